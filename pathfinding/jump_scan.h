@@ -1,0 +1,137 @@
+// Word-wise straight scans of the wall maps, the inner loop of the jump
+// point search. Internal to the library.
+//
+// A scan walks one line (a row of WallRows, or a row of WallColumns, which
+// is a column of the area) from `pos` toward lower or higher positions and
+// stops at the first of:
+//   - a wall in the scanned line (the way is blocked), or
+//   - a side event: in a neighbouring line a wall beside the way has just
+//     ended (lower scan: cell c + 1 wall, c free; higher scan: c - 1 wall,
+//     c free); the jump point is the cell just before c.
+// A wall and a side event on the same cell count as a wall. Results:
+//   area_size  the start cell itself is a wall (no goal test);
+//   goal_pos   the goal lies on this line between the start and the stop
+//              cell (jump point, or the blocking wall), both included;
+//   0          blocked;
+//   otherwise  the position of the jump point.
+// The border of the area is wall, so a scan never leaves its line and a
+// jump point is never 0 or area_size.
+//
+// Each step loads 8 bytes from the three lines at one running offset (big
+// endian, so cells come in position order) and finds the nearest event with
+// one count of zeros: 64 new cells per step. The bit of the cell before a
+// word is carried over from the previous word, so words do not overlap.
+// Reads reach at most 7 bytes past either end of a line, and one line
+// beyond the first and the last line; the maps' guards hold both.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "pathfinding/area_state.h"
+
+namespace jump_scan {
+
+inline uint64_t load_be64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+
+// Events of a side line when moving toward lower positions: bit i stands
+// for the cell base - i, so the cell c + 1 sits one bit lower. `carry` is
+// the bit of the cell just above the word (0 or 1).
+inline uint64_t lower_events(uint64_t w, uint64_t carry) { return ((w << 1) | carry) & ~w; }
+
+// Toward higher positions: bit 63 - i stands for base + i; `carry` is the
+// cell just below the word, already in bit 63.
+inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | carry) & ~w; }
+
+inline bool goal_in_span(int32_t line, int32_t goal_line, uint32_t goal_pos, uint32_t low,
+                         uint32_t high) {
+  return line == goal_line && goal_pos >= low && goal_pos <= high;
+}
+
+// `stride` and `area_size` are the area's RowStride and AreaSize, passed in
+// so that a caller looping over scans keeps them in registers.
+inline int32_t scan_lower(uint32_t pos, int32_t line, const uint8_t* bitmap, int32_t stride,
+                          int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+  const uint32_t byte = pos >> 3;
+  const uint32_t skip = 7 - (pos & 7);   // cells of the first word above pos
+  // Word of line - 1 ending at the start byte; the middle and lower lines
+  // follow at +stride and +2 stride.
+  const uint8_t* p = bitmap + (static_cast<int64_t>(line) - 1) * stride + byte - 7;
+  uint64_t up = load_be64(p);
+  uint64_t mid = load_be64(p + stride) & (~uint64_t{0} << skip);
+  uint64_t down = load_be64(p + 2 * static_cast<int64_t>(stride));
+  // No event at pos itself: its cell c + 1 lies behind the start.
+  uint64_t events = ((lower_events(up, 0) | lower_events(down, 0)) & (~uint64_t{0} << (skip + 1))) | mid;
+  uint32_t top = byte * 8 + 7;   // cell of bit 0
+  while (events == 0) {
+    const uint64_t carry_up = up >> 63, carry_down = down >> 63;
+    p -= 8;
+    top -= 64;
+    up = load_be64(p);
+    mid = load_be64(p + stride);
+    down = load_be64(p + 2 * static_cast<int64_t>(stride));
+    events = lower_events(up, carry_up) | lower_events(down, carry_down) | mid;
+  }
+  const int d = __builtin_ctzll(events);
+  const uint32_t cell = top - static_cast<uint32_t>(d);
+  if ((mid >> d) & 1) {
+    if (cell == pos) return area_size;
+    return goal_in_span(line, goal_line, static_cast<uint32_t>(goal_pos), cell, pos) ? goal_pos : 0;
+  }
+  const uint32_t jump = cell + 1;
+  return goal_in_span(line, goal_line, static_cast<uint32_t>(goal_pos), jump, pos)
+             ? goal_pos
+             : static_cast<int32_t>(jump);
+}
+
+inline int32_t scan_higher(uint32_t pos, int32_t line, const uint8_t* bitmap, int32_t stride,
+                           int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+  const uint32_t byte = pos >> 3;
+  const uint32_t skip = pos & 7;   // cells of the first word below pos
+  const uint8_t* p = bitmap + (static_cast<int64_t>(line) - 1) * stride + byte;
+  uint64_t up = load_be64(p);
+  uint64_t mid = load_be64(p + stride) & (~uint64_t{0} >> skip);
+  uint64_t down = load_be64(p + 2 * static_cast<int64_t>(stride));
+  uint64_t events = ((higher_events(up, 0) | higher_events(down, 0)) & (~uint64_t{0} >> (skip + 1))) | mid;
+  uint32_t base = byte * 8;   // cell of bit 63
+  while (events == 0) {
+    const uint64_t carry_up = up << 63, carry_down = down << 63;
+    p += 8;
+    base += 64;
+    up = load_be64(p);
+    mid = load_be64(p + stride);
+    down = load_be64(p + 2 * static_cast<int64_t>(stride));
+    events = higher_events(up, carry_up) | higher_events(down, carry_down) | mid;
+  }
+  const int d = __builtin_clzll(events);
+  const uint32_t cell = base + static_cast<uint32_t>(d);
+  if ((mid << d) >> 63) {
+    if (cell == pos) return area_size;
+    return goal_in_span(line, goal_line, static_cast<uint32_t>(goal_pos), pos, cell) ? goal_pos : 0;
+  }
+  const uint32_t jump = cell - 1;
+  return goal_in_span(line, goal_line, static_cast<uint32_t>(goal_pos), pos, jump)
+             ? goal_pos
+             : static_cast<int32_t>(jump);
+}
+
+}  // namespace jump_scan
+
+// The scans over the current area (RowStride and AreaSize from the module
+// state). `bitmap` is WallRows or WallColumns; `pos` and `line` must lie in
+// the area. Goal coordinates are in the same frame as pos and line.
+inline int32_t JPS_ScanLower(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goalPos,
+                             int32_t goalLine) {
+  return jump_scan::scan_lower(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride,
+                               g_area.area_size, goalPos, goalLine);
+}
+
+inline int32_t JPS_ScanHigher(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goalPos,
+                              int32_t goalLine) {
+  return jump_scan::scan_higher(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride,
+                                g_area.area_size, goalPos, goalLine);
+}
