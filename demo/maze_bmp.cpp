@@ -1,0 +1,74 @@
+// BMP decoding through SDL. Works without a window: only surfaces are used,
+// and SDL needs no initialisation for them.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "demo/maze_image.h"
+
+namespace {
+
+// Larger images are refused before SDL sees them: the decoder would
+// allocate the whole surface first, and nothing that big is a maze.
+constexpr int64_t kMaxSide = 32768;
+constexpr int64_t kMaxPixels = int64_t{1} << 26;
+
+int32_t ReadLe32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+int32_t ReadLe16(const uint8_t* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+bool PlausibleHeader(const uint8_t* bytes, size_t size) {
+  if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+  int32_t header_size = ReadLe32(bytes + 14);
+  int64_t width;
+  int64_t height;
+  if (header_size == 12) {
+    width = ReadLe16(bytes + 18);
+    height = ReadLe16(bytes + 20);
+  } else {
+    if (header_size < 16 || size < 26) return false;
+    width = ReadLe32(bytes + 18);
+    height = ReadLe32(bytes + 22);
+  }
+  if (height < 0) height = -height;
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
+
+}  // namespace
+
+bool maze_load_from_memory(const void* data, size_t size, int32_t max_width, int32_t max_height,
+                           MazeImage* out) {
+  *out = MazeImage{};
+  if (!data || size > static_cast<size_t>(INT32_MAX) || max_width <= 0 || max_height <= 0) return false;
+  if (!PlausibleHeader(static_cast<const uint8_t*>(data), size)) return false;
+  SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!stream) return false;
+  SDL_Surface* loaded = SDL_LoadBMP_RW(stream, 1);
+  if (!loaded) return false;
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgb) return false;
+  bool ok = false;
+  if (rgb->w > 0 && rgb->h > 0 && SDL_LockSurface(rgb) == 0) {
+    int32_t width = rgb->w < max_width ? rgb->w : max_width;
+    int32_t height = rgb->h < max_height ? rgb->h : max_height;
+    out->rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    const uint8_t* pixels = static_cast<const uint8_t*>(rgb->pixels);
+    for (int32_t y = 0; y < height; ++y) {
+      std::memcpy(out->rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3,
+                  pixels + static_cast<size_t>(y) * static_cast<size_t>(rgb->pitch),
+                  static_cast<size_t>(width) * 3);
+    }
+    out->width = width;
+    out->height = height;
+    SDL_UnlockSurface(rgb);
+    ok = true;
+  }
+  SDL_FreeSurface(rgb);
+  return ok;
+}

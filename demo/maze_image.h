@@ -1,0 +1,31 @@
+// The maze image: decoded BMP pixels kept for drawing, and the walls made
+// from them. Plain data; no window is needed to load or use it.
+#ifndef PATHDEMO_MAZE_IMAGE_H
+#define PATHDEMO_MAZE_IMAGE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct MazeImage {
+  int32_t width = 0;   // 0 when no image is loaded
+  int32_t height = 0;
+  std::vector<uint8_t> rgb;  // width * height * 3 bytes, top row first
+};
+
+// Decodes a BMP held in memory. Pixels beyond max_width columns or
+// max_height rows are dropped (they would never be seen or become walls).
+// On any failure (truncated, corrupt, unsupported, absurd dimensions) the
+// image is left empty and the result is false. Any bytes are safe input.
+bool maze_load_from_memory(const void* data, size_t size, int32_t max_width, int32_t max_height,
+                           MazeImage* out);
+
+// Reads a whole file and decodes it as above; false (empty image) when the
+// file is missing or unreadable.
+bool Maze_LoadFile(const char* path, int32_t max_width, int32_t max_height, MazeImage* out);
+
+// Calls add_wall(x, y) for every pure black pixel (0, 0, 0) that lies within
+// the first grid_size columns and rows, row by row from the top.
+void Maze_AddWalls(const MazeImage& image, int32_t grid_size, void (*add_wall)(int32_t, int32_t));
+
+#endif

@@ -1,0 +1,59 @@
+// map_to_bmp: turns a benchmark .map grid into a maze image for the demo.
+//   map_to_bmp MAP [--out PATH]
+// Map cell (x, y) becomes pixel (x, y): walls black (0, 0, 0), passable
+// cells white. The image is always 1024 x 1024, the demo's area: a smaller
+// map sits at the top-left and the rest is wall, so searches stay on the
+// map; a larger one is cut to its first 1024 columns and rows (with a note).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/map_to_bmp/map_read.h"
+#include "tools/maze_gen/bmp_write.h"
+
+namespace {
+constexpr int32_t kSide = 1024;
+}
+
+int main(int argc, char** argv) {
+  const char* map_path = nullptr;
+  std::string out = "labyrinthe.bmp";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+      out = argv[++i];
+    } else if (!map_path && argv[i][0] != '-') {
+      map_path = argv[i];
+    } else {
+      map_path = nullptr;
+      break;
+    }
+  }
+  if (!map_path) {
+    std::fprintf(stderr, "usage: map_to_bmp MAP [--out PATH]   (default labyrinthe.bmp)\n");
+    return 2;
+  }
+  GridMap map;
+  std::string error;
+  if (!ReadGridMapFile(map_path, &map, &error)) {
+    std::fprintf(stderr, "map_to_bmp: %s: %s\n", map_path, error.c_str());
+    return 1;
+  }
+  if (map.width > kSide || map.height > kSide) {
+    std::fprintf(stderr, "map_to_bmp: note: %s is %d x %d; only its first %d columns and rows are kept\n",
+                 map_path, map.width, map.height, kSide);
+  }
+  std::vector<uint8_t> rgb(static_cast<size_t>(kSide) * kSide * 3, 0);
+  for (int32_t y = 0; y < kSide && y < map.height; ++y) {
+    for (int32_t x = 0; x < kSide && x < map.width; ++x) {
+      if (map.free[static_cast<size_t>(y) * map.width + x]) {
+        uint8_t* p = rgb.data() + (static_cast<size_t>(y) * kSide + x) * 3;
+        p[0] = p[1] = p[2] = 255;
+      }
+    }
+  }
+  if (!WriteBmp24(out.c_str(), kSide, kSide, rgb)) {
+    std::fprintf(stderr, "map_to_bmp: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
