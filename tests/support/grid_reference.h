@@ -80,8 +80,15 @@ inline std::vector<PathPoint> points_of(PathList* list) {
   return points;
 }
 
+// Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on
+// "(" + std::string temporaries.
 inline std::string describe(const PathPoint& p) {
-  return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+  std::string s = "(";
+  s += std::to_string(p.X);
+  s += ", ";
+  s += std::to_string(p.Y);
+  s += ")";
+  return s;
 }
 
 // Walks one straight or 45-degree segment cell by cell; "" when every step
