@@ -1,0 +1,70 @@
+// The heap algorithm in its plainest form (linear search in Heapify, one
+// comparison rule per operation), for differential tests of the library.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace reference {
+
+struct Heap {
+  std::vector<uintptr_t> slot{0};  // slot[0] unused; slot.size() - 1 >= count
+  uintptr_t count = 0;
+};
+
+inline uint32_t ukey(uintptr_t e) {
+  uint32_t k;
+  std::memcpy(&k, reinterpret_cast<const void*>(e), sizeof k);
+  return k;
+}
+
+inline void add(Heap& h, uintptr_t e) {
+  h.slot.resize(h.count + 2);
+  h.count += 1;
+  uintptr_t b = h.count;
+  h.slot[b] = e;
+  while (b > 1) {
+    uintptr_t p = b >> 1;
+    if (ukey(h.slot[p]) < ukey(h.slot[b])) break;
+    std::swap(h.slot[p], h.slot[b]);
+    b = p;
+  }
+}
+
+template <typename Less>
+void sift_down(Heap& h, uintptr_t i, uintptr_t m, Less less) {
+  for (;;) {
+    uintptr_t s = i;
+    if (2 * i <= m && less(h.slot[2 * i], h.slot[i])) s = 2 * i;
+    if (2 * i + 1 <= m && less(h.slot[2 * i + 1], h.slot[s])) s = 2 * i + 1;
+    if (s == i) return;
+    std::swap(h.slot[i], h.slot[s]);
+    i = s;
+  }
+}
+
+inline uintptr_t get_min(Heap& h) {
+  uintptr_t n = h.count;
+  if (n == 0) return 0;
+  uintptr_t r = h.slot[1];
+  h.slot[1] = h.slot[n];
+  h.count = n - 1;
+  sift_down(h, 1, n - 1, [](uintptr_t a, uintptr_t b) { return ukey(a) < ukey(b); });
+  return r;
+}
+
+inline void heapify(Heap& h, uintptr_t e) {
+  uintptr_t i = h.count + 1;
+  for (uintptr_t s = 1; s <= h.count; ++s)
+    if (h.slot[s] == e) {
+      i = s;
+      break;
+    }
+  sift_down(h, i, h.count, [](uintptr_t a, uintptr_t b) {
+    return static_cast<int32_t>(ukey(a)) < static_cast<int32_t>(ukey(b));
+  });
+}
+
+}  // namespace reference
