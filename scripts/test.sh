@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The test command: installs what a fresh Debian machine lacks, builds
+# everything, runs the whole suite, then builds and runs it again under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+"$root/scripts/install-deps.sh" build test
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "format check"
+if command -v clang-format >/dev/null; then
+  mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
+  clang-format --dry-run --Werror "${sources[@]}"
+fi
+
+step "release build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs"
+
+step "release tests"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+step "sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATH_SANITIZE=ON \
+  -DCORVATH_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+
+step "sanitizer tests"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+
+echo
+echo "all tests passed"
