@@ -3,7 +3,10 @@
 add_library(corvath_compile_options INTERFACE)
 target_compile_options(corvath_compile_options INTERFACE
   -Wall -Wextra -Werror
-  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>
+  # g++ 12 reports std::string copies at -O3 as overlapping memcpy
+  # (a false positive of its restrict analysis).
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 if(CORVATH_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

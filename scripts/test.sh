@@ -34,5 +34,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
+if [ -x "$root/scripts/hardening.sh" ]; then
+  step "fuzzing, memcheck and static analysis"
+  "$root/scripts/hardening.sh"
+fi
+
 echo
 echo "all tests passed"
