@@ -1,0 +1,135 @@
+#include "bench/pathbench/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <stdexcept>
+
+namespace pathbench {
+namespace {
+
+[[noreturn]] void bad(const std::string& what) { throw std::runtime_error(what + " (see --help)"); }
+
+int32_t parse_count(std::string_view text, const std::string& option) {
+  int32_t value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size())
+    bad(option + ": \"" + std::string(text) + "\" is not a whole number");
+  return value;
+}
+
+void parse_buckets(const std::string& text, Options& options) {
+  const size_t dash = text.find('-');
+  if (dash == std::string::npos) {
+    options.bucket_first = options.bucket_last = parse_count(text, "--buckets");
+  } else {
+    options.bucket_first = parse_count(std::string_view(text).substr(0, dash), "--buckets");
+    options.bucket_last = parse_count(std::string_view(text).substr(dash + 1), "--buckets");
+  }
+  if (options.bucket_first < 0 || options.bucket_last < options.bucket_first)
+    bad("--buckets: \"" + text + "\" is not a range FIRST-LAST with 0 <= FIRST <= LAST");
+}
+
+void parse_threads(const std::string& text, int32_t all_cores, Options& options) {
+  options.thread_counts.clear();
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t comma = text.find(',', pos);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string item = text.substr(pos, comma - pos);
+    const int32_t count = item == "all" ? all_cores : parse_count(item, "--threads");
+    if (count < 1 || count > 1024) bad("--threads: " + item + " is not between 1 and 1024");
+    if (std::find(options.thread_counts.begin(), options.thread_counts.end(), count) == options.thread_counts.end())
+      options.thread_counts.push_back(count);
+    pos = comma + 1;
+  }
+}
+
+}  // namespace
+
+const char* const kUsage =
+    "usage: pathbench [options] MAP.map|FOLDER...\n"
+    "Runs every problem of NAME.map.scen (found beside NAME.map) with JPS_Fast,\n"
+    "A_pathfind and the bench's optimal reference A*, validates every path and\n"
+    "prints timings and path quality per map.\n"
+    "  --buckets A-B     only the problems of buckets A to B (or --buckets A)\n"
+    "  --csv FILE        per map and search figures as CSV ('-' = stdout)\n"
+    "  --json FILE       everything as JSON ('-' = stdout)\n"
+    "  --markdown FILE   the summary table as Markdown ('-' = stdout)\n"
+    "  --plot FILE.png   median time per bucket, drawn with gnuplot\n"
+    "  --threads LIST    also measure throughput on N threads, e.g. 1,2,4,all\n"
+    "  --quiet           no progress line\n"
+    "  --skip-if-missing exit with 77 when an input does not exist\n"
+    "  --help            this text\n"
+    "Exit status: 0 all paths valid, 1 a path or a result was wrong, 2 bad\n"
+    "input or command line.\n";
+
+Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
+  Options options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) bad(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--skip-if-missing") {
+      options.skip_if_missing = true;
+    } else if (arg == "--buckets") {
+      parse_buckets(value(), options);
+    } else if (arg == "--csv") {
+      options.csv_path = value();
+    } else if (arg == "--json") {
+      options.json_path = value();
+    } else if (arg == "--markdown") {
+      options.markdown_path = value();
+    } else if (arg == "--plot") {
+      options.plot_path = value();
+      if (options.plot_path == "-") bad("--plot needs a file name");
+    } else if (arg == "--threads") {
+      parse_threads(value(), all_cores, options);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      bad("unknown option " + arg);
+    } else {
+      options.inputs.push_back(arg);
+    }
+  }
+  int stdout_users = 0;
+  for (const std::string* path : {&options.csv_path, &options.json_path, &options.markdown_path})
+    stdout_users += *path == "-";
+  if (stdout_users > 1) bad("only one of --csv, --json and --markdown can write to standard output");
+  if (options.inputs.empty() && !options.help) bad("no map or folder given");
+  return options;
+}
+
+std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> maps;
+  for (const std::string& input : inputs) {
+    std::error_code error;
+    if (fs::is_directory(input, error)) {
+      std::vector<std::string> found;
+      std::error_code list_error;
+      for (const fs::directory_entry& entry : fs::directory_iterator(input, list_error)) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() == ".map" && fs::is_regular_file(path + ".scen", error)) found.push_back(path);
+      }
+      if (list_error) throw std::runtime_error(input + ": cannot list the folder: " + list_error.message());
+      if (found.empty()) throw std::runtime_error(input + ": no NAME.map with a NAME.map.scen in this folder");
+      std::sort(found.begin(), found.end());
+      maps.insert(maps.end(), found.begin(), found.end());
+    } else if (fs::is_regular_file(input, error)) {
+      if (!fs::is_regular_file(input + ".scen", error))
+        throw std::runtime_error(input + ": no scenario file " + input + ".scen beside it");
+      maps.push_back(input);
+    } else {
+      throw std::runtime_error(input + ": no such map file or folder");
+    }
+  }
+  return maps;
+}
+
+}  // namespace pathbench

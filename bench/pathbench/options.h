@@ -1,0 +1,36 @@
+// Command line of pathbench.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pathbench {
+
+struct Options {
+  std::vector<std::string> inputs;  // .map files or folders, as given
+  int32_t bucket_first = 0;
+  int32_t bucket_last = INT32_MAX;
+  std::string csv_path;       // "-" for standard output
+  std::string json_path;
+  std::string markdown_path;
+  std::string plot_path;
+  std::vector<int32_t> thread_counts;  // empty: no scaling run
+  bool quiet = false;
+  bool skip_if_missing = false;
+  bool help = false;
+};
+
+// Throws std::runtime_error with a one-line message for a bad command line.
+// `all_cores` is what "--threads all" stands for.
+Options parse_options(const std::vector<std::string>& args, int32_t all_cores);
+
+// The .map files named by the inputs, a folder standing for every NAME.map
+// in it that has a NAME.map.scen beside it (in name order). Throws when an
+// input is missing, a named map has no scenario file, or a folder holds no
+// pair.
+std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs);
+
+extern const char* const kUsage;
+
+}  // namespace pathbench

@@ -1,0 +1,24 @@
+// Writers for a pathbench run: a text table for people, CSV and JSON for
+// machines, Markdown for the documentation, and a gnuplot picture.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "bench/pathbench/results.h"
+
+namespace pathbench {
+
+void write_text(std::ostream& out, const RunReport& run);
+void write_csv(std::ostream& out, const RunReport& run);
+void write_json(std::ostream& out, const RunReport& run);
+void write_markdown(std::ostream& out, const RunReport& run);
+
+// Median time per bucket, one panel per map, through gnuplot and a
+// temporary data file. Throws std::runtime_error when gnuplot fails.
+void write_plot(const std::string& png_path, const RunReport& run);
+
+// `text` as a JSON string literal, quotes included.
+std::string json_string(const std::string& text);
+
+}  // namespace pathbench

@@ -1,0 +1,54 @@
+// What a pathbench run measured, kept as plain records for the writers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pathbench {
+
+enum SearchId { kJpsFast = 0, kAPathfind = 1, kReference = 2, kSearchCount = 3 };
+
+inline constexpr const char* kSearchNames[kSearchCount] = {"JPS_Fast", "A_pathfind", "reference"};
+
+struct SearchStats {
+  int64_t queries = 0;
+  int64_t found = 0;
+  double median_us = 0;
+  double mean_us = 0;
+  double queries_per_second = 0;
+  double ratio_mean = 0;  // returned path length / optimal length
+  double ratio_max = 0;
+};
+
+struct BucketMedian {
+  int32_t bucket = 0;
+  double median_us[kSearchCount] = {};
+};
+
+// Throughput of the two library searches on `threads` threads at once.
+struct ThreadFigure {
+  int32_t threads = 0;
+  double queries_per_second[2] = {};
+};
+
+struct MapReport {
+  std::string name;  // file name without ".map"
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t area_side = 0;
+  SearchStats search[kSearchCount];
+  double scenario_ratio_mean = 0;  // scenario file's length / reference optimum
+  double scenario_ratio_max = 0;
+  double start_is_goal_us[2] = {};  // a call with start == goal, both library searches
+  std::vector<BucketMedian> buckets;
+  std::vector<ThreadFigure> threads;
+};
+
+struct RunReport {
+  std::vector<MapReport> maps;
+  std::string command;  // the command line that produced it
+  std::string machine;  // processor model and core count
+};
+
+}  // namespace pathbench

@@ -1,0 +1,307 @@
+#include "bench/pathbench/run_map.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <latch>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "bench/pathbench/bench_files.h"
+#include "bench/pathbench/path_check.h"
+#include "bench/pathbench/reference_search.h"
+#include "bench/pathbench/stats.h"
+#include "pathfinding/pathfinding_exports.h"
+
+namespace pathbench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Lengths agree when they differ by less than this (they are sums of 1 and
+// sqrt 2 over at most a few million steps).
+constexpr double kLengthTolerance = 1e-6;
+// The scenario files print lengths with as few as 6 significant digits.
+constexpr double kScenarioTolerance = 1e-2;
+
+struct Outcome {
+  double micros = 0;
+  bool found = false;
+  double length = -1;
+};
+
+struct Query {
+  int32_t sx, sy, gx, gy;  // area cells
+  const Scenario* scenario;
+};
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double micros_between(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+void progress_show(Progress& progress, const char* search, size_t done, size_t total) {
+  if (!progress.enabled) return;
+  static const Clock::time_point origin = Clock::now();
+  const double now = seconds_since(origin);
+  if (done != 0 && done != total && now - progress.last_print_seconds < 0.2) return;
+  progress.last_print_seconds = now;
+  std::fprintf(stderr, "\r[%d/%d] %-16s %-12s %zu/%zu      ", progress.map_index, progress.map_count,
+               progress.map_name.c_str(), search, done, total);
+  std::fflush(stderr);
+}
+
+std::string describe(const std::string& map_name, const Query& q) {
+  const Scenario& s = *q.scenario;
+  char text[256];
+  std::snprintf(text, sizeof text, "%s.scen line %d (bucket %d, map cells (%d, %d) -> (%d, %d), area cells (%d, %d) -> (%d, %d))",
+                map_name.c_str(), s.line, s.bucket, s.start_x, s.start_y, s.goal_x, s.goal_y, q.sx, q.sy, q.gx, q.gy);
+  return text;
+}
+
+int32_t call_search(int search, PathContext* context, const Query& q, PathList* list) {
+  return search == kJpsFast ? JPS_Fast(q.sx, q.sy, q.gx, q.gy, list)
+                            : A_pathfind(context, q.sx, q.sy, q.gx, q.gy, list);
+}
+
+void load_area(const Grid& area, const std::string& map_name) {
+  CreateArea(area.width);
+  for (int32_t y = 0; y < area.height; ++y)
+    for (int32_t x = 0; x < area.width; ++x)
+      if (grid_is_wall(area, x, y)) AddWall(x, y);
+  for (int32_t y = 0; y < area.height; ++y)
+    for (int32_t x = 0; x < area.width; ++x)
+      if ((IsWall(x, y) != 0) != grid_is_wall(area, x, y))
+        throw std::runtime_error(map_name + ": the area does not hold the map after loading: cell (" +
+                                 std::to_string(x) + ", " + std::to_string(y) + ") differs");
+}
+
+// Median cost of a call that has nothing to search (start == goal), from
+// batches so that the clock's own cost is spread out.
+double start_is_goal_micros(int search, PathContext* context, const Query& q) {
+  constexpr int kBatches = 101;
+  constexpr int kCalls = 100;
+  PathList list;
+  PathList_Init(&list);
+  const Query same{q.sx, q.sy, q.sx, q.sy, q.scenario};
+  std::vector<double> per_call;
+  for (int b = 0; b < kBatches; ++b) {
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < kCalls; ++i) call_search(search, context, same, &list);
+    per_call.push_back(micros_between(t0, Clock::now()) / kCalls);
+  }
+  PathList_Free(&list);
+  return median(per_call);
+}
+
+// Runs every query of one library search on `threads` threads at once and
+// returns queries per second over the wall time; outcomes land in `out`.
+double threaded_run(int search, const std::vector<Query>& queries, const std::vector<PathContext*>& contexts,
+                    int32_t threads, std::vector<Outcome>& out) {
+  out.assign(queries.size(), Outcome{});
+  std::latch ready(threads);
+  std::latch go(1);
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(threads));
+  for (int32_t t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      PathList list;
+      PathList_Init(&list);
+      ready.count_down();
+      go.wait();
+      // Interleaved, since later problems are the long ones.
+      for (size_t i = static_cast<size_t>(t); i < queries.size(); i += static_cast<size_t>(threads)) {
+        out[i].found = call_search(search, contexts[static_cast<size_t>(t)], queries[i], &list) != 0;
+        out[i].length = out[i].found ? path_length(path_points(list)) : -1;
+      }
+      PathList_Free(&list);
+    });
+  }
+  ready.wait();
+  const Clock::time_point t0 = Clock::now();
+  go.count_down();
+  for (std::thread& w : workers) w.join();
+  const double seconds = seconds_since(t0);
+  return seconds > 0 ? static_cast<double>(queries.size()) / seconds : 0;
+}
+
+}  // namespace
+
+void progress_done(Progress& progress) {
+  if (!progress.enabled) return;
+  std::fprintf(stderr, "\r%78s\r", "");
+  std::fflush(stderr);
+}
+
+MapReport run_map(const std::string& map_path, const Options& options, Progress& progress,
+                  std::vector<std::string>& problems) {
+  const BenchMap map = parse_map(read_text_file(map_path), map_path);
+  const std::string scen_path = map_path + ".scen";
+  const std::vector<Scenario> all = parse_scenarios(read_text_file(scen_path), scen_path, map);
+  std::string name = map.file_name.substr(0, map.file_name.size() - (map.file_name.ends_with(".map") ? 4 : 0));
+
+  MapReport report;
+  report.name = name;
+  report.width = map.cells.width;
+  report.height = map.cells.height;
+  progress.map_name = name;
+
+  std::vector<Query> queries;
+  for (const Scenario& s : all)
+    if (s.bucket >= options.bucket_first && s.bucket <= options.bucket_last)
+      queries.push_back({s.start_x + 1, s.start_y + 1, s.goal_x + 1, s.goal_y + 1, &s});
+
+  const Grid area = make_area_grid(map.cells);
+  report.area_side = area.width;
+  load_area(area, map.file_name);
+  int32_t context_count = 1;
+  for (int32_t t : options.thread_counts) context_count = std::max(context_count, t);
+  std::vector<PathContext*> contexts;
+  for (int32_t i = 0; i < context_count; ++i) {
+    contexts.push_back(A_NewPath());
+    if (!contexts.back()) throw std::runtime_error(map.file_name + ": A_NewPath gave no context");
+  }
+  ReferenceSearch reference;
+  reference_init(reference, area);
+  if (queries.empty()) return report;
+
+  // One untimed round per search first: page faults and cold caches belong
+  // to no query.
+  PathList list;
+  PathList_Init(&list);
+  call_search(kJpsFast, contexts[0], queries[0], &list);
+  call_search(kAPathfind, contexts[0], queries[0], &list);
+  reference_distance(reference, queries[0].sx, queries[0].sy, queries[0].gx, queries[0].gy);
+
+  std::vector<Outcome> outcomes[kSearchCount];
+  for (int search = 0; search < kSearchCount; ++search) {
+    std::vector<Outcome>& out = outcomes[search];
+    out.resize(queries.size());
+    const PathShape shape = search == kJpsFast ? PathShape::Waypoints : PathShape::EveryCell;
+    for (size_t i = 0; i < queries.size(); ++i) {
+      progress_show(progress, kSearchNames[search], i, queries.size());
+      const Query& q = queries[i];
+      if (search == kReference) {
+        const Clock::time_point t0 = Clock::now();
+        const double distance = reference_distance(reference, q.sx, q.sy, q.gx, q.gy);
+        out[i].micros = micros_between(t0, Clock::now());
+        out[i].found = distance >= 0;
+        out[i].length = distance;
+        continue;
+      }
+      const Clock::time_point t0 = Clock::now();
+      const int32_t found = call_search(search, contexts[0], q, &list);
+      out[i].micros = micros_between(t0, Clock::now());
+      out[i].found = found != 0;
+      const std::vector<PathPoint> points = path_points(list);
+      if (found != 0 && found != 1)
+        problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " returned " + std::to_string(found));
+      if (!out[i].found) {
+        if (!points.empty())
+          problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " found no path but left " +
+                             std::to_string(points.size()) + " points in the list");
+        continue;
+      }
+      out[i].length = path_length(points);
+      const std::string problem = path_problem(area, points, {q.sx, q.sy}, {q.gx, q.gy}, shape);
+      if (!problem.empty())
+        problems.push_back(describe(name, q) + ": invalid " + kSearchNames[search] + " path: " + problem);
+    }
+    progress_show(progress, kSearchNames[search], queries.size(), queries.size());
+  }
+
+  // Judge against the reference.
+  const std::vector<Outcome>& best = outcomes[kReference];
+  std::vector<double> scenario_ratios;
+  for (size_t i = 0; i < queries.size(); ++i) {
+    const Query& q = queries[i];
+    const double optimum = best[i].length;
+    if (!best[i].found) {
+      problems.push_back(describe(name, q) + ": the reference finds no path, but the scenario file gives length " +
+                         std::to_string(q.scenario->optimal_length));
+    } else if (optimum > q.scenario->optimal_length + kScenarioTolerance) {
+      problems.push_back(describe(name, q) + ": the reference length " + std::to_string(optimum) +
+                         " exceeds the scenario file's " + std::to_string(q.scenario->optimal_length));
+    } else if (optimum > 0) {
+      scenario_ratios.push_back(q.scenario->optimal_length / optimum);
+    }
+    for (int search = 0; search < kReference; ++search) {
+      const Outcome& o = outcomes[search][i];
+      if (o.found != best[i].found)
+        problems.push_back(describe(name, q) + ": " + kSearchNames[search] +
+                           (o.found ? " found a path where the reference finds none"
+                                    : " found no path where the reference finds one of length " +
+                                          std::to_string(optimum)));
+      else if (o.found && o.length < optimum - kLengthTolerance)
+        problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " path of length " +
+                           std::to_string(o.length) + " is shorter than the optimum " + std::to_string(optimum));
+    }
+  }
+  report.scenario_ratio_mean = mean(scenario_ratios);
+  report.scenario_ratio_max = scenario_ratios.empty() ? 0 : *std::max_element(scenario_ratios.begin(), scenario_ratios.end());
+
+  for (int search = 0; search < kSearchCount; ++search) {
+    SearchStats& st = report.search[search];
+    std::vector<double> micros;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < queries.size(); ++i) {
+      const Outcome& o = outcomes[search][i];
+      micros.push_back(o.micros);
+      st.found += o.found;
+      if (o.found && best[i].found)
+        ratios.push_back(best[i].length > 0 ? o.length / best[i].length : (o.length > 0 ? INFINITY : 1.0));
+    }
+    st.queries = static_cast<int64_t>(queries.size());
+    st.median_us = median(micros);
+    st.mean_us = mean(micros);
+    const double total = st.mean_us * static_cast<double>(micros.size());
+    st.queries_per_second = total > 0 ? static_cast<double>(micros.size()) * 1e6 / total : 0;
+    st.ratio_mean = mean(ratios);
+    st.ratio_max = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+  }
+
+  std::map<int32_t, std::vector<size_t>> by_bucket;
+  for (size_t i = 0; i < queries.size(); ++i) by_bucket[queries[i].scenario->bucket].push_back(i);
+  for (const auto& [bucket, members] : by_bucket) {
+    BucketMedian b;
+    b.bucket = bucket;
+    for (int search = 0; search < kSearchCount; ++search) {
+      std::vector<double> micros;
+      for (size_t i : members) micros.push_back(outcomes[search][i].micros);
+      b.median_us[search] = median(micros);
+    }
+    report.buckets.push_back(b);
+  }
+
+  progress_show(progress, "start = goal", 0, 1);
+  report.start_is_goal_us[kJpsFast] = start_is_goal_micros(kJpsFast, contexts[0], queries[0]);
+  report.start_is_goal_us[kAPathfind] = start_is_goal_micros(kAPathfind, contexts[0], queries[0]);
+
+  for (int32_t threads : options.thread_counts) {
+    ThreadFigure figure;
+    figure.threads = threads;
+    for (int search = 0; search < kReference; ++search) {
+      progress_show(progress, (std::string(kSearchNames[search]) + " x" + std::to_string(threads)).c_str(), 0, 1);
+      std::vector<Outcome> out;
+      figure.queries_per_second[search] = threaded_run(search, queries, contexts, threads, out);
+      for (size_t i = 0; i < queries.size(); ++i) {
+        const Outcome& single = outcomes[search][i];
+        if (out[i].found != single.found || std::fabs(out[i].length - single.length) > kLengthTolerance) {
+          problems.push_back(describe(name, queries[i]) + ": " + kSearchNames[search] + " on " +
+                             std::to_string(threads) + " threads gives another result than on one");
+          break;
+        }
+      }
+    }
+    report.threads.push_back(figure);
+  }
+  PathList_Free(&list);
+  return report;
+}
+
+}  // namespace pathbench

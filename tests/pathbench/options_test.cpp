@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "bench/pathbench/options.h"
+#include "bench/pathbench/report.h"
+
+using namespace pathbench;
+
+TEST(Options, ReadsEveryOption) {
+  const Options o = parse_options({"--buckets", "3-7", "--csv", "-", "--json", "r.json", "--markdown", "t.md",
+                                   "--plot", "p.png", "--threads", "1,2,all,2", "--quiet", "a.map", "dir"},
+                                  16);
+  EXPECT_EQ(o.bucket_first, 3);
+  EXPECT_EQ(o.bucket_last, 7);
+  EXPECT_EQ(o.csv_path, "-");
+  EXPECT_EQ(o.json_path, "r.json");
+  EXPECT_EQ(o.markdown_path, "t.md");
+  EXPECT_EQ(o.plot_path, "p.png");
+  EXPECT_EQ(o.thread_counts, (std::vector<int32_t>{1, 2, 16}));
+  EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.map", "dir"}));
+  const Options single = parse_options({"--buckets", "4", "m.map"}, 2);
+  EXPECT_EQ(single.bucket_first, 4);
+  EXPECT_EQ(single.bucket_last, 4);
+  const Options all = parse_options({"m.map"}, 2);
+  EXPECT_EQ(all.bucket_first, 0);
+  EXPECT_EQ(all.bucket_last, INT32_MAX);
+  EXPECT_TRUE(all.thread_counts.empty());
+}
+
+TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no map or folder given"},
+      {{"--frobnicate", "m.map"}, "unknown option --frobnicate"},
+      {{"m.map", "--buckets"}, "--buckets needs a value"},
+      {{"--buckets", "5-1", "m.map"}, "--buckets: \"5-1\" is not a range"},
+      {{"--buckets", "-3", "m.map"}, "--buckets: \"\" is not a whole number"},
+      {{"--buckets", "a-b", "m.map"}, "--buckets: \"a\" is not a whole number"},
+      {{"--buckets", "1-2-3", "m.map"}, "\"2-3\" is not a whole number"},
+      {{"--threads", "0", "m.map"}, "--threads: 0 is not between 1 and 1024"},
+      {{"--threads", "2,,4", "m.map"}, "--threads: \"\" is not a whole number"},
+      {{"--threads", "many", "m.map"}, "\"many\" is not a whole number"},
+      {{"--csv", "-", "--json", "-", "m.map"}, "only one of --csv, --json and --markdown"},
+      {{"--plot", "-", "m.map"}, "--plot needs a file name"},
+  };
+  for (const Case& c : cases) {
+    std::string error = "(no error)";
+    try {
+      parse_options(c.args, 4);
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(Options, FolderStandsForItsPairsInNameOrder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("pathbench_options_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const char* name : {"b.map", "b.map.scen", "a.map", "a.map.scen", "lonely.map", "notes.txt"})
+    std::ofstream(dir / name) << "x";
+  EXPECT_EQ(expand_inputs({dir.string()}),
+            (std::vector<std::string>{(dir / "a.map").string(), (dir / "b.map").string()}));
+  EXPECT_EQ(expand_inputs({(dir / "b.map").string()}), (std::vector<std::string>{(dir / "b.map").string()}));
+  struct Case {
+    std::string input;
+    const char* message;
+  };
+  const Case cases[] = {
+      {(dir / "lonely.map").string(), "no scenario file"},
+      {(dir / "missing.map").string(), "no such map file or folder"},
+      {(dir / "empty").string(), "no NAME.map with a NAME.map.scen"},
+  };
+  fs::create_directories(dir / "empty");
+  for (const Case& c : cases) {
+    std::string error = "(no error)";
+    try {
+      expand_inputs({c.input});
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Report, JsonStringsEscapeQuotesBackslashesAndControls) {
+  EXPECT_EQ(json_string("plain"), "\"plain\"");
+  EXPECT_EQ(json_string("a\"b\\c\nd\te"), "\"a\\\"b\\\\c\\u000ad\\u0009e\"");
+}
