@@ -153,4 +153,29 @@ TEST(JpsCases, CornerInTheMiddleOfAWalkForcesADetour) {
       << path_text(out.path);
 }
 
+// Found by comparing the reference with a variant that re-labels a record's
+// Direction on every improvement: here a record is reached more cheaply
+// through another branch, and the branch it skips when expanded is still
+// the one opposite its first arrival.
+TEST(JpsCases, ImprovedRecordKeepsItsFirstDirection) {
+  const int32_t side = testsupport::build_ascii({
+      "########",
+      "#.#....#",
+      "#....#.#",
+      "#....#.#",
+      "#.##...#",
+      "#..#...#",
+      "#.....##",
+      "########",
+  });
+  const auto g = testsupport::snapshot_area(side);
+  const std::vector<PathPoint> kept = {{4, 2}, {4, 3}, {4, 5}, {3, 6}, {2, 6}};
+  const auto relabelled = jpsref::search(g, 4, 2, 2, 6, {false});
+  ASSERT_TRUE(relabelled.found);
+  ASSERT_FALSE(jpstest::same_path(relabelled.path, kept)) << "the case no longer tells the two rules apart";
+  const auto out = run_jps(4, 2, 2, 6);
+  ASSERT_EQ(out.result, 1);
+  EXPECT_TRUE(jpstest::same_path(out.path, kept)) << path_text(out.path);
+}
+
 }  // namespace
