@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+#include "tools/map_to_bmp/map_read.h"
+#include "tools/maze_gen/maze_generate.h"
+
+namespace {
+
+// 4-connected flood from the first free cell; the count of cells reached.
+size_t Reached(const std::vector<uint8_t>& cells, int32_t side) {
+  std::vector<uint8_t> seen(cells.size(), 0);
+  size_t first = 0;
+  while (first < cells.size() && !cells[first]) ++first;
+  if (first == cells.size()) return 0;
+  std::deque<size_t> queue{first};
+  seen[first] = 1;
+  size_t count = 0;
+  while (!queue.empty()) {
+    size_t c = queue.front();
+    queue.pop_front();
+    ++count;
+    int32_t x = static_cast<int32_t>(c % side), y = static_cast<int32_t>(c / side);
+    const int32_t d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& s : d) {
+      int32_t nx = x + s[0], ny = y + s[1];
+      if (nx < 0 || ny < 0 || nx >= side || ny >= side) continue;
+      size_t n = static_cast<size_t>(ny) * side + nx;
+      if (cells[n] && !seen[n]) {
+        seen[n] = 1;
+        queue.push_back(n);
+      }
+    }
+  }
+  return count;
+}
+
+TEST(MazeGen, EveryCorridorCellIsReachable) {
+  for (uint64_t seed : {uint64_t{1}, uint64_t{7}, uint64_t{123456789}}) {
+    for (int32_t loops : {0, 60}) {
+      MazeSpec spec;
+      spec.seed = seed;
+      spec.loops = loops;
+      std::vector<uint8_t> cells = GenerateMaze(spec);
+      ASSERT_EQ(cells.size(), size_t{1024} * 1024);
+      size_t free_cells = 0;
+      for (uint8_t c : cells) free_cells += c;
+      EXPECT_GT(free_cells, cells.size() / 2) << "corridors should dominate";
+      EXPECT_EQ(Reached(cells, 1024), free_cells) << "seed " << seed << " loops " << loops;
+      for (int32_t i = 0; i < 1024; ++i) {
+        ASSERT_EQ(cells[i], 0);                                   // top
+        ASSERT_EQ(cells[size_t{1023} * 1024 + i], 0);             // bottom
+        ASSERT_EQ(cells[static_cast<size_t>(i) * 1024], 0);       // left
+        ASSERT_EQ(cells[static_cast<size_t>(i) * 1024 + 1023], 0);  // right
+      }
+    }
+  }
+}
+
+TEST(MazeGen, SameSeedSameMazeOtherSeedOtherMaze) {
+  MazeSpec a;
+  a.seed = 99;
+  MazeSpec b = a;
+  MazeSpec c = a;
+  c.seed = 100;
+  EXPECT_EQ(GenerateMaze(a), GenerateMaze(b));
+  EXPECT_NE(GenerateMaze(a), GenerateMaze(c));
+}
+
+TEST(MazeGen, CorridorsAreSevenPixelsWide) {
+  MazeSpec spec;
+  std::vector<uint8_t> cells = GenerateMaze(spec);
+  // Row 6 passes through the middle of the first row of maze cells: every
+  // free run there is 7 wide, or longer where passages join cells.
+  int32_t run = 0;
+  for (int32_t x = 0; x < 1024; ++x) {
+    if (cells[size_t{6} * 1024 + x]) {
+      ++run;
+    } else {
+      if (run > 0) {
+        EXPECT_GE(run, 7) << "at x " << x;
+      }
+      run = 0;
+    }
+  }
+  std::vector<uint8_t> rgb = MazeToRgb(cells);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    ASSERT_EQ(rgb[i * 3], cells[i] ? 255 : 0);
+    ASSERT_EQ(rgb[i * 3], rgb[i * 3 + 1]);
+    ASSERT_EQ(rgb[i * 3], rgb[i * 3 + 2]);
+  }
+}
+
+TEST(MazeGen, ImpossibleSpecGivesNothing) {
+  MazeSpec spec;
+  spec.side = 5;
+  EXPECT_TRUE(GenerateMaze(spec).empty());
+  spec.side = 0;
+  EXPECT_TRUE(GenerateMaze(spec).empty());
+}
+
+TEST(MapRead, ReadsCellsWithCrlfAndNoFinalNewline) {
+  const std::string lf = "type octile\nheight 2\nwidth 4\nmap\n.@GS\nTW.O\n";
+  const std::string crlf = "type octile\r\nheight 2\r\nwidth 4\r\nmap\r\n.@GS\r\nTW.O";
+  for (const std::string& text : {lf, crlf}) {
+    GridMap map;
+    std::string error;
+    ASSERT_TRUE(ParseGridMap(text, &map, &error)) << error;
+    EXPECT_EQ(map.width, 4);
+    EXPECT_EQ(map.height, 2);
+    std::vector<uint8_t> expected{1, 0, 1, 1, 0, 0, 1, 0};
+    EXPECT_EQ(map.free, expected);
+  }
+}
+
+TEST(MapRead, ShortRowsReadAsWallsPastTheirEnd) {
+  GridMap map;
+  std::string error;
+  ASSERT_TRUE(ParseGridMap("type octile\nheight 2\nwidth 3\nmap\n..\n...\n", &map, &error)) << error;
+  std::vector<uint8_t> expected{1, 1, 0, 1, 1, 1};
+  EXPECT_EQ(map.free, expected);
+}
+
+TEST(MapRead, BadTextIsRefused) {
+  const char* cases[] = {
+      "",
+      "type octile\nheight 2\nwidth 2\n",            // no map line
+      "type octile\nheight 0\nwidth 2\nmap\n..\n",    // zero height
+      "type octile\nheight -3\nwidth 2\nmap\n..\n",   // negative
+      "type octile\nheight 2x\nwidth 2\nmap\n..\n..\n",
+      "type octile\nheight 99999999\nwidth 2\nmap\n",  // absurd
+      "type octile\nwidth 2\nmap\n..\n",              // no height
+      "type octile\nheight 3\nwidth 2\nmap\n..\n..\n",  // rows missing
+      "hello\n",
+  };
+  for (const char* text : cases) {
+    GridMap map;
+    std::string error;
+    EXPECT_FALSE(ParseGridMap(text, &map, &error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
+TEST(MapRead, BenchmarkMapsReadWhenPresent) {
+  const char* dir = "/work/shared/benchmarks";
+  if (const char* env = std::getenv("CORVATH_BENCHMARKS")) dir = env;
+  GridMap map;
+  std::string error;
+  std::string path = std::string(dir) + "/Berlin_0_1024.map";
+  if (!ReadGridMapFile(path.c_str(), &map, &error)) GTEST_SKIP() << "no benchmark maps at " << dir;
+  EXPECT_EQ(map.width, 1024);
+  EXPECT_EQ(map.height, 1024);
+  size_t free_cells = 0;
+  for (uint8_t c : map.free) free_cells += c;
+  EXPECT_EQ(free_cells, 794748u);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Real-window test of pathdemo under Xvfb: window size, editing with mouse
+# and keys, pixels of a screenshot, Esc exit code, SIGTERM.
+#   demo_e2e.sh PATHDEMO MAZE_GEN [--screenshot OUT.png]
+# Exits 77 (skipped) when Xvfb, xdotool, xwininfo or ImageMagick is missing.
+set -u
+
+pathdemo=${1:?pathdemo binary}
+maze_gen=${2:?maze_gen binary}
+screenshot_out=""
+if [[ "${3:-}" == "--screenshot" ]]; then screenshot_out=${4:?output file}; fi
+
+for tool in Xvfb xdotool xwininfo import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool not installed (Debian: xvfb xdotool x11-utils imagemagick)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+demo_pid=""
+cleanup() {
+  [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [[ -f "$work/demo.err" ]] && sed 's/^/  pathdemo: /' "$work/demo.err"
+  exit 1
+}
+
+# A display number nobody uses.
+display=""
+for n in $(seq 91 199); do
+  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
+done
+[[ -n "$display" ]] || fail "no free X display number"
+Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 100); do
+  xdpyinfo >/dev/null 2>&1 && break
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start on :$display"
+
+"$maze_gen" --seed 7 --out "$work/labyrinthe.bmp" || fail "maze_gen failed"
+
+start_demo() {
+  (cd "$work" && exec "$pathdemo") 2>"$work/demo.err" &
+  demo_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name "^Jump Point Search$" 2>/dev/null | head -n 1)
+    [[ -n "$window" ]] && break
+    kill -0 "$demo_pid" 2>/dev/null || fail "pathdemo ended before its window appeared"
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no window titled \"Jump Point Search\""
+  sleep 0.5
+}
+
+# Keys and buttons are polled once a frame: hold them for a few frames.
+hold_key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+# Put the cursor image's centre over cell (x, y).
+aim() { xdotool mousemove --window "$window" -- $(($1 - 10)) $(($2 - 10)); sleep 0.15; }
+click() { xdotool mousedown "$1"; sleep 0.15; xdotool mouseup "$1"; sleep 0.15; }
+
+# Colour counts of a region of the window: "count hex" lines.
+histogram() {  # W H X Y
+  convert "$work/window.png" -crop "$1x$2+$3+$4" +repage -format %c histogram:info:- |
+    sed -n 's/^ *\([0-9]*\):.*\(#[0-9A-F]\{6\}\).*/\1 \2/p'
+}
+count_colour() {  # HEX W H X Y
+  histogram "$2" "$3" "$4" "$5" | awk -v c="$1" '$2 == c { n += $1 } END { print n + 0 }'
+}
+
+start_demo
+geometry=$(xwininfo -id "$window")
+width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
+height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
+[[ "$width" == 1324 && "$height" == 1024 ]] || fail "window is ${width}x${height}, expected 1324x1024"
+echo "window $window: ${width}x${height}"
+xdotool windowfocus "$window" 2>/dev/null
+
+# Maze corridors: cells 3..9 of every 10 are free, so (6 + 10i, 6 + 10j)
+# is a corridor cell and (1 + 10i, ...) a maze wall.
+aim 16 16; hold_key F1          # start top-left
+aim 1006 1006; hold_key F2      # goal bottom-right
+aim 500 16; click 1             # a wall in a corridor
+aim 501 16; click 3             # right click on a free cell: nothing
+aim 2 500; click 3              # border wall: nothing
+hold_key space                  # A*
+hold_key space                  # back to jump point search
+aim 1200 700                    # cursor over the panel, read-out off
+sleep 0.5
+
+import -window root "$work/root.png" || fail "screenshot failed"
+origin=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x "+" y }')
+convert "$work/root.png" -crop "1324x1024+$origin" +repage "$work/window.png" || fail "crop failed"
+
+panel_black=$(count_colour "#000000" 300 700 1024 324)
+[[ "$panel_black" -ge $((300 * 700 - 500)) ]] || fail "panel below the texts is not black ($panel_black black pixels)"
+red=$(count_colour "#FF0000" 1024 1024 0 0)
+[[ "$red" -ge 800 ]] || fail "too few red path pixels in the grid: $red"
+start_red=$(count_colour "#FF0000" 11 11 11 11)
+[[ "$start_red" -ge 90 ]] || fail "no red start circle at (16, 16): $start_red red pixels"
+goal_blue=$(count_colour "#0000FF" 11 11 1001 1001)
+[[ "$goal_blue" -ge 90 ]] || fail "no blue goal circle at (1006, 1006): $goal_blue blue pixels"
+for colour in "#FFFFFF" "#FF0000" "#0000FF" "#00FF00"; do
+  n=$(count_colour "$colour" 290 320 1034 20)
+  [[ "$n" -ge 30 ]] || fail "panel texts: only $n pixels of $colour"
+done
+echo "pixels: panel black $panel_black, red $red, start circle $start_red, goal circle $goal_blue"
+[[ -n "$screenshot_out" ]] && cp "$work/window.png" "$screenshot_out"
+
+hold_key Escape
+for _ in $(seq 50); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$demo_pid" 2>/dev/null && fail "pathdemo still running after Esc"
+wait "$demo_pid"
+rc=$?
+demo_pid=""
+[[ "$rc" == 0 ]] || fail "exit code after Esc is $rc"
+echo "Esc: exit code 0"
+
+start_demo
+kill -TERM "$demo_pid"
+for _ in $(seq 50); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$demo_pid" 2>/dev/null && fail "pathdemo still running after SIGTERM"
+wait "$demo_pid"
+rc=$?
+demo_pid=""
+[[ "$rc" == 143 ]] || fail "exit code after SIGTERM is $rc, expected 143"
+echo "SIGTERM: exit code 143"
+echo "PASS"
