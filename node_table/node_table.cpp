@@ -78,6 +78,7 @@ PathNode* record_at(const NodeTableData* t, uint32_t index) {
 [[gnu::noinline]] bool grow_pages(NodeTableData* t) {
   size_t wanted = t->pages_held < 16 ? 16 : size_t{t->pages_held} * 2;
   if (wanted > t->directory_entries) wanted = t->directory_entries;
+  if (wanted <= t->pages_held) return false;  // every page is in use already
   void* block = pool_resize(node_table_pool(), t->pages, wanted * sizeof(Page));
   if (!block) return false;
   t->pages = static_cast<Page*>(block);

@@ -35,6 +35,8 @@ void BM_TrivialSearch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TrivialSearch)->Arg(1024)->Arg(8192);
+// One table per thread, all sharing the memory cache.
+BENCHMARK(BM_TrivialSearch)->Arg(1024)->ThreadRange(2, 8)->UseRealTime();
 
 // Jump points: scattered over the whole area.
 Cells sparse_cells(int32_t size, int count) {
