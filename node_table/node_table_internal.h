@@ -15,6 +15,11 @@ MemoryPool& node_table_pool();
 // Frees every cached table memory for real (the next Hash_New allocates).
 void node_table_drop_cache();
 
+// Testing: with caching off, Hash_Free frees a table's memory for real and
+// Hash_New always allocates, so that every search asks the pool again (for
+// failure sweeps). On by default; turning it off also drops the cache.
+void node_table_set_caching(bool on);
+
 // Memory held by dostrel, in pool bytes.
 //   live:   tables between Hash_New and Hash_Free (header and directory,
 //           pages, chunk list, record chunks), i.e. everything in the pool

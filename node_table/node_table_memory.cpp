@@ -1,6 +1,7 @@
 // Table memories: allocation from the library's pool, and the small cache
 // that lets a search reuse the memory of the table before it instead of
 // allocating (and zero-filling) an area-sized directory every time.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +18,7 @@ struct NodeTableState {
   size_t cached_tables = 0;
   size_t cached_bytes = 0;
   size_t live_tables = 0;
+  std::atomic<bool> caching{true};
 };
 
 NodeTableState g_state;
@@ -127,7 +129,7 @@ void memory_give(NodeTableData* t) {
   {
     std::lock_guard<std::mutex> guard(g_state.cache_lock);
     --g_state.live_tables;
-    if (t->cached_bytes <= kNodeTableCacheBytes) {
+    if (g_state.caching.load(std::memory_order_relaxed) && t->cached_bytes <= kNodeTableCacheBytes) {
       t->next_cached = g_state.cache_head;
       g_state.cache_head = t;
       ++g_state.cached_tables;
@@ -175,6 +177,11 @@ void node_table_drop_cache() {
     free_memory(list);
     list = next;
   }
+}
+
+void node_table_set_caching(bool on) {
+  g_state.caching.store(on, std::memory_order_relaxed);
+  if (!on) node_table_drop_cache();
 }
 
 NodeTableMemory node_table_memory() {

@@ -196,6 +196,26 @@ TEST_F(NodeTableMemoryTest, BigTableIsTrimmedOnItsWayIntoTheCache) {
   Hash_Free(again);
 }
 
+// With caching off every table is allocated and freed for real, so that a
+// failure sweep reaches the pool on every search.
+TEST_F(NodeTableMemoryTest, CachingOffFreesForReal) {
+  node_table_set_caching(false);
+  for (int round = 0; round < 3; ++round) {
+    NodeTable t = Hash_New(102, 15, 1024);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(add(t, 9, 9), nullptr);
+    Hash_Free(t);
+    EXPECT_EQ(node_table_memory().cached_tables, 0u);
+    EXPECT_EQ(pool_stats(node_table_pool()).live_bytes, start_.live_bytes + start_.cached_bytes);
+    pool_fail_nth(node_table_pool(), 1);
+    EXPECT_EQ(Hash_New(102, 15, 1024), nullptr);
+    pool_fail_nth(node_table_pool(), 0);
+  }
+  node_table_set_caching(true);
+  Hash_Free(Hash_New(102, 15, 1024));
+  EXPECT_EQ(node_table_memory().cached_tables, 1u);
+}
+
 // When the generation wraps, the stamps of the old generations must not come
 // back to life.
 TEST_F(NodeTableMemoryTest, GenerationWrapForgetsEveryOldRecord) {
