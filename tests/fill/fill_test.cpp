@@ -140,7 +140,7 @@ TEST(FillUnsafeInput, StartOutsideTheAreaGivesZero) {
   for (const BadStart& b : kBadStarts) {
     SCOPED_TRACE(b.name);
     EXPECT_EQ(HPA_ScanLineFill(b.start.x, b.start.y, 3, 3), 0);
-    EXPECT_EQ(HPA_ScanLineFill(b.start.x, b.start.y, b.start.x, b.start.y - 1), 0);
+    EXPECT_EQ(HPA_ScanLineFill(b.start.x, b.start.y, b.start.x, b.start.y), 0);
   }
 }
 
