@@ -113,14 +113,14 @@ void RunSearch() {
   if (g_demo.SearchMode != 1 && g_demo.SearchMode != 2) return;
   const DemoServices& s = g_demo.services;
   int64_t began = s.now_ms();
-  bool can_search = IsInterior(g_demo.StartX, g_demo.StartY) &&
-                    (g_demo.SearchMode == 2 || g_demo.SearchContext != nullptr);
+  bool can_search =
+      IsInterior(g_demo.StartX, g_demo.StartY) && (g_demo.SearchMode == 2 || g_demo.SearchContext != nullptr);
   if (!can_search) {
     PathList_Clear(&g_demo.Path);
     g_demo.PathFound = 0;
   } else if (g_demo.SearchMode == 1) {
-    g_demo.PathFound = s.astar(g_demo.SearchContext, g_demo.StartX, g_demo.StartY, g_demo.GoalX,
-                               g_demo.GoalY, &g_demo.Path);
+    g_demo.PathFound =
+        s.astar(g_demo.SearchContext, g_demo.StartX, g_demo.StartY, g_demo.GoalX, g_demo.GoalY, &g_demo.Path);
   } else {
     g_demo.PathFound = s.jps(g_demo.StartX, g_demo.StartY, g_demo.GoalX, g_demo.GoalY, &g_demo.Path);
   }

@@ -50,7 +50,8 @@ int main() {
   BuildCursorSprite(demo.CursorSprite);
   Demo_SetupSearch();
 
-  const PassHooks hooks{Platform_DrainEvents, Platform_Present, Scene_Clear, Platform_Poll, DrawScene, DrawCursor};
+  const PassHooks hooks{Platform_DrainEvents, Platform_Present, Scene_Clear,
+                        Platform_Poll,        DrawScene,        DrawCursor};
   while (g_stop_signal == 0 && Demo_RunPass(hooks)) {
   }
   Platform_Shutdown();

@@ -89,6 +89,4 @@ void Markers_DeleteAt(Markers& map, MarkerCursor& cursor) {
   SkipEmpty(map, cursor);
 }
 
-std::string Markers_Key(int32_t x, int32_t y) {
-  return std::to_string(x) + "/" + std::to_string(y);
-}
+std::string Markers_Key(int32_t x, int32_t y) { return std::to_string(x) + "/" + std::to_string(y); }

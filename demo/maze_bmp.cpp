@@ -18,9 +18,7 @@ int32_t ReadLe32(const uint8_t* p) {
                               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
-int32_t ReadLe16(const uint8_t* p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
+int32_t ReadLe16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
 
 bool PlausibleHeader(const uint8_t* bytes, size_t size) {
   if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct MazeImage {
-  int32_t width = 0;   // 0 when no image is loaded
+  int32_t width = 0;  // 0 when no image is loaded
   int32_t height = 0;
   std::vector<uint8_t> rgb;  // width * height * 3 bytes, top row first
 };

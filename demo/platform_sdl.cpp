@@ -379,7 +379,8 @@ void Draw_Circle(int32_t x, int32_t y, int32_t r, int32_t color) {
     if (dy != 0) g_platform.spans.push_back(SDL_Rect{x - dx, y - dy, 2 * dx + 1, 1});
   }
   SetColor(color);
-  SDL_RenderFillRects(g_platform.renderer, g_platform.spans.data(), static_cast<int>(g_platform.spans.size()));
+  SDL_RenderFillRects(g_platform.renderer, g_platform.spans.data(),
+                      static_cast<int>(g_platform.spans.size()));
 }
 
 void Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t color) {
@@ -388,7 +389,8 @@ void Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t color) {
   PlotLine(x1, y1, x2, y2);
   if (g_platform.points.empty()) return;
   SetColor(color);
-  SDL_RenderDrawPoints(g_platform.renderer, g_platform.points.data(), static_cast<int>(g_platform.points.size()));
+  SDL_RenderDrawPoints(g_platform.renderer, g_platform.points.data(),
+                       static_cast<int>(g_platform.points.size()));
 }
 
 void Draw_Pixel(int32_t x, int32_t y, int32_t color) {
@@ -412,9 +414,9 @@ void Draw_Image(int32_t x, int32_t y, const MazeImage& image) {
       g_platform.maze_w != image.width || g_platform.maze_h != image.height) {
     if (g_platform.maze_texture) SDL_DestroyTexture(g_platform.maze_texture);
     g_platform.maze_texture = nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(image.rgb.data()), image.width, image.height, 24, image.width * 3,
-        SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgb.data()), image.width, image.height,
+                                           24, image.width * 3, SDL_PIXELFORMAT_RGB24);
     if (!surface) return;
     g_platform.maze_texture = SDL_CreateTextureFromSurface(g_platform.renderer, surface);
     SDL_FreeSurface(surface);
@@ -435,14 +437,15 @@ void Draw_Sprite(int32_t x, int32_t y, const int32_t* pixels) {
       std::memcmp(g_platform.sprite_pixels.data(), pixels, count * sizeof(int32_t)) != 0) {
     if (g_platform.sprite_texture) SDL_DestroyTexture(g_platform.sprite_texture);
     g_platform.sprite_texture = nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kCursorSide, kCursorSide, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kCursorSide, kCursorSide, 32, SDL_PIXELFORMAT_RGB888);
     if (!surface) return;
     for (int32_t py = 0; py < kCursorSide; ++py) {
       uint8_t* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(py) * surface->pitch;
       for (int32_t px = 0; px < kCursorSide; ++px) {
         int32_t c = pixels[py * kCursorSide + px];
-        Uint32 value = SDL_MapRGB(surface->format, static_cast<Uint8>(c & 0xFF), static_cast<Uint8>((c >> 8) & 0xFF),
-                                  static_cast<Uint8>((c >> 16) & 0xFF));
+        Uint32 value = SDL_MapRGB(surface->format, static_cast<Uint8>(c & 0xFF),
+                                  static_cast<Uint8>((c >> 8) & 0xFF), static_cast<Uint8>((c >> 16) & 0xFF));
         std::memcpy(row + static_cast<size_t>(px) * 4, &value, 4);
       }
     }

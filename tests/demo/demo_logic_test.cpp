@@ -26,7 +26,8 @@ TEST(DemoStartup, RandomStartAndGoalStayOffTheBorder) {
       high = std::max(high, v);
     }
     ASSERT_EQ(Demo().SearchMode, 0);
-    ASSERT_EQ(CirclesOfColour(kRed) + CirclesOfColour(kBlue), Demo().StartX == Demo().GoalX && Demo().StartY == Demo().GoalY ? 1 : 2);
+    ASSERT_EQ(CirclesOfColour(kRed) + CirclesOfColour(kBlue),
+              Demo().StartX == Demo().GoalX && Demo().StartY == Demo().GoalY ? 1 : 2);
   }
   // The whole range is used, not a corner of it.
   EXPECT_LT(low, 30);
@@ -177,24 +178,25 @@ TEST_P(IneffectiveClick, ChangesNothingAndRunsNoSearch) {
   EXPECT_TRUE(SearchLog().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, IneffectiveClick,
-    ::testing::Values(ClickCase{"left on a wall", 400, 400, true}, ClickCase{"left on the start", kSX, kSY, true},
-                      ClickCase{"left on the goal", kGX, kGY, true},
-                      ClickCase{"left on the last column", 1023, 300, true},
-                      ClickCase{"left over the panel", 1100, 300, true},
-                      ClickCase{"left below the last row", 300, 1030, true},
-                      ClickCase{"right on a free cell", 500, 500, false},
-                      ClickCase{"right on the bottom border", 300, 1023, false},
-                      ClickCase{"right on the right border", 1023, 300, false},
-                      ClickCase{"right on the start", kSX, kSY, false},
-                      ClickCase{"right on the goal", kGX, kGY, false},
-                      ClickCase{"right over the panel", 1200, 300, false}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Clicks, IneffectiveClick,
+                         ::testing::Values(ClickCase{"left on a wall", 400, 400, true},
+                                           ClickCase{"left on the start", kSX, kSY, true},
+                                           ClickCase{"left on the goal", kGX, kGY, true},
+                                           ClickCase{"left on the last column", 1023, 300, true},
+                                           ClickCase{"left over the panel", 1100, 300, true},
+                                           ClickCase{"left below the last row", 300, 1030, true},
+                                           ClickCase{"right on a free cell", 500, 500, false},
+                                           ClickCase{"right on the bottom border", 300, 1023, false},
+                                           ClickCase{"right on the right border", 1023, 300, false},
+                                           ClickCase{"right on the start", kSX, kSY, false},
+                                           ClickCase{"right on the goal", kGX, kGY, false},
+                                           ClickCase{"right over the panel", 1200, 300, false}),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 TEST_F(DemoLogic, LeftClickOnLastRowIsAllowed) {
   // Only the last column is excluded for adding; the bottom row is border

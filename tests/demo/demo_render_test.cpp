@@ -78,7 +78,7 @@ TEST_F(Render, ImageDrawnAtOriginAndPanelCoversIt) {
   image.width = 1100;
   image.height = 3;
   image.rgb.assign(static_cast<size_t>(1100) * 3 * 3, 255);
-  image.rgb[0] = 0;  // pixel (0, 0) = (0, 255, 255)
+  image.rgb[0] = 0;                                      // pixel (0, 0) = (0, 255, 255)
   image.rgb[static_cast<size_t>(1100 + 5) * 3 + 2] = 7;  // pixel (5, 1) = (255, 255, 7)
   Frame();
   EXPECT_EQ(Platform_ReadPixel(0, 0), 255 * 256 + 255 * 65536);
@@ -204,9 +204,9 @@ struct TextCase {
 
 TEST_F(Render, PanelTextsInTheirColours) {
   Frame();
-  const TextCase cases[] = {{20, kRed},   {40, kBlue},   {60, kWhite},  {120, kWhite}, {140, kWhite},
-                            {180, kRed},  {200, kBlue},  {220, kGreen}, {240, kGreen}, {260, kRed},
-                            {280, kRed},  {300, kWhite}, {100, kRed}};
+  const TextCase cases[] = {{20, kRed},  {40, kBlue},   {60, kWhite},  {120, kWhite}, {140, kWhite},
+                            {180, kRed}, {200, kBlue},  {220, kGreen}, {240, kGreen}, {260, kRed},
+                            {280, kRed}, {300, kWhite}, {100, kRed}};
   for (const TextCase& c : cases) {
     EXPECT_GT(Count(c.color, 1034, c.y, 290, 20), 20) << "line at y " << c.y;
   }

@@ -153,7 +153,8 @@ TEST(MazeLoad, GeneratedMazeLoadsIntoWalls) {
       ASSERT_EQ(IsWall(x, y), expected) << x << "," << y;
     }
   }
-  EXPECT_EQ(Markers_Count(Demo().MarkerMap), Demo().StartX == Demo().GoalX && Demo().StartY == Demo().GoalY ? 1u : 2u);
+  EXPECT_EQ(Markers_Count(Demo().MarkerMap),
+            Demo().StartX == Demo().GoalX && Demo().StartY == Demo().GoalY ? 1u : 2u);
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ TEST(MazeGen, EveryCorridorCellIsReachable) {
       EXPECT_GT(free_cells, cells.size() / 2) << "corridors should dominate";
       EXPECT_EQ(Reached(cells, 1024), free_cells) << "seed " << seed << " loops " << loops;
       for (int32_t i = 0; i < 1024; ++i) {
-        ASSERT_EQ(cells[i], 0);                                   // top
-        ASSERT_EQ(cells[size_t{1023} * 1024 + i], 0);             // bottom
-        ASSERT_EQ(cells[static_cast<size_t>(i) * 1024], 0);       // left
+        ASSERT_EQ(cells[i], 0);                                     // top
+        ASSERT_EQ(cells[size_t{1023} * 1024 + i], 0);               // bottom
+        ASSERT_EQ(cells[static_cast<size_t>(i) * 1024], 0);         // left
         ASSERT_EQ(cells[static_cast<size_t>(i) * 1024 + 1023], 0);  // right
       }
     }
@@ -127,11 +127,11 @@ TEST(MapRead, BadTextIsRefused) {
   const char* cases[] = {
       "",
       "type octile\nheight 2\nwidth 2\n",            // no map line
-      "type octile\nheight 0\nwidth 2\nmap\n..\n",    // zero height
-      "type octile\nheight -3\nwidth 2\nmap\n..\n",   // negative
+      "type octile\nheight 0\nwidth 2\nmap\n..\n",   // zero height
+      "type octile\nheight -3\nwidth 2\nmap\n..\n",  // negative
       "type octile\nheight 2x\nwidth 2\nmap\n..\n..\n",
-      "type octile\nheight 99999999\nwidth 2\nmap\n",  // absurd
-      "type octile\nwidth 2\nmap\n..\n",              // no height
+      "type octile\nheight 99999999\nwidth 2\nmap\n",   // absurd
+      "type octile\nwidth 2\nmap\n..\n",                // no height
       "type octile\nheight 3\nwidth 2\nmap\n..\n..\n",  // rows missing
       "hello\n",
   };

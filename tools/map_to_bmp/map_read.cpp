@@ -65,7 +65,8 @@ bool ParseGridMap(const std::string& text, GridMap* out, std::string* error) {
       out->free[static_cast<size_t>(y) * width + x] = (c == '.' || c == 'G' || c == 'S') ? 1 : 0;
     }
   }
-  if (y < height) return *error = "map has " + std::to_string(y) + " rows, header says " + std::to_string(height), false;
+  if (y < height)
+    return *error = "map has " + std::to_string(y) + " rows, header says " + std::to_string(height), false;
   return true;
 }
 

@@ -9,7 +9,8 @@
 
 // `rgb`: width * height * 3 bytes, top row first, R G B per pixel.
 inline bool WriteBmp24(const char* path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
-  if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+  if (width <= 0 || height <= 0 ||
+      rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
     return false;
   }
   const uint32_t row_bytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;

@@ -21,8 +21,9 @@ bool ParseNumber(const char* text, long long low, long long high, long long* out
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: maze_gen [--seed N] [--out PATH] [--loops N]\n"
-                       "  writes a 1024 x 1024 24-bit BMP maze (default labyrinthe.bmp, seed 1)\n");
+  std::fprintf(stderr,
+               "usage: maze_gen [--seed N] [--out PATH] [--loops N]\n"
+               "  writes a 1024 x 1024 24-bit BMP maze (default labyrinthe.bmp, seed 1)\n");
   return 2;
 }
 

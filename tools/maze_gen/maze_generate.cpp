@@ -53,7 +53,8 @@ std::vector<uint8_t> GenerateMaze(const MazeSpec& spec) {
     for (int32_t d = 0; d < 4; ++d) {
       int32_t nx = cx + dx[d];
       int32_t ny = cy + dy[d];
-      if (nx >= 0 && ny >= 0 && nx < n && ny < n && !visited[static_cast<size_t>(ny) * n + nx]) choices[count++] = d;
+      if (nx >= 0 && ny >= 0 && nx < n && ny < n && !visited[static_cast<size_t>(ny) * n + nx])
+        choices[count++] = d;
     }
     if (count == 0) {
       stack.pop_back();

@@ -9,10 +9,10 @@
 #include <vector>
 
 struct MazeSpec {
-  int32_t side = 1024;      // image side in pixels
-  int32_t corridor = 7;     // corridor width in pixels
-  int32_t wall = 3;         // wall thickness in pixels
-  int32_t loops = 60;       // walls knocked out after the perfect maze
+  int32_t side = 1024;   // image side in pixels
+  int32_t corridor = 7;  // corridor width in pixels
+  int32_t wall = 3;      // wall thickness in pixels
+  int32_t loops = 60;    // walls knocked out after the perfect maze
   uint64_t seed = 1;
 };
 
