@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "bench/pathbench/results.h"
+
 namespace pathbench {
 namespace {
 
@@ -45,6 +47,22 @@ void parse_threads(const std::string& text, int32_t all_cores, Options& options)
   }
 }
 
+void parse_searches(const std::string& text, Options& options) {
+  for (bool& run : options.run_search) run = false;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t comma = text.find(',', pos);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string item = text.substr(pos, comma - pos);
+    int found = -1;
+    for (int s = 0; s < kSearchCount; ++s)
+      if (item == kSearchNames[s]) found = s;
+    if (found < 0) bad("--searches: unknown search \"" + item + "\" (JPS_Fast, A_pathfind, reference)");
+    options.run_search[found] = true;
+    pos = comma + 1;
+  }
+}
+
 }  // namespace
 
 const char* const kUsage =
@@ -58,6 +76,9 @@ const char* const kUsage =
     "  --markdown FILE   the summary table as Markdown ('-' = stdout)\n"
     "  --plot FILE.png   median time per bucket, drawn with gnuplot\n"
     "  --threads LIST    also measure throughput on N threads, e.g. 1,2,4,all\n"
+    "  --searches LIST   run only these of JPS_Fast,A_pathfind,reference (for\n"
+    "                    profiling; without the reference nothing is judged\n"
+    "                    against the optimum)\n"
     "  --quiet           no progress line\n"
     "  --skip-if-missing exit with 77 when an input does not exist\n"
     "  --help            this text\n"
@@ -89,6 +110,8 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
     } else if (arg == "--plot") {
       options.plot_path = value();
       if (options.plot_path == "-") bad("--plot needs a file name");
+    } else if (arg == "--searches") {
+      parse_searches(value(), options);
     } else if (arg == "--threads") {
       parse_threads(value(), all_cores, options);
     } else if (arg.size() > 1 && arg[0] == '-') {

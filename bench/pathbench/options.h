@@ -16,6 +16,7 @@ struct Options {
   std::string markdown_path;
   std::string plot_path;
   std::vector<int32_t> thread_counts;  // empty: no scaling run
+  bool run_search[3] = {true, true, true};  // indexed by SearchId
   bool quiet = false;
   bool skip_if_missing = false;
   bool help = false;

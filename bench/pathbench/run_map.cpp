@@ -174,14 +174,16 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   // to no query.
   PathList list;
   PathList_Init(&list);
-  call_search(kJpsFast, contexts[0], queries[0], &list);
-  call_search(kAPathfind, contexts[0], queries[0], &list);
-  reference_distance(reference, queries[0].sx, queries[0].sy, queries[0].gx, queries[0].gy);
+  const bool* runs = options.run_search;
+  if (runs[kJpsFast]) call_search(kJpsFast, contexts[0], queries[0], &list);
+  if (runs[kAPathfind]) call_search(kAPathfind, contexts[0], queries[0], &list);
+  if (runs[kReference]) reference_distance(reference, queries[0].sx, queries[0].sy, queries[0].gx, queries[0].gy);
 
   std::vector<Outcome> outcomes[kSearchCount];
   for (int search = 0; search < kSearchCount; ++search) {
     std::vector<Outcome>& out = outcomes[search];
     out.resize(queries.size());
+    if (!runs[search]) continue;
     const PathShape shape = search == kJpsFast ? PathShape::Waypoints : PathShape::EveryCell;
     for (size_t i = 0; i < queries.size(); ++i) {
       progress_show(progress, kSearchNames[search], i, queries.size());
@@ -218,7 +220,7 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   // Judge against the reference.
   const std::vector<Outcome>& best = outcomes[kReference];
   std::vector<double> scenario_ratios;
-  for (size_t i = 0; i < queries.size(); ++i) {
+  for (size_t i = 0; i < queries.size() && runs[kReference]; ++i) {
     const Query& q = queries[i];
     const double optimum = best[i].length;
     if (!best[i].found) {
@@ -232,6 +234,7 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
     }
     for (int search = 0; search < kReference; ++search) {
       const Outcome& o = outcomes[search][i];
+      if (!runs[search]) continue;
       if (o.found != best[i].found)
         problems.push_back(describe(name, q) + ": " + kSearchNames[search] +
                            (o.found ? " found a path where the reference finds none"
@@ -246,6 +249,7 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   report.scenario_ratio_max = scenario_ratios.empty() ? 0 : *std::max_element(scenario_ratios.begin(), scenario_ratios.end());
 
   for (int search = 0; search < kSearchCount; ++search) {
+    if (!runs[search]) continue;
     SearchStats& st = report.search[search];
     std::vector<double> micros;
     std::vector<double> ratios;
@@ -253,7 +257,7 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
       const Outcome& o = outcomes[search][i];
       micros.push_back(o.micros);
       st.found += o.found;
-      if (o.found && best[i].found)
+      if (o.found && best[i].found && runs[kReference])
         ratios.push_back(best[i].length > 0 ? o.length / best[i].length : (o.length > 0 ? INFINITY : 1.0));
     }
     st.queries = static_cast<int64_t>(queries.size());
@@ -279,13 +283,14 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   }
 
   progress_show(progress, "start = goal", 0, 1);
-  report.start_is_goal_us[kJpsFast] = start_is_goal_micros(kJpsFast, contexts[0], queries[0]);
-  report.start_is_goal_us[kAPathfind] = start_is_goal_micros(kAPathfind, contexts[0], queries[0]);
+  for (int search = 0; search < kReference; ++search)
+    if (runs[search]) report.start_is_goal_us[search] = start_is_goal_micros(search, contexts[0], queries[0]);
 
   for (int32_t threads : options.thread_counts) {
     ThreadFigure figure;
     figure.threads = threads;
     for (int search = 0; search < kReference; ++search) {
+      if (!runs[search]) continue;
       progress_show(progress, (std::string(kSearchNames[search]) + " x" + std::to_string(threads)).c_str(), 0, 1);
       std::vector<Outcome> out;
       figure.queries_per_second[search] = threaded_run(search, queries, contexts, threads, out);

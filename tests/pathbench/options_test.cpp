@@ -30,6 +30,11 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(all.bucket_first, 0);
   EXPECT_EQ(all.bucket_last, INT32_MAX);
   EXPECT_TRUE(all.thread_counts.empty());
+  EXPECT_TRUE(all.run_search[0] && all.run_search[1] && all.run_search[2]);
+  const Options some = parse_options({"--searches", "reference,JPS_Fast", "m.map"}, 2);
+  EXPECT_TRUE(some.run_search[0]);
+  EXPECT_FALSE(some.run_search[1]);
+  EXPECT_TRUE(some.run_search[2]);
 }
 
 TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
@@ -50,6 +55,7 @@ TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
       {{"--threads", "many", "m.map"}, "\"many\" is not a whole number"},
       {{"--csv", "-", "--json", "-", "m.map"}, "only one of --csv, --json and --markdown"},
       {{"--plot", "-", "m.map"}, "--plot needs a file name"},
+      {{"--searches", "JPS_Fast,Dijkstra", "m.map"}, "--searches: unknown search \"Dijkstra\""},
   };
   for (const Case& c : cases) {
     std::string error = "(no error)";
