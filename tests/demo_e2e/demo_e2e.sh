@@ -52,8 +52,14 @@ xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start on :$display"
 
 "$maze_gen" --seed 7 --out "$work/labyrinthe.bmp" || fail "maze_gen failed"
 
+# Under the sanitizers, the X11, D-Bus and GL driver libraries leave
+# blocks behind at exit that are none of ours (and partly in unloaded
+# modules, so no suppression can name them); our own code's leaks are
+# checked by the off-screen tests. Every other sanitizer error still fails.
+demo_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 start_demo() {
-  (cd "$work" && exec "$pathdemo") 2>"$work/demo.err" &
+  (cd "$work" && ASAN_OPTIONS="$demo_asan_options" exec "$pathdemo") 2>"$work/demo.err" &
   demo_pid=$!
   window=""
   for _ in $(seq 100); do
