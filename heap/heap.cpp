@@ -1,13 +1,17 @@
 // Binary min-heap of record addresses.
 //
 // The block the caller holds is word 0 (count) and words 1..n (slots) of a
-// pool allocation that starts with a small hidden header. The header names
-// a slot index: an open-addressing map from element address to its slot,
-// updated on every move, so that Heap_Heapify finds its element in O(1)
-// instead of scanning the slots. While the heap holds one address twice the
-// index cannot say which slot comes first, so it is dropped and Heapify
-// scans from slot 1 as the plain algorithm does, until the heap is cleared.
-// Either way every result is that of the plain algorithm.
+// pool allocation that starts with a small hidden header. Keys are read
+// through the addresses on every comparison, never cached, since callers
+// change them in place.
+//
+// Finding the element of Heap_Heapify: a plain scan from slot 1 costs
+// O(n) and dominates big searches, so once a heap holds enough elements for
+// Heapify to be asked, the header's slot index (element address -> slot,
+// updated on every move) answers in O(1). While one address stands in two
+// slots the index cannot tell which comes first, so it is dropped and the
+// scan decides until the heap is empty again. Either way the slot found is
+// the one the scan would find, and every result is the plain algorithm's.
 #include "heap/heap_exports.h"
 
 #include <cstring>
@@ -17,20 +21,28 @@
 
 namespace {
 
-MemoryPool g_pool;
+struct HeapLibrary {
+  MemoryPool blocks;
+  MemoryPool indexes;
+};
 
-__attribute__((destructor)) void release_pool_at_unload() { pool_release_all(g_pool); }
+HeapLibrary g_heap;
+
+__attribute__((destructor)) void release_pools_at_unload() {
+  pool_release_all(g_heap.blocks);
+  pool_release_all(g_heap.indexes);
+}
 
 struct alignas(16) HeapHeader {
   SlotIndex index;
-  uintptr_t exact;  // 1 while `index` holds every element; 0 after a duplicate
+  HeapLookup lookup;
 };
 
 constexpr size_t kWord = sizeof(uintptr_t);
 
 HeapHeader* header_of(NodeHeap heap) { return reinterpret_cast<HeapHeader*>(heap) - 1; }
 NodeHeap heap_of(void* block) { return reinterpret_cast<NodeHeap>(static_cast<HeapHeader*>(block) + 1); }
-size_t block_bytes(size_t words) { return sizeof(HeapHeader) + words * kWord; }
+size_t block_bytes(uintptr_t words) { return sizeof(HeapHeader) + words * kWord; }
 
 uint32_t ukey(uintptr_t element) {
   uint32_t k;
@@ -40,125 +52,153 @@ uint32_t ukey(uintptr_t element) {
 
 int32_t skey(uintptr_t element) { return static_cast<int32_t>(ukey(element)); }
 
-void drop_index(HeapHeader* h) {
-  slot_index_release(g_pool, h->index);
-  h->exact = 0;
+struct Unsigned {
+  static uint32_t key(uintptr_t e) { return ukey(e); }
+};
+struct Signed {
+  static int32_t key(uintptr_t e) { return skey(e); }
+};
+
+void stop_indexing(HeapHeader* h) {
+  slot_index_release(g_heap.indexes, h->index);
+  h->lookup = HeapLookup::kScanUntilEmpty;
 }
 
-// Sifts the element at slot i toward the leaves over m slots; Key gives the
-// comparison order. The child taken is the smaller one, the left on a tie,
+// Sifts `moving`, which stands (conceptually) in slot i, toward the leaves
+// over slots 1..m. The child taken is the smaller one, the left on a tie,
 // and only when it is strictly smaller than the moving element.
-template <typename Key>
-void sift_down(NodeHeap heap, HeapHeader* h, uintptr_t i, uintptr_t m, Key key) {
-  uintptr_t* slot = heap;
-  const uintptr_t moving = slot[i];
-  const auto k = key(moving);
+template <bool kIndexed, typename Order>
+void sift_down(uintptr_t* slot, SlotIndex& index, uintptr_t i, uintptr_t m, uintptr_t moving) {
+  const auto k = Order::key(moving);
   for (;;) {
-    uintptr_t left = 2 * i;
+    const uintptr_t left = 2 * i;
     if (left > m) break;
-    uintptr_t best = 0;
+    uintptr_t best = i;
     auto best_key = k;
-    auto left_key = key(slot[left]);
+    const auto left_key = Order::key(slot[left]);
     if (left_key < k) {
       best = left;
       best_key = left_key;
     }
-    if (left + 1 <= m && key(slot[left + 1]) < best_key) best = left + 1;
-    if (best == 0) break;
+    if (left < m && Order::key(slot[left + 1]) < best_key) best = left + 1;
+    if (best == i) break;
     slot[i] = slot[best];
-    if (h->exact) slot_index_set(h->index, slot[i], i);
+    if constexpr (kIndexed) slot_index_set(index, slot[i], i);
     i = best;
   }
   slot[i] = moving;
-  if (h->exact) slot_index_set(h->index, moving, i);
+  if constexpr (kIndexed) slot_index_set(index, moving, i);
+}
+
+// Sifts the new element e, standing in slot b, toward the root; on equal
+// keys it rises. Returns its final slot.
+template <bool kIndexed>
+uintptr_t sift_up(uintptr_t* slot, SlotIndex& index, uintptr_t b, uintptr_t e) {
+  const uint32_t k = ukey(e);
+  while (b > 1) {
+    const uintptr_t p = b >> 1;
+    if (ukey(slot[p]) < k) break;
+    slot[b] = slot[p];
+    if constexpr (kIndexed) slot_index_set(index, slot[b], b);
+    b = p;
+  }
+  slot[b] = e;
+  return b;
+}
+
+uintptr_t scan_for(const uintptr_t* slot, uintptr_t n, uintptr_t e) {
+  for (uintptr_t s = 1; s <= n; ++s)
+    if (slot[s] == e) return s;
+  return 0;
 }
 
 }  // namespace
 
-MemoryPool& heap_pool() { return g_pool; }
+MemoryPool& heap_pool() { return g_heap.blocks; }
+MemoryPool& heap_index_pool() { return g_heap.indexes; }
+
+HeapLookup heap_lookup(NodeHeap heap) { return header_of(heap)->lookup; }
+
+size_t heap_block_words(NodeHeap heap) {
+  return (pool_block_size(header_of(heap)) - sizeof(HeapHeader)) / kWord;
+}
 
 extern "C" NodeHeap Heap_New(void) {
-  void* block = pool_alloc(g_pool, block_bytes(1));
-  if (!block) return nullptr;
-  NodeHeap heap = heap_of(block);
-  header_of(heap)->exact = 1;
-  return heap;
+  void* block = pool_alloc(g_heap.blocks, block_bytes(1));
+  return block ? heap_of(block) : nullptr;  // zero-filled: count 0, kScan, no index
 }
 
 extern "C" NodeHeap Heap_AddElement(NodeHeap heap, void* element) {
-  HeapHeader* h = header_of(heap);
+  // 0 could not be told from an empty heap's answer; refuse it unchanged.
+  if (!heap || !element) return nullptr;
   const uintptr_t e = reinterpret_cast<uintptr_t>(element);
   const uintptr_t n = heap[0] + 1;
-  if (h->exact) {
-    if (slot_index_find(h->index, e) != 0) {
-      drop_index(h);  // a duplicate: the plain scan decides from now on
-    } else if (!slot_index_reserve(g_pool, h->index, n)) {
-      drop_index(h);  // no room for the index: the heap still works without it
-    }
-  }
-  void* block = pool_resize(g_pool, h, block_bytes(n + 1));
+  // The block takes count + 2 words, failing with nothing changed.
+  void* block = pool_resize(g_heap.blocks, header_of(heap), block_bytes(n + 1));
   if (!block) return nullptr;
+  HeapHeader* h = static_cast<HeapHeader*>(block);
   heap = heap_of(block);
-  h = header_of(heap);
-  uintptr_t* slot = heap;
-  slot[0] = n;
-  // Sift up: on equal keys the new element rises.
-  const uint32_t k = ukey(e);
-  uintptr_t b = n;
-  while (b > 1) {
-    uintptr_t p = b >> 1;
-    if (ukey(slot[p]) < k) break;
-    slot[b] = slot[p];
-    if (h->exact) slot_index_set(h->index, slot[b], b);
-    b = p;
+  heap[0] = n;
+  if (h->lookup == HeapLookup::kIndexed && !slot_index_reserve(g_heap.indexes, h->index, n))
+    stop_indexing(h);
+  if (h->lookup == HeapLookup::kIndexed) {
+    const uintptr_t b = sift_up<true>(heap, h->index, n, e);
+    if (!slot_index_insert(h->index, e, b)) stop_indexing(h);  // e was already in
+  } else {
+    sift_up<false>(heap, h->index, n, e);
   }
-  slot[b] = e;
-  if (h->exact) slot_index_insert(h->index, e, b);
   return heap;
 }
 
 extern "C" void* Heap_GetMin(NodeHeap heap) {
-  uintptr_t* slot = heap;
-  const uintptr_t n = slot[0];
+  if (!heap) return nullptr;
+  const uintptr_t n = heap[0];
   if (n == 0) return nullptr;
   HeapHeader* h = header_of(heap);
-  const uintptr_t top = slot[1];
-  if (h->exact) slot_index_erase(h->index, top);
-  slot[1] = slot[n];
-  slot[0] = n - 1;
-  if (n - 1 >= 1) sift_down(heap, h, 1, n - 1, ukey);
+  const uintptr_t top = heap[1];
+  heap[0] = n - 1;
+  if (h->lookup == HeapLookup::kIndexed) {
+    slot_index_erase(h->index, top);
+    if (n > 1) sift_down<true, Unsigned>(heap, h->index, 1, n - 1, heap[n]);
+  } else {
+    if (n > 1) sift_down<false, Unsigned>(heap, h->index, 1, n - 1, heap[n]);
+    if (n == 1) h->lookup = HeapLookup::kScan;  // empty: no address stands twice
+  }
   return reinterpret_cast<void*>(top);
 }
 
 extern "C" int32_t Heap_Heapify(NodeHeap heap, void* element) {
+  if (!heap || !element) return 0;
   const uintptr_t e = reinterpret_cast<uintptr_t>(element);
   const uintptr_t n = heap[0];
   HeapHeader* h = header_of(heap);
-  uintptr_t i = 0;
-  if (h->exact) {
-    i = slot_index_find(h->index, e);
-  } else {
-    for (uintptr_t s = 1; s <= n; ++s)
-      if (heap[s] == e) {
-        i = s;
-        break;
-      }
+  if (h->lookup == HeapLookup::kScan && n >= kHeapIndexThreshold) {
+    // One build costs one scan; every later Heapify is O(1).
+    h->lookup = slot_index_build(g_heap.indexes, h->index, heap, n) ? HeapLookup::kIndexed
+                                                                     : HeapLookup::kScanUntilEmpty;
+    if (h->lookup == HeapLookup::kScanUntilEmpty) slot_index_release(g_heap.indexes, h->index);
   }
-  if (i != 0) sift_down(heap, h, i, n, skey);
+  if (h->lookup == HeapLookup::kIndexed) {
+    const uintptr_t i = slot_index_find(h->index, e);
+    if (i != 0) sift_down<true, Signed>(heap, h->index, i, n, e);
+  } else {
+    // Absent: slot count + 1, which has no children, so nothing moves.
+    const uintptr_t i = scan_for(heap, n, e);
+    if (i != 0) sift_down<false, Signed>(heap, h->index, i, n, e);
+  }
   return 0;
 }
 
-extern "C" int32_t Heap_Size(NodeHeap heap) { return static_cast<int32_t>(heap[0]); }
+extern "C" int32_t Heap_Size(NodeHeap heap) { return heap ? static_cast<int32_t>(heap[0]) : 0; }
 
 extern "C" NodeHeap Heap_Clear(NodeHeap heap) {
   if (!heap) return Heap_New();
   HeapHeader* h = header_of(heap);
-  if (h->exact) {
-    slot_index_clear(h->index, heap, heap[0]);
-  } else {
-    h->exact = 1;  // empty again: the index is exact once more
-  }
-  void* block = pool_resize(g_pool, h, block_bytes(1));  // shrinking never fails
+  // The index memory stays for the next fill (a search context's heap is
+  // cleared after every search); it is empty in every state but kIndexed.
+  if (h->lookup == HeapLookup::kIndexed) slot_index_clear(h->index, heap, heap[0]);
+  h->lookup = HeapLookup::kScan;
+  void* block = pool_resize(g_heap.blocks, h, block_bytes(1));  // shrinking never fails
   heap = heap_of(block);
   heap[0] = 0;
   return heap;
@@ -167,7 +207,7 @@ extern "C" NodeHeap Heap_Clear(NodeHeap heap) {
 extern "C" int32_t Heap_Free(NodeHeap heap) {
   if (!heap) return 0;
   HeapHeader* h = header_of(heap);
-  slot_index_release(g_pool, h->index);
-  pool_free(g_pool, h);
+  slot_index_release(g_heap.indexes, h->index);
+  pool_free(g_heap.blocks, h);
   return 0;
 }

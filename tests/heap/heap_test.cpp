@@ -1,30 +1,18 @@
 // The heap: ordering and tie rules, Heapify's one-way sift, the block's
-// shape, failure to grow, and the fast slot index against the plain
-// algorithm.
+// shape, bad arguments, failure to grow, and the slot index's life cycle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
-#include <string>
 #include <vector>
 
 #include "heap/heap_exports.h"
 #include "heap/heap_internal.h"
-#include "reference_heap.h"
-#include "support/grid_reference.h"
+#include "heap_test_support.h"
 
 namespace {
 
-struct Record {
-  uint32_t key;
-  int32_t id;
-};
-
-std::vector<Record*> slots(NodeHeap heap) {
-  std::vector<Record*> out;
-  for (uintptr_t i = 1; i <= heap[0]; ++i) out.push_back(reinterpret_cast<Record*>(heap[i]));
-  return out;
-}
+using heaptest::Record;
+using heaptest::slots;
 
 std::vector<int32_t> drain(NodeHeap heap) {
   std::vector<int32_t> ids;
@@ -32,64 +20,74 @@ std::vector<int32_t> drain(NodeHeap heap) {
   return ids;
 }
 
+NodeHeap filled(std::vector<Record>& records) {
+  NodeHeap heap = Heap_New();
+  for (auto& r : records) heap = Heap_AddElement(heap, &r);
+  return heap;
+}
+
 struct OrderCase {
   const char* name;
-  std::vector<uint32_t> keys;     // added in this order; record i has id i
-  int32_t changed = -1;           // record whose key changes before Heapify
-  uint32_t new_key = 0;
-  std::vector<int32_t> expected;  // ids in GetMin order
+  std::vector<uint32_t> keys;          // added in this order; record i has id i
+  int32_t changed;                     // record whose key changes before Heapify, or -1
+  uint32_t new_key;
+  std::vector<int32_t> slots_after;    // ids slot by slot after the Heapify (if any)
+  std::vector<int32_t> expected;       // ids in GetMin order
 };
 
-TEST(Heap, OrderAndTieRules) {
+TEST(HeapOrder, Examples) {
   const std::vector<OrderCase> cases = {
-      {"two equal keys: the second comes first", {4, 4}, -1, 0, {1, 0}},
-      {"four equal keys", {9, 9, 9, 9}, -1, 0, {3, 0, 1, 2}},
-      {"distinct keys come out sorted", {3, 1, 2}, -1, 0, {1, 2, 0}},
-      {"left child wins a tie after the root leaves", {1, 5, 5, 7}, -1, 0, {0, 1, 2, 3}},
-      {"keys compare unsigned", {0xFFFFFFFFu, 1}, -1, 0, {1, 0}},
-      {"raised key sinks", {1, 2, 3}, 0, 10, {1, 2, 0}},
-      {"lowered key does not rise", {1, 5, 6, 7}, 3, 0, {0, 3, 1, 2}},
+      {"two equal keys: the second comes first", {4, 4}, -1, 0, {}, {1, 0}},
+      {"four equal keys", {9, 9, 9, 9}, -1, 0, {}, {3, 0, 1, 2}},
+      {"distinct keys come out sorted", {3, 1, 2}, -1, 0, {}, {1, 2, 0}},
+      {"left child wins a tie after the root leaves", {1, 5, 5, 7}, -1, 0, {}, {0, 1, 2, 3}},
+      {"keys compare unsigned in AddElement/GetMin", {0xFFFFFFFFu, 1}, -1, 0, {}, {1, 0}},
+      {"raised key sinks", {1, 2, 3}, 0, 10, {1, 0, 2}, {1, 2, 0}},
+      {"lowered key does not rise", {1, 5, 6, 7}, 3, 0, {0, 1, 2, 3}, {0, 3, 1, 2}},
+      {"raised key sinks past the smaller child only", {1, 4, 2, 5, 6, 3}, 0, 5, {2, 1, 5, 3, 4, 0},
+       {2, 5, 1, 3, 0, 4}},
+      // 0x80000000 is the smallest key for Heapify, a large one for the rest:
+      // it stays above its child, then GetMin treats it as large.
+      {"Heapify compares signed", {1, 2, 3, 4}, 1, 0x80000000u, {0, 1, 2, 3}, {0, 2, 3, 1}},
+      {"a key equal to the smaller child stays", {1, 4, 6}, 0, 4, {0, 1, 2}, {0, 1, 2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Record> records;
     for (size_t i = 0; i < c.keys.size(); ++i) records.push_back({c.keys[i], static_cast<int32_t>(i)});
-    NodeHeap heap = Heap_New();
-    for (auto& r : records) heap = Heap_AddElement(heap, &r);
+    NodeHeap heap = filled(records);
     EXPECT_EQ(Heap_Size(heap), static_cast<int32_t>(records.size()));
     if (c.changed >= 0) {
-      records[static_cast<size_t>(c.changed)].key = c.new_key;
-      EXPECT_EQ(Heap_Heapify(heap, &records[static_cast<size_t>(c.changed)]), 0);
+      Record& r = records[static_cast<size_t>(c.changed)];
+      r.key = c.new_key;
+      EXPECT_EQ(Heap_Heapify(heap, &r), 0);
+      std::vector<int32_t> ids;
+      for (Record* s : slots(heap)) ids.push_back(s->id);
+      EXPECT_EQ(ids, c.slots_after);
     }
     EXPECT_EQ(drain(heap), c.expected);
     EXPECT_EQ(Heap_GetMin(heap), nullptr);
+    EXPECT_EQ(Heap_Size(heap), 0);
     Heap_Free(heap);
   }
 }
 
-TEST(Heap, HeapifyMovesOnlyTowardTheLeaves) {
-  Record a{1, 0}, b{2, 1}, c{3, 2};
-  NodeHeap heap = Heap_New();
-  for (Record* r : {&a, &b, &c}) heap = Heap_AddElement(heap, r);
-  a.key = 10;
-  Heap_Heapify(heap, &a);
-  EXPECT_EQ(slots(heap), (std::vector<Record*>{&b, &a, &c}));
-  c.key = 0;  // now smaller than its parent, but Heapify never lifts
-  Heap_Heapify(heap, &c);
-  EXPECT_EQ(slots(heap), (std::vector<Record*>{&b, &a, &c}));
-  Record absent{0, 9};
+TEST(HeapOrder, HeapifyOfAnAbsentElementChangesNothing) {
+  std::vector<Record> records{{3, 0}, {1, 1}, {2, 2}, {0, 3}};
+  NodeHeap heap = filled(records);
   const auto before = slots(heap);
-  Heap_Heapify(heap, &absent);
+  Record absent{0, 9};
+  EXPECT_EQ(Heap_Heapify(heap, &absent), 0);
   EXPECT_EQ(slots(heap), before);
   Heap_Free(heap);
 }
 
-TEST(Heap, DuplicateAddressesTakeTwoSlotsAndHeapifyUsesTheFirst) {
+TEST(HeapOrder, DuplicateAddressesTakeTwoSlotsAndHeapifyUsesTheFirst) {
   Record a{5, 0}, b{6, 1}, c{7, 2};
   NodeHeap heap = Heap_New();
   for (Record* r : {&a, &b, &c, &a}) heap = Heap_AddElement(heap, r);
   EXPECT_EQ(Heap_Size(heap), 4);
-  // a stands in slots 1 and 2 now (the second copy rose over b).
+  // The second copy of a rose over b: a stands in slots 1 and 2.
   EXPECT_EQ(slots(heap), (std::vector<Record*>{&a, &a, &c, &b}));
   a.key = 100;
   Heap_Heapify(heap, &a);  // the copy in slot 1 sinks below c; the one in slot 2 stays
@@ -97,19 +95,33 @@ TEST(Heap, DuplicateAddressesTakeTwoSlotsAndHeapifyUsesTheFirst) {
   Heap_Free(heap);
 }
 
-TEST(Heap, BlockShapeAndClear) {
+TEST(HeapBlock, ShapeFollowsTheCountAndKeepsStaleSlots) {
   NodeHeap heap = Heap_New();
+  EXPECT_EQ(heap_block_words(heap), 1u);
   EXPECT_EQ(Heap_Size(heap), 0);
   EXPECT_EQ(Heap_GetMin(heap), nullptr);
-  std::vector<Record> records(100);
+  EXPECT_EQ(heap_block_words(heap), 1u);
+
+  std::vector<Record> records{{1, 0}, {2, 1}, {3, 2}, {4, 3}};
   for (size_t i = 0; i < records.size(); ++i) {
-    records[i] = {static_cast<uint32_t>(i * 7 % 13), static_cast<int32_t>(i)};
     heap = Heap_AddElement(heap, &records[i]);
+    EXPECT_EQ(heap_block_words(heap), i + 2);
   }
-  EXPECT_EQ(Heap_Size(heap), 100);
-  for (int i = 0; i < 40; ++i) Heap_GetMin(heap);
-  EXPECT_EQ(Heap_Size(heap), 60);
+  // GetMin never shrinks: slot 4 keeps the address that moved to the root.
+  EXPECT_EQ(Heap_GetMin(heap), &records[0]);
+  EXPECT_EQ(Heap_GetMin(heap), &records[1]);
+  EXPECT_EQ(heap_block_words(heap), 5u);
+  EXPECT_EQ(heap[0], 2u);
+  EXPECT_EQ(heap[3], reinterpret_cast<uintptr_t>(&records[2]));
+  EXPECT_EQ(heap[4], reinterpret_cast<uintptr_t>(&records[3]));
+  // The next insertion sets the block to count + 1 words again.
+  heap = Heap_AddElement(heap, &records[0]);
+  EXPECT_EQ(heap_block_words(heap), 4u);
+
+  const PoolStats before = pool_stats(heap_pool());
   heap = Heap_Clear(heap);
+  EXPECT_EQ(pool_stats(heap_pool()).requests, before.requests);  // shrinking asks nothing
+  EXPECT_EQ(heap_block_words(heap), 1u);
   EXPECT_EQ(Heap_Size(heap), 0);
   EXPECT_EQ(Heap_GetMin(heap), nullptr);
   heap = Heap_AddElement(heap, &records[3]);  // usable after clearing
@@ -119,135 +131,181 @@ TEST(Heap, BlockShapeAndClear) {
   NodeHeap fresh = Heap_Clear(nullptr);
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(Heap_Size(fresh), 0);
+  EXPECT_EQ(heap_block_words(fresh), 1u);
   Heap_Free(fresh);
+}
+
+// One pool request per Heap_New and per growing insertion, none otherwise,
+// so that the pool's failure switch can aim at a given call.
+TEST(HeapBlock, PoolRequestsAreOnePerGrowth) {
+  auto requests = [] { return pool_stats(heap_pool()).requests; };
+  std::vector<Record> records(100);
+  const uint64_t start = requests();
+  NodeHeap heap = Heap_New();
+  EXPECT_EQ(requests(), start + 1);
+  for (auto& r : records) heap = Heap_AddElement(heap, &r);
+  EXPECT_EQ(requests(), start + 101);
+  Heap_GetMin(heap);
+  heap = Heap_AddElement(heap, &records[0]);  // the block is big enough
+  EXPECT_EQ(requests(), start + 101);
+  heap = Heap_AddElement(heap, &records[1]);
+  EXPECT_EQ(requests(), start + 102);
+  Heap_Free(heap);
+}
+
+TEST(HeapBadInput, NullHandlesAndElementsGiveSafeResults) {
+  Record a{1, 0};
+  EXPECT_EQ(Heap_AddElement(nullptr, &a), nullptr);
+  EXPECT_EQ(Heap_GetMin(nullptr), nullptr);
+  EXPECT_EQ(Heap_Heapify(nullptr, &a), 0);
+  EXPECT_EQ(Heap_Size(nullptr), 0);
   EXPECT_EQ(Heap_Free(nullptr), 0);
-}
 
-TEST(Heap, BlockCannotGrowLeavesTheHeapIntact) {
-  std::vector<Record> records(50);
-  NodeHeap heap = Heap_New();
-  for (size_t i = 0; i < records.size(); ++i) {
-    records[i] = {static_cast<uint32_t>(50 - i), static_cast<int32_t>(i)};
-    if (i < 49) heap = Heap_AddElement(heap, &records[i]);
-  }
+  // A null element could not be told from an empty heap's answer.
+  std::vector<Record> records(40);
+  for (size_t i = 0; i < records.size(); ++i) records[i] = {static_cast<uint32_t>(i), static_cast<int32_t>(i)};
+  NodeHeap heap = filled(records);
+  Heap_Heapify(heap, &records[0]);  // big enough for the index
+  EXPECT_EQ(heap_lookup(heap), HeapLookup::kIndexed);
   const auto before = slots(heap);
-  for (uint64_t nth = 1; nth <= 2; ++nth) {  // the slot index, then the block
-    pool_fail_nth(heap_pool(), nth);
-    NodeHeap same = heap;
-    NodeHeap result = Heap_AddElement(heap, &records[49]);
-    pool_fail_nth(heap_pool(), 0);
-    if (result == nullptr) {
-      EXPECT_EQ(heap, same);
-      EXPECT_EQ(slots(heap), before);
-    } else {
-      heap = result;  // the index was optional; the element went in
-      EXPECT_EQ(Heap_Size(heap), 50);
-      EXPECT_EQ(Heap_GetMin(heap), &records[49]);
-    }
-  }
-  // Whatever happened, the heap still drains in order.
-  std::vector<int32_t> ids = drain(heap);
-  EXPECT_TRUE(std::is_sorted(ids.rbegin(), ids.rend()));
+  EXPECT_EQ(Heap_AddElement(heap, nullptr), nullptr);
+  EXPECT_EQ(Heap_Heapify(heap, nullptr), 0);
+  EXPECT_EQ(slots(heap), before);
+  EXPECT_EQ(heap_lookup(heap), HeapLookup::kIndexed);
+  EXPECT_EQ(drain(heap).size(), records.size());
   Heap_Free(heap);
 }
 
-TEST(Heap, FailedGrowthOfTheBlockReturnsZero) {
-  Record a{1, 0}, b{2, 1};
-  NodeHeap heap = Heap_New();
-  heap = Heap_AddElement(heap, &a);
-  // Fail every request of the next insertion in turn until one reaches the block.
-  bool saw_zero = false;
-  for (uint64_t nth = 1; nth <= 3 && !saw_zero; ++nth) {
-    pool_fail_nth(heap_pool(), nth);
-    NodeHeap result = Heap_AddElement(heap, &b);
-    pool_fail_nth(heap_pool(), 0);
-    if (!result) {
-      saw_zero = true;
-      EXPECT_EQ(Heap_Size(heap), 1);
-      EXPECT_EQ(slots(heap), (std::vector<Record*>{&a}));
-    } else {
-      heap = result;
-      Heap_GetMin(heap);  // b out again; try the next request
-    }
-  }
-  EXPECT_TRUE(saw_zero);
-  Heap_Free(heap);
-}
-
-// Random insertions, removals and key changes with Heapify, compared slot
-// for slot with the plain algorithm.
-TEST(Heap, MatchesThePlainAlgorithm) {
-  const uint32_t seed = testsupport::test_seed(20261222);
-  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
-  std::mt19937 rng(seed);
-  for (int round = 0; round < 30; ++round) {
-    std::vector<Record> records(1 + rng() % 3000);
-    const bool small_keys = round % 3 == 0;  // many ties
+// The block cannot grow: 0, and the heap goes on as if the call was never
+// made, on a small heap and on one that keeps a slot index.
+TEST(HeapFailure, FailedGrowthLeavesTheHeapIntactAndUsable) {
+  for (size_t size : {0u, 1u, 5u, 200u}) {
+    SCOPED_TRACE(size);
+    std::vector<Record> records(size + 2);
     for (size_t i = 0; i < records.size(); ++i)
-      records[i] = {small_keys ? static_cast<uint32_t>(rng() % 8) : static_cast<uint32_t>(rng()),
-                    static_cast<int32_t>(i)};
+      records[i] = {static_cast<uint32_t>((i * 37) % 11), static_cast<int32_t>(i)};
     NodeHeap heap = Heap_New();
-    reference::Heap ref;
-    std::vector<uintptr_t> inside;
-    for (int step = 0; step < 20000; ++step) {
-      unsigned op = rng() % 10;
-      if (op < 4) {
-        auto e = reinterpret_cast<uintptr_t>(&records[rng() % records.size()]);
-        if (round % 5 != 4 && std::find(inside.begin(), inside.end(), e) != inside.end()) continue;
-        heap = Heap_AddElement(heap, reinterpret_cast<void*>(e));
-        reference::add(ref, e);
-        inside.push_back(e);
-      } else if (op < 7) {
-        auto got = reinterpret_cast<uintptr_t>(Heap_GetMin(heap));
-        ASSERT_EQ(got, reference::get_min(ref)) << "step " << step;
-        if (got) inside.erase(std::find(inside.begin(), inside.end(), got));
-      } else if (op < 9 && !inside.empty()) {
-        auto* r = reinterpret_cast<Record*>(inside[rng() % inside.size()]);
-        r->key = (rng() & 1) ? r->key + rng() % 50 : r->key - rng() % 50;  // raise or lower, wraps too
-        Heap_Heapify(heap, r);
-        reference::heapify(ref, reinterpret_cast<uintptr_t>(r));
-      } else if (rng() % 100 == 0) {
-        heap = Heap_Clear(heap);
-        ref = reference::Heap{};
-        inside.clear();
-      }
-      ASSERT_EQ(heap[0], ref.count) << "step " << step;
-      for (uintptr_t s = 1; s <= ref.count; ++s) ASSERT_EQ(heap[s], ref.slot[s]) << "slot " << s << " step " << step;
+    for (size_t i = 0; i < size; ++i) heap = Heap_AddElement(heap, &records[i]);
+    if (size > 0) Heap_Heapify(heap, &records[0]);
+    const HeapLookup lookup = heap_lookup(heap);
+    const auto before = slots(heap);
+    const size_t words = heap_block_words(heap);
+
+    pool_fail_nth(heap_pool(), 1);
+    EXPECT_EQ(Heap_AddElement(heap, &records[size]), nullptr);
+    EXPECT_EQ(heap_pool().fail_at, 0u) << "the switch fired";
+    pool_fail_nth(heap_pool(), 0);
+    EXPECT_EQ(Heap_Size(heap), static_cast<int32_t>(size));
+    EXPECT_EQ(slots(heap), before);
+    EXPECT_EQ(heap_block_words(heap), words);
+    EXPECT_EQ(heap_lookup(heap), lookup);
+
+    // Still a working heap: the rest goes in and everything comes out in order.
+    heap = Heap_AddElement(heap, &records[size]);
+    heap = Heap_AddElement(heap, &records[size + 1]);
+    records[1].key += 5;
+    Heap_Heapify(heap, &records[1]);
+    uint32_t last = 0;
+    size_t taken = 0;
+    while (auto* r = static_cast<Record*>(Heap_GetMin(heap))) {
+      EXPECT_LE(last, r->key);
+      last = r->key;
+      ++taken;
     }
+    EXPECT_EQ(taken, size + 2);
     Heap_Free(heap);
   }
 }
 
-TEST(Heap, DrainsSortedAgainstASortedReference) {
-  const uint32_t seed = testsupport::test_seed(99);
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 rng(seed);
-  std::vector<Record> records(200000);
-  std::vector<uint32_t> keys;
-  NodeHeap heap = Heap_New();
-  for (size_t i = 0; i < records.size(); ++i) {
-    records[i] = {static_cast<uint32_t>(rng()), static_cast<int32_t>(i)};
-    keys.push_back(records[i].key);
-    heap = Heap_AddElement(heap, &records[i]);
+TEST(HeapFailure, NewAndClearOfNothingAnswerZeroWhenMemoryIsShort) {
+  pool_fail_nth(heap_pool(), 1);
+  EXPECT_EQ(Heap_New(), nullptr);
+  pool_fail_nth(heap_pool(), 1);
+  EXPECT_EQ(Heap_Clear(nullptr), nullptr);
+  pool_fail_nth(heap_pool(), 0);
+}
+
+// Without memory for the index Heapify falls back on the scan, with the
+// same result, both when the index is first built and when it must grow.
+TEST(HeapFailure, IndexWithoutMemoryFallsBackOnTheScan) {
+  std::vector<Record> records(300);
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i] = {static_cast<uint32_t>(i), static_cast<int32_t>(i)};
+  for (int stage : {0, 1}) {
+    SCOPED_TRACE(stage == 0 ? "build" : "growth");
+    NodeHeap heap = Heap_New();
+    for (size_t i = 0; i < 100; ++i) heap = Heap_AddElement(heap, &records[i]);
+    if (stage == 1) {
+      Heap_Heapify(heap, &records[0]);
+      ASSERT_EQ(heap_lookup(heap), HeapLookup::kIndexed);
+    }
+    pool_fail_nth(heap_index_pool(), 1);
+    if (stage == 0) {
+      Heap_Heapify(heap, &records[0]);
+    } else {
+      for (size_t i = 100; i < 300; ++i) heap = Heap_AddElement(heap, &records[i]);
+    }
+    EXPECT_EQ(heap_index_pool().fail_at, 0u) << "the switch fired";
+    pool_fail_nth(heap_index_pool(), 0);
+    EXPECT_EQ(heap_lookup(heap), HeapLookup::kScanUntilEmpty);
+    records[0].key = 1000;
+    Heap_Heapify(heap, &records[0]);
+    EXPECT_EQ(Heap_GetMin(heap), &records[1]);
+    heap = Heap_Clear(heap);
+    EXPECT_EQ(heap_lookup(heap), HeapLookup::kScan);
+    records[0].key = 0;
+    Heap_Free(heap);
   }
-  std::sort(keys.begin(), keys.end());
-  for (uint32_t k : keys) ASSERT_EQ(static_cast<Record*>(Heap_GetMin(heap))->key, k);
-  EXPECT_EQ(Heap_Size(heap), 0);
+}
+
+TEST(HeapIndex, LifeCycle) {
+  std::vector<Record> records(kHeapIndexThreshold + 1);
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i] = {static_cast<uint32_t>(i), static_cast<int32_t>(i)};
+  NodeHeap heap = Heap_New();
+  for (size_t i = 0; i + 1 < kHeapIndexThreshold; ++i) heap = Heap_AddElement(heap, &records[i]);
+  Heap_Heapify(heap, &records[0]);
+  EXPECT_EQ(heap_lookup(heap), HeapLookup::kScan) << "a short heap is scanned";
+  heap = Heap_AddElement(heap, &records[kHeapIndexThreshold - 1]);
+  Heap_Heapify(heap, &records[0]);
+  EXPECT_EQ(heap_lookup(heap), HeapLookup::kIndexed);
+
+  heap = Heap_AddElement(heap, &records[5]);  // a second copy
+  EXPECT_EQ(heap_lookup(heap), HeapLookup::kScanUntilEmpty);
+  EXPECT_EQ(pool_stats(heap_index_pool()).live_blocks, 0u) << "the index went";
+  while (Heap_GetMin(heap)) {
+  }
+  EXPECT_EQ(heap_lookup(heap), HeapLookup::kScan) << "empty, so no copies";
+
+  for (auto& r : records) heap = Heap_AddElement(heap, &r);
+  Heap_Heapify(heap, &records[3]);
+  EXPECT_EQ(heap_lookup(heap), HeapLookup::kIndexed);
+  heap = Heap_Clear(heap);
+  EXPECT_EQ(heap_lookup(heap), HeapLookup::kScan);
+  // The emptied index is kept for the next fill, and is empty indeed.
+  for (auto& r : records) heap = Heap_AddElement(heap, &r);
+  Heap_Heapify(heap, &records[3]);
+  EXPECT_EQ(heap_lookup(heap), HeapLookup::kIndexed);
+  EXPECT_EQ(drain(heap).size(), records.size());
   Heap_Free(heap);
 }
 
-TEST(Heap, FreeingReturnsEveryBlockToThePool) {
-  const PoolStats before = pool_stats(heap_pool());
+TEST(HeapMemory, FreeReturnsBlocksAndIndexesToTheirPools) {
+  const PoolStats blocks = pool_stats(heap_pool());
+  const PoolStats indexes = pool_stats(heap_index_pool());
   std::vector<Record> records(5000);
   for (int round = 0; round < 3; ++round) {
     NodeHeap heap = Heap_New();
     for (auto& r : records) heap = Heap_AddElement(heap, &r);
-    heap = Heap_Clear(heap);
+    Heap_Heapify(heap, &records[17]);
+    if (round == 1) heap = Heap_Clear(heap);
+    if (round == 2) heap = Heap_AddElement(heap, &records[0]);  // duplicate: the index goes at once
     Heap_Free(heap);
   }
-  const PoolStats after = pool_stats(heap_pool());
-  EXPECT_EQ(after.live_blocks, before.live_blocks);
-  EXPECT_EQ(after.live_bytes, before.live_bytes);
+  EXPECT_EQ(pool_stats(heap_pool()).live_blocks, blocks.live_blocks);
+  EXPECT_EQ(pool_stats(heap_pool()).live_bytes, blocks.live_bytes);
+  EXPECT_EQ(pool_stats(heap_index_pool()).live_blocks, indexes.live_blocks);
+  EXPECT_EQ(pool_stats(heap_index_pool()).live_bytes, indexes.live_bytes);
 }
 
 }  // namespace

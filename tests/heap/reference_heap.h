@@ -1,5 +1,7 @@
-// The heap algorithm in its plainest form (linear search in Heapify, one
-// comparison rule per operation), for differential tests of the library.
+// The heap algorithm in its plainest form (swaps, a linear search in
+// Heapify, one comparison rule per operation), with the block modelled word
+// for word: slot[0] is the count's word and slot.size() the block's size,
+// stale slots past the count included.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 namespace reference {
 
 struct Heap {
-  std::vector<uintptr_t> slot{0};  // slot[0] unused; slot.size() - 1 >= count
+  std::vector<uintptr_t> slot{0};
   uintptr_t count = 0;
 };
 
@@ -20,9 +22,15 @@ inline uint32_t ukey(uintptr_t e) {
   return k;
 }
 
+inline int32_t skey(uintptr_t e) { return static_cast<int32_t>(ukey(e)); }
+
+// True when add() has to grow the block, i.e. when the library asks its pool.
+inline bool add_grows(const Heap& h) { return h.slot.size() < h.count + 2; }
+
 inline void add(Heap& h, uintptr_t e) {
-  h.slot.resize(h.count + 2);
+  h.slot.resize(h.count + 2);  // may shrink: the block takes count + 2 words
   h.count += 1;
+  h.slot[0] = h.count;
   uintptr_t b = h.count;
   h.slot[b] = e;
   while (b > 1) {
@@ -51,6 +59,7 @@ inline uintptr_t get_min(Heap& h) {
   uintptr_t r = h.slot[1];
   h.slot[1] = h.slot[n];
   h.count = n - 1;
+  h.slot[0] = h.count;
   sift_down(h, 1, n - 1, [](uintptr_t a, uintptr_t b) { return ukey(a) < ukey(b); });
   return r;
 }
@@ -62,9 +71,9 @@ inline void heapify(Heap& h, uintptr_t e) {
       i = s;
       break;
     }
-  sift_down(h, i, h.count, [](uintptr_t a, uintptr_t b) {
-    return static_cast<int32_t>(ukey(a)) < static_cast<int32_t>(ukey(b));
-  });
+  sift_down(h, i, h.count, [](uintptr_t a, uintptr_t b) { return skey(a) < skey(b); });
 }
+
+inline void clear(Heap& h) { h = Heap{}; }
 
 }  // namespace reference
