@@ -60,32 +60,45 @@ bool relax(Search& s, PathNode* from, int32_t x, int32_t y, int32_t code) {
   return true;
 }
 
-inline bool wall(const Search& s, int32_t x, int32_t y) {
-  return (s.rows[static_cast<int64_t>(y) * s.stride + (x >> 3)] >> (7 - (x & 7))) & 1;
+inline bool bit(const uint8_t* line_start, int32_t pos) {
+  return (line_start[pos >> 3] >> (7 - (pos & 7))) & 1;
 }
 
-inline int32_t scan_row(const Search& s, int32_t sx, int32_t x, int32_t y) {
-  return sx > 0 ? jump_scan::scan_higher(x, y, s.rows, s.stride, s.size, s.goal_x, s.goal_y)
-                : jump_scan::scan_lower(x, y, s.rows, s.stride, s.size, s.goal_x, s.goal_y);
+// Scans from a diagonal cell, given the start of its row in WallRows and of
+// its column in WallColumns.
+template <int kStep>
+inline int32_t scan_row_at(const Search& s, const uint8_t* row, int32_t x, int32_t y) {
+  return kStep > 0 ? jump_scan::higher_at(row, x, y, s.stride, s.size, s.goal_x, s.goal_y)
+                   : jump_scan::lower_at(row, x, y, s.stride, s.size, s.goal_x, s.goal_y);
 }
 
-inline int32_t scan_column(const Search& s, int32_t sy, int32_t x, int32_t y) {
-  return sy > 0 ? jump_scan::scan_higher(y, x, s.columns, s.stride, s.size, s.goal_y, s.goal_x)
-                : jump_scan::scan_lower(y, x, s.columns, s.stride, s.size, s.goal_y, s.goal_x);
+template <int kStep>
+inline int32_t scan_column_at(const Search& s, const uint8_t* column, int32_t x, int32_t y) {
+  return kStep > 0 ? jump_scan::higher_at(column, y, x, s.stride, s.size, s.goal_y, s.goal_x)
+                   : jump_scan::lower_at(column, y, x, s.stride, s.size, s.goal_y, s.goal_x);
 }
 
 // One diagonal walk from `from`: it goes on past its jump points until two
-// walls touching at a corner, or a wall, end it.
-bool walk(Search& s, PathNode* from, int32_t sx, int32_t sy, int32_t code) {
+// walls touching at a corner, or a wall, end it. The corner test reads the
+// cell beside the walk in the row from WallRows and the one in the column
+// from WallColumns (the maps hold the same walls), the lines the scans read
+// next anyway.
+template <int kSx, int kSy>
+bool walk(Search& s, PathNode* from, int32_t code) {
   int32_t x = from->X, y = from->Y;
+  const int64_t stride = s.stride;
+  const uint8_t* row = s.rows + y * stride;
+  const uint8_t* column = s.columns + x * stride;
   for (;;) {
-    if (wall(s, x + sx, y) && wall(s, x, y + sy)) return true;
-    x += sx;
-    y += sy;
-    int32_t r = scan_row(s, sx, x, y);
+    if (bit(row, x + kSx) && bit(column, y + kSy)) return true;
+    x += kSx;
+    y += kSy;
+    row += kSy * stride;
+    column += kSx * stride;
+    int32_t r = scan_row_at<kSx>(s, row, x, y);
     if (r == s.size) return true;
     if (r != 0 && !relax(s, from, r, y, code)) return false;
-    r = scan_column(s, sy, x, y);
+    r = scan_column_at<kSy>(s, column, x, y);
     if (r != 0 && !relax(s, from, x, r, code)) return false;
   }
 }
@@ -94,27 +107,29 @@ bool walk(Search& s, PathNode* from, int32_t sx, int32_t sy, int32_t code) {
 // the record was first reached is skipped.
 bool expand(Search& s, PathNode* n) {
   const int32_t x = n->X, y = n->Y, dir = n->Direction;
+  const uint8_t* row = s.rows + static_cast<int64_t>(y) * s.stride;
+  const uint8_t* column = s.columns + static_cast<int64_t>(x) * s.stride;
   int32_t r;
   if (dir != 2) {
-    r = scan_row(s, +1, x + 1, y);
+    r = scan_row_at<+1>(s, row, x + 1, y);
     if (r != 0 && r != s.size && !relax(s, n, r, y, 1)) return false;
   }
   if (dir != 1) {
-    r = scan_row(s, -1, x - 1, y);
+    r = scan_row_at<-1>(s, row, x - 1, y);
     if (r != 0 && r != s.size && !relax(s, n, r, y, 2)) return false;
   }
   if (dir != 4) {
-    r = scan_column(s, +1, x, y + 1);
+    r = scan_column_at<+1>(s, column, x, y + 1);
     if (r != 0 && r != s.size && !relax(s, n, x, r, 3)) return false;
   }
   if (dir != 3) {
-    r = scan_column(s, -1, x, y - 1);
+    r = scan_column_at<-1>(s, column, x, y - 1);
     if (r != 0 && r != s.size && !relax(s, n, x, r, 4)) return false;
   }
-  if (dir != 8 && !walk(s, n, +1, +1, 5)) return false;
-  if (dir != 7 && !walk(s, n, +1, -1, 6)) return false;
-  if (dir != 6 && !walk(s, n, -1, +1, 7)) return false;
-  if (dir != 5 && !walk(s, n, -1, -1, 8)) return false;
+  if (dir != 8 && !walk<+1, +1>(s, n, 5)) return false;
+  if (dir != 7 && !walk<+1, -1>(s, n, 6)) return false;
+  if (dir != 6 && !walk<-1, +1>(s, n, 7)) return false;
+  if (dir != 5 && !walk<-1, -1>(s, n, 8)) return false;
   return true;
 }
 
@@ -158,7 +173,9 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
   const int32_t size = g_area.area_size;
   // The first scans start next to the start cell, and read the lines on
   // either side of it: only an interior start keeps them inside the maps.
-  if (size == 0 || !g_area.wall_rows || startX < 1 || startY < 1 || startX > size - 2 || startY > size - 2) {
+  // A goal off the map is never reached, and its estimate would overflow.
+  if (size == 0 || !g_area.wall_rows || startX < 1 || startY < 1 || startX > size - 2 || startY > size - 2 ||
+      !inside_area(goalX, goalY)) {
     PathList_Clear(pathList);
     return 0;
   }

@@ -47,23 +47,23 @@ inline uint64_t lower_events(uint64_t w, uint64_t carry) { return ((w << 1) | ca
 // cell just below the word, already in bit 63.
 inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | carry) & ~w; }
 
-inline bool goal_in_span(int32_t line, int32_t goal_line, uint32_t goal_pos, uint32_t low,
-                         uint32_t high) {
-  return line == goal_line && goal_pos >= low && goal_pos <= high;
-}
-
-// `stride` and `area_size` are the area's RowStride and AreaSize, passed in
-// so that a caller looping over scans keeps them in registers.
-inline int32_t scan_lower(uint32_t pos, int32_t line, const uint8_t* bitmap, int32_t stride,
-                          int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+// The core scans take `line_start`, the address of byte 0 of the scanned
+// line, so that a caller stepping from line to line (a diagonal walk) moves
+// a pointer instead of multiplying. `stride` and `area_size` are the
+// area's RowStride and AreaSize, passed in so that they stay in registers.
+//
+// After the nearest event or wall is found the result is chosen without
+// branches: the stop cell is the jump point or the wall, and the goal test
+// is one unsigned range comparison over the cells from the start to it.
+inline int32_t lower_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
+                        int32_t area_size, int32_t goal_pos, int32_t goal_line) {
   const uint32_t byte = pos >> 3;
   const uint32_t skip = 7 - (pos & 7);   // cells of the first word above pos
-  // Word of line - 1 ending at the start byte; the middle and lower lines
-  // follow at +stride and +2 stride.
-  const uint8_t* p = bitmap + (static_cast<int64_t>(line) - 1) * stride + byte - 7;
-  uint64_t up = load_be64(p);
-  uint64_t mid = load_be64(p + stride) & (~uint64_t{0} << skip);
-  uint64_t down = load_be64(p + 2 * static_cast<int64_t>(stride));
+  // Words of the three lines ending at the start byte.
+  const uint8_t* p = line_start + byte - 7;
+  uint64_t up = load_be64(p - stride);
+  uint64_t mid = load_be64(p) & (~uint64_t{0} << skip);
+  uint64_t down = load_be64(p + stride);
   // No event at pos itself: its cell c + 1 lies behind the start.
   uint64_t events = ((lower_events(up, 0) | lower_events(down, 0)) & (~uint64_t{0} << (skip + 1))) | mid;
   uint32_t top = byte * 8 + 7;   // cell of bit 0
@@ -71,52 +71,60 @@ inline int32_t scan_lower(uint32_t pos, int32_t line, const uint8_t* bitmap, int
     const uint64_t carry_up = up >> 63, carry_down = down >> 63;
     p -= 8;
     top -= 64;
-    up = load_be64(p);
-    mid = load_be64(p + stride);
-    down = load_be64(p + 2 * static_cast<int64_t>(stride));
+    up = load_be64(p - stride);
+    mid = load_be64(p);
+    down = load_be64(p + stride);
     events = lower_events(up, carry_up) | lower_events(down, carry_down) | mid;
   }
   const int d = __builtin_ctzll(events);
   const uint32_t cell = top - static_cast<uint32_t>(d);
-  if ((mid >> d) & 1) {
-    if (cell == pos) return area_size;
-    return goal_in_span(line, goal_line, static_cast<uint32_t>(goal_pos), cell, pos) ? goal_pos : 0;
-  }
-  const uint32_t jump = cell + 1;
-  return goal_in_span(line, goal_line, static_cast<uint32_t>(goal_pos), jump, pos)
-             ? goal_pos
-             : static_cast<int32_t>(jump);
+  const uint32_t blocked = static_cast<uint32_t>(mid >> d) & 1;   // a wall wins a tie
+  const uint32_t stop = cell + (blocked ^ 1);                      // the wall, or the jump point
+  int32_t result = blocked ? 0 : static_cast<int32_t>(stop);
+  if (line == goal_line && static_cast<uint32_t>(goal_pos) - stop <= pos - stop) result = goal_pos;
+  if (blocked && cell == pos) result = area_size;
+  return result;
 }
 
-inline int32_t scan_higher(uint32_t pos, int32_t line, const uint8_t* bitmap, int32_t stride,
-                           int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+inline int32_t higher_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
+                         int32_t area_size, int32_t goal_pos, int32_t goal_line) {
   const uint32_t byte = pos >> 3;
   const uint32_t skip = pos & 7;   // cells of the first word below pos
-  const uint8_t* p = bitmap + (static_cast<int64_t>(line) - 1) * stride + byte;
-  uint64_t up = load_be64(p);
-  uint64_t mid = load_be64(p + stride) & (~uint64_t{0} >> skip);
-  uint64_t down = load_be64(p + 2 * static_cast<int64_t>(stride));
+  const uint8_t* p = line_start + byte;
+  uint64_t up = load_be64(p - stride);
+  uint64_t mid = load_be64(p) & (~uint64_t{0} >> skip);
+  uint64_t down = load_be64(p + stride);
   uint64_t events = ((higher_events(up, 0) | higher_events(down, 0)) & (~uint64_t{0} >> (skip + 1))) | mid;
   uint32_t base = byte * 8;   // cell of bit 63
   while (events == 0) {
     const uint64_t carry_up = up << 63, carry_down = down << 63;
     p += 8;
     base += 64;
-    up = load_be64(p);
-    mid = load_be64(p + stride);
-    down = load_be64(p + 2 * static_cast<int64_t>(stride));
+    up = load_be64(p - stride);
+    mid = load_be64(p);
+    down = load_be64(p + stride);
     events = higher_events(up, carry_up) | higher_events(down, carry_down) | mid;
   }
   const int d = __builtin_clzll(events);
   const uint32_t cell = base + static_cast<uint32_t>(d);
-  if ((mid << d) >> 63) {
-    if (cell == pos) return area_size;
-    return goal_in_span(line, goal_line, static_cast<uint32_t>(goal_pos), pos, cell) ? goal_pos : 0;
-  }
-  const uint32_t jump = cell - 1;
-  return goal_in_span(line, goal_line, static_cast<uint32_t>(goal_pos), pos, jump)
-             ? goal_pos
-             : static_cast<int32_t>(jump);
+  const uint32_t blocked = static_cast<uint32_t>((mid << d) >> 63);
+  const uint32_t stop = cell - (blocked ^ 1);
+  int32_t result = blocked ? 0 : static_cast<int32_t>(stop);
+  if (line == goal_line && static_cast<uint32_t>(goal_pos) - pos <= stop - pos) result = goal_pos;
+  if (blocked && cell == pos) result = area_size;
+  return result;
+}
+
+inline int32_t scan_lower(uint32_t pos, int32_t line, const uint8_t* bitmap, int32_t stride,
+                          int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+  return lower_at(bitmap + static_cast<int64_t>(line) * stride, pos, line, stride, area_size, goal_pos,
+                  goal_line);
+}
+
+inline int32_t scan_higher(uint32_t pos, int32_t line, const uint8_t* bitmap, int32_t stride,
+                           int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+  return higher_at(bitmap + static_cast<int64_t>(line) * stride, pos, line, stride, area_size, goal_pos,
+                   goal_line);
 }
 
 }  // namespace jump_scan

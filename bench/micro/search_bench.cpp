@@ -1,0 +1,143 @@
+// Micro-benchmarks: the straight scans on a free row of 1024 cells
+// (cells_per_ns), JPS_Fast and A_pathfind on 1024 areas (random walls,
+// rooms, a maze) over a fixed set of queries, and calls that do nothing
+// but set up and tear down (start = goal).
+//
+//   search_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "common/path_list.h"
+#include "pathfinding/area_state.h"
+#include "pathfinding/jump_scan.h"
+#include "pathfinding/pathfinding_exports.h"
+#include "support/grid_builders.h"
+#include "support/grid_reference.h"
+
+namespace {
+
+constexpr int32_t kSide = 1024;
+
+// Cells examined by one scan from `from` to the border wall, both included.
+void report_cells(benchmark::State& state, int64_t cells_per_scan) {
+  state.counters["cells_per_ns"] = benchmark::Counter(
+      static_cast<double>(cells_per_scan) * static_cast<double>(state.iterations()) / 1e9,
+      benchmark::Counter::kIsRate);
+}
+
+template <bool kHigher, bool kColumns>
+void BM_ScanFreeLine(benchmark::State& state) {
+  CreateArea(kSide);
+  const uint8_t* map = kColumns ? g_area.wall_columns : g_area.wall_rows;
+  int32_t pos = kHigher ? 1 : kSide - 2;
+  int32_t line = kSide / 2;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pos);
+    benchmark::DoNotOptimize(line);
+    int32_t r = kHigher ? JPS_ScanHigher(pos, line, map, -1, -1) : JPS_ScanLower(pos, line, map, -1, -1);
+    benchmark::DoNotOptimize(r);
+  }
+  report_cells(state, kSide - 1);   // from the start to the border wall
+}
+BENCHMARK(BM_ScanFreeLine<true, false>)->Name("ScanHigher/free_row");
+BENCHMARK(BM_ScanFreeLine<false, false>)->Name("ScanLower/free_row");
+BENCHMARK(BM_ScanFreeLine<true, true>)->Name("ScanHigher/free_column");
+BENCHMARK(BM_ScanFreeLine<false, true>)->Name("ScanLower/free_column");
+
+struct Query {
+  int32_t sx, sy, gx, gy;
+};
+
+enum Map { kScatter10, kScatter20, kScatter30, kRooms, kMaze };
+
+// The area and its queries are rebuilt only when the map changes.
+const std::vector<Query>& prepare(int map) {
+  static int current = -1;
+  static std::vector<Query> queries;
+  if (current == map) return queries;
+  std::mt19937 rng(2026 + map);
+  switch (map) {
+    case kScatter10: testsupport::build_scatter(kSide, 0.10, rng); break;
+    case kScatter20: testsupport::build_scatter(kSide, 0.20, rng); break;
+    case kScatter30: testsupport::build_scatter(kSide, 0.30, rng); break;
+    case kRooms: testsupport::build_rooms(kSide, 32, 0.8, 0.02, rng); break;
+    default: testsupport::build_maze(kSide, 8, 0.05, rng); break;
+  }
+  const auto g = testsupport::snapshot_area(kSide);
+  queries.clear();
+  while (queries.size() < 64) {
+    auto [sx, sy] = testsupport::random_free_cell(g, rng);
+    auto [gx, gy] = testsupport::random_free_cell(g, rng);
+    if (testsupport::reachable(g, {sx, sy}, {gx, gy})) queries.push_back({sx, sy, gx, gy});
+  }
+  current = map;
+  return queries;
+}
+
+const char* map_name(int map) {
+  static const char* names[] = {"scatter10", "scatter20", "scatter30", "rooms32", "maze8"};
+  return names[map];
+}
+
+void BM_Jps(benchmark::State& state) {
+  const auto& queries = prepare(static_cast<int>(state.range(0)));
+  state.SetLabel(map_name(static_cast<int>(state.range(0))));
+  PathList list;
+  PathList_Init(&list);
+  size_t i = 0, found = 0, points = 0;
+  for (auto _ : state) {
+    const Query& q = queries[i++ % queries.size()];
+    found += JPS_Fast(q.sx, q.sy, q.gx, q.gy, &list);
+    points += static_cast<size_t>(PathList_Size(&list));
+  }
+  state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+  state.counters["waypoints"] = static_cast<double>(points) / static_cast<double>(state.iterations());
+  PathList_Free(&list);
+}
+
+void BM_AStar(benchmark::State& state) {
+  const auto& queries = prepare(static_cast<int>(state.range(0)));
+  state.SetLabel(map_name(static_cast<int>(state.range(0))));
+  PathContext* context = A_NewPath();
+  PathList list;
+  PathList_Init(&list);
+  size_t i = 0, found = 0, points = 0;
+  for (auto _ : state) {
+    const Query& q = queries[i++ % queries.size()];
+    found += A_pathfind(context, q.sx, q.sy, q.gx, q.gy, &list);
+    points += static_cast<size_t>(PathList_Size(&list));
+  }
+  state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+  state.counters["cells"] = static_cast<double>(points) / static_cast<double>(state.iterations());
+  PathList_Free(&list);
+}
+
+// Each search benchmark runs all of one map's queries before the next map.
+BENCHMARK(BM_Jps)->Name("JPS_Fast")->DenseRange(kScatter10, kMaze)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AStar)->Name("A_pathfind")->DenseRange(kScatter10, kMaze)->Unit(benchmark::kMicrosecond);
+
+void BM_JpsStartIsGoal(benchmark::State& state) {
+  prepare(kScatter20);
+  const Query q = prepare(kScatter20)[0];
+  PathList list;
+  PathList_Init(&list);
+  for (auto _ : state) benchmark::DoNotOptimize(JPS_Fast(q.sx, q.sy, q.sx, q.sy, &list));
+  PathList_Free(&list);
+}
+BENCHMARK(BM_JpsStartIsGoal)->Name("JPS_Fast/start_is_goal");
+
+void BM_AStarStartIsGoal(benchmark::State& state) {
+  const Query q = prepare(kScatter20)[0];
+  PathContext* context = A_NewPath();
+  PathList list;
+  PathList_Init(&list);
+  for (auto _ : state) benchmark::DoNotOptimize(A_pathfind(context, q.sx, q.sy, q.sx, q.sy, &list));
+  PathList_Free(&list);
+}
+BENCHMARK(BM_AStarStartIsGoal)->Name("A_pathfind/start_is_goal");
+
+}  // namespace
+
+BENCHMARK_MAIN();
