@@ -31,7 +31,10 @@ function(corvath_shared_library name)
   add_library(corvath::${name} ALIAS ${name})
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
-    LINK_DEPENDS ${script})
+    LINK_DEPENDS ${script}
+    # Installed libraries find each other beside themselves, wherever the
+    # tree is put.
+    INSTALL_RPATH "$ORIGIN")
   target_link_options(${name} PRIVATE "LINKER:--version-script=${script}")
   if(NOT CORVATH_SANITIZE)
     target_link_options(${name} PRIVATE "LINKER:--no-undefined")
