@@ -209,6 +209,17 @@ bool Platform_LoadFont(std::string* error) {
 
 bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::string* error) {
   CloseSurface();
+  // Without a display SDL may fall back to a driver that shows nothing;
+  // that is only wanted when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+       std::strcmp(driver, "evdev") == 0) &&
+      !SDL_getenv("SDL_VIDEODRIVER")) {
+    *error = std::string("no display to open the window on (SDL fell back to the \"") + driver +
+             "\" video driver); run it inside a desktop session or set DISPLAY";
+    return false;
+  }
   SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_HIDDEN);
   if (!window) {
     *error = std::string("cannot create the window: ") + SDL_GetError();

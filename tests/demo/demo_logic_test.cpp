@@ -163,6 +163,8 @@ struct ClickCase {
   bool left;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.what; }
+
 class IneffectiveClick : public DemoLogic, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(IneffectiveClick, ChangesNothingAndRunsNoSearch) {

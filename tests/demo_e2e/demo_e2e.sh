@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Real-window test of pathdemo under Xvfb: window size, editing with mouse
 # and keys, pixels of a screenshot, Esc exit code, SIGTERM.
-#   demo_e2e.sh PATHDEMO MAZE_GEN [--screenshot OUT.png]
+#   demo_e2e.sh PATHDEMO MAZE_GEN [--screenshot OUT.png | --bad-mazes]
+# --bad-mazes: instead, start pathdemo on broken and extreme maze files
+# (corrupt, empty, 1 x 1, 4096 x 4096, all black) and check that each one
+# starts, searches and ends with exit code 0 on Esc.
 # Exits 77 (skipped) when Xvfb, xdotool, xwininfo or ImageMagick is missing.
 set -u
 
 pathdemo=${1:?pathdemo binary}
 maze_gen=${2:?maze_gen binary}
 screenshot_out=""
+bad_mazes=0
 if [[ "${3:-}" == "--screenshot" ]]; then screenshot_out=${4:?output file}; fi
+if [[ "${3:-}" == "--bad-mazes" ]]; then bad_mazes=1; fi
 
 for tool in Xvfb xdotool xwininfo import convert; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -87,6 +92,43 @@ count_colour() {  # HEX W H X Y
   histogram "$2" "$3" "$4" "$5" | awk -v c="$1" '$2 == c { n += $1 } END { print n + 0 }'
 }
 
+quit_with_esc() {
+  hold_key Escape
+  for _ in $(seq 50); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$demo_pid" 2>/dev/null && fail "pathdemo still running after Esc ($1)"
+  wait "$demo_pid"
+  local rc=$?
+  demo_pid=""
+  [[ "$rc" == 0 ]] || fail "exit code after Esc is $rc ($1)"
+}
+
+if ((bad_mazes)); then
+  cp "$work/labyrinthe.bmp" "$work/good.bmp"
+  make_maze() {  # KIND
+    case $1 in
+      corrupt) { head -c 2000 "$work/good.bmp"; head -c 5000 /dev/urandom; } >"$work/labyrinthe.bmp" ;;
+      truncated) head -c 40 "$work/good.bmp" >"$work/labyrinthe.bmp" ;;
+      empty) : >"$work/labyrinthe.bmp" ;;
+      one-pixel) convert -size 1x1 xc:black -type truecolor "BMP3:$work/labyrinthe.bmp" ;;
+      huge) convert -size 4096x4096 xc:black -type truecolor "BMP3:$work/labyrinthe.bmp" ;;
+      all-black) convert -size 1024x1024 xc:black -type truecolor "BMP3:$work/labyrinthe.bmp" ;;
+      missing) rm -f "$work/labyrinthe.bmp" ;;
+    esac
+  }
+  for kind in corrupt truncated empty one-pixel huge all-black missing; do
+    make_maze "$kind" || fail "cannot make the $kind maze"
+    start_demo
+    xdotool mousemove --window "$window" 300 300
+    sleep 0.2
+    hold_key space  # a second search, with the other algorithm
+    kill -0 "$demo_pid" 2>/dev/null || fail "pathdemo died on the $kind maze"
+    quit_with_esc "$kind maze"
+    echo "$kind maze: started, searched, Esc gave exit code 0"
+  done
+  echo "PASS"
+  exit 0
+fi
+
 start_demo
 geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
@@ -126,13 +168,7 @@ done
 echo "pixels: panel black $panel_black, red $red, start circle $start_red, goal circle $goal_blue"
 [[ -n "$screenshot_out" ]] && cp "$work/window.png" "$screenshot_out"
 
-hold_key Escape
-for _ in $(seq 50); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$demo_pid" 2>/dev/null && fail "pathdemo still running after Esc"
-wait "$demo_pid"
-rc=$?
-demo_pid=""
-[[ "$rc" == 0 ]] || fail "exit code after Esc is $rc"
+quit_with_esc "generated maze"
 echo "Esc: exit code 0"
 
 start_demo
