@@ -39,21 +39,24 @@ fail() {
   exit 1
 }
 
-# A display number nobody uses.
-display=""
-for n in $(seq 91 199); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=$n; break; fi
-done
-[[ -n "$display" ]] || fail "no free X display number"
-Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display number nobody uses: Xvfb picks it and reports it through
+# -displayfd, so two of these tests running at once cannot collide.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
+display=""
 for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
+  display=$(head -n 1 "$work/display" 2>/dev/null)
+  [[ -n "$display" ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n "$display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$display"
+for _ in $(seq 50); do
   xwininfo -root >/dev/null 2>&1 && break
   sleep 0.1
 done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start on :$display"
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb on :$display does not answer"
 
 "$maze_gen" --seed 7 --out "$work/labyrinthe.bmp" || fail "maze_gen failed"
 

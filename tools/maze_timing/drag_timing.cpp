@@ -1,0 +1,100 @@
+// demo_drag_timing: the cost of one frame of pathdemo while the left button
+// is dragged across the generated maze with the jump point search selected.
+// Each pass draws the full frame off-screen (software renderer, no display)
+// and adds one wall followed by one search, as the program does.
+//   demo_drag_timing [--passes N] [--seed N]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "demo/demo_logic.h"
+#include "demo/platform.h"
+#include "demo/scene.h"
+#include "tools/maze_gen/bmp_write.h"
+#include "tools/maze_gen/maze_generate.h"
+
+namespace {
+
+DemoInput g_input;
+int64_t g_searches = 0;
+
+void Poll(DemoInput* in) { *in = g_input; }
+void DrawScene() { Scene_DrawSceneAndPanel(Demo()); }
+void DrawCursor() {
+  Scene_DrawCursor(Demo());
+  Platform_ReadPixel(0, 0);  // the software renderer batches: finish the frame here
+}
+int32_t CountingJps(int32_t sx, int32_t sy, int32_t gx, int32_t gy, PathList* p) {
+  ++g_searches;
+  return JPS_Fast(sx, sy, gx, gy, p);
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long passes = 600;
+  uint64_t seed = 1;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--passes") == 0) passes = std::strtol(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
+  }
+  if (passes <= 0 || passes > 100000) passes = 600;
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  std::string error;
+  if (!Platform_Init(&error) || !Platform_LoadFont(&error) ||
+      !Platform_OpenOffscreen(kSurfaceWidth, kSurfaceHeight, &error)) {
+    std::fprintf(stderr, "demo_drag_timing: %s\n", error.c_str());
+    return 1;
+  }
+  MazeSpec spec;
+  spec.seed = seed;
+  std::vector<uint8_t> cells = GenerateMaze(spec);
+  std::string maze = "/tmp/demo_drag_timing_" + std::to_string(getpid()) + ".bmp";
+  if (!WriteBmp24(maze.c_str(), 1024, 1024, MazeToRgb(cells))) return 1;
+  Demo_Startup(static_cast<uint32_t>(seed));
+  // Start and goal in opposite corners: long paths, the expensive case.
+  Demo().StartX = 6;
+  Demo().StartY = 6;
+  Demo().GoalX = 1016;
+  Demo().GoalY = 1016;
+  PlaceStartMarker();
+  PlaceGoalMarker();
+  LoadMaze(maze.c_str());
+  std::remove(maze.c_str());
+  BuildCursorSprite(Demo().CursorSprite);
+  Demo().services.jps = CountingJps;
+  Demo_SetupSearch();
+  g_searches = 0;
+
+  PassHooks hooks{nullptr, nullptr, Scene_Clear, Poll, DrawScene, DrawCursor};
+  std::vector<double> frame_ms;
+  g_input.left_button = true;
+  for (long k = 0; k < passes; ++k) {
+    // Sweep along the middle of successive corridor rows, one cell a pass.
+    int32_t x = 3 + static_cast<int32_t>(k % 1000);
+    int32_t y = 6 + 10 * static_cast<int32_t>((k / 1000) % 100);
+    g_input.mouse_x = x - 10;
+    g_input.mouse_y = y - 10;
+    auto t0 = std::chrono::steady_clock::now();
+    Demo_RunPass(hooks);
+    frame_ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::printf("%ld drag passes, %lld searches (jump point search), %zu wall boxes\n", passes,
+              static_cast<long long>(g_searches), Markers_Count(Demo().MarkerMap));
+  std::printf("pass time: median %.3f ms, p90 %.3f ms, max %.3f ms; 60 Hz budget 16.7 ms\n",
+              Percentile(frame_ms, 0.5), Percentile(frame_ms, 0.9), Percentile(frame_ms, 1.0));
+  Platform_Shutdown();
+  return 0;
+}
