@@ -2,6 +2,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#ifdef PATHDEMO_HAVE_X11
+#include <SDL_syswm.h>
+#endif
+
 #ifdef PATHDEMO_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -107,6 +111,29 @@ std::string FindFontFile() {
   }
 #endif
   return found;
+}
+
+// A title bar with its menu and close box but no minimise or maximise box:
+// SDL has no say in that, the window manager reads it from the Motif hints.
+void LimitWindowButtons(SDL_Window* window) {
+#if defined(PATHDEMO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  Atom hints_atom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  if (hints_atom == None) return;
+  enum : unsigned long { kFunctions = 1, kDecorations = 2 };
+  enum : unsigned long { kFuncMove = 4, kFuncClose = 32 };
+  enum : unsigned long { kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16 };
+  unsigned long hints[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
+                            kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+  XChangeProperty(display, info.info.x11.window, hints_atom, hints_atom, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(hints), 5);
+  XFlush(display);
+#else
+  (void)window;
+#endif
 }
 
 void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -248,6 +275,8 @@ bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::
   SDL_RendererInfo info;
   g_platform.renderer_vsyncs =
       SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  // After the renderer: making it may recreate the window and its hints.
+  LimitWindowButtons(window);
   SDL_ShowWindow(window);
   g_platform.window = window;
   g_platform.renderer = renderer;

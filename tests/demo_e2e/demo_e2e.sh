@@ -139,13 +139,17 @@ height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
 [[ "$width" == 1324 && "$height" == 1024 ]] || fail "window is ${width}x${height}, expected 1324x1024"
 echo "window $window: ${width}x${height}"
 xdotool windowfocus "$window" 2>/dev/null
+# Move and close only, title bar with menu: no minimise or maximise box.
+hints=$(xprop -id "$window" _MOTIF_WM_HINTS 2>/dev/null)
+[[ "$hints" == *"0x3, 0x24, 0x1a"* ]] || fail "window manager hints are not move/close only: $hints"
 
-# Maze corridors: cells 3..9 of every 10 are free, so (6 + 10i, 6 + 10j)
-# is a corridor cell and (1 + 10i, ...) a maze wall.
+# Maze corridors: pixels 3..9 of every 10 are corridor, so (6 + 10i,
+# 6 + 10j) is always free and (1 + 10i, 1 + 10j) always a wall post.
 aim 16 16; hold_key F1          # start top-left
 aim 1006 1006; hold_key F2      # goal bottom-right
-aim 500 16; click 1             # a wall in a corridor
-aim 501 16; click 3             # right click on a free cell: nothing
+aim 496 16; click 1             # a wall in a corridor: a black box
+aim 486 16; click 3             # right click on a free cell: nothing
+aim 21 21; click 3              # a maze wall: opened, the image still shows it
 aim 2 500; click 3              # border wall: nothing
 hold_key space                  # A*
 hold_key space                  # back to jump point search
@@ -168,6 +172,8 @@ for colour in "#FFFFFF" "#FF0000" "#0000FF" "#00FF00"; do
   n=$(count_colour "$colour" 290 320 1034 20)
   [[ "$n" -ge 30 ]] || fail "panel texts: only $n pixels of $colour"
 done
+[[ $(count_colour "#000000" 1 1 496 16) == 1 ]] || fail "no wall box at (496, 16)"
+[[ $(count_colour "#000000" 1 1 21 21) == 1 ]] || fail "deleted maze wall not shown at (21, 21)"
 echo "pixels: panel black $panel_black, red $red, start circle $start_red, goal circle $goal_blue"
 [[ -n "$screenshot_out" ]] && cp "$work/window.png" "$screenshot_out"
 
