@@ -1,0 +1,171 @@
+// The three searches on a small random area with a random sequence of wall
+// edits between them: JPS_Fast and A_pathfind must agree with the
+// reference reachability wherever the rules promise it, every path they
+// return must be valid, HPA_ScanLineFill must meet exactly the targets its
+// region offers, and no search may leave memory behind.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "hardening/memory_levels.h"
+#include "support/grid_reference.h"
+
+namespace {
+
+using testsupport::Cell;
+using testsupport::GridView;
+
+// Cells just outside the area and on its border come up often.
+int32_t take_coordinate(fuzzing::Input& in, int32_t size) {
+  const uint8_t how = fuzzing::take_u8(in);
+  if (how < 16) return fuzzing::take_any_i32(in);
+  return fuzzing::take_range(in, -2, size + 1);
+}
+
+bool interior(Cell c, int32_t size) { return c.x >= 1 && c.y >= 1 && c.x <= size - 2 && c.y <= size - 2; }
+bool inside(Cell c, int32_t size) { return c.x >= 0 && c.y >= 0 && c.x < size && c.y < size; }
+
+// The 4-connected free region around `start` (empty for a wall).
+std::vector<uint8_t> region_of(const GridView& g, Cell start) {
+  std::vector<uint8_t> in(static_cast<size_t>(g.size) * g.size, 0);
+  if (g.wall(start.x, start.y)) return in;
+  std::deque<Cell> queue{start};
+  in[static_cast<size_t>(start.y) * g.size + start.x] = 1;
+  while (!queue.empty()) {
+    const Cell c = queue.front();
+    queue.pop_front();
+    const Cell next[4] = {{c.x + 1, c.y}, {c.x - 1, c.y}, {c.x, c.y + 1}, {c.x, c.y - 1}};
+    for (const Cell n : next) {
+      if (g.wall(n.x, n.y)) continue;
+      uint8_t& seen = in[static_cast<size_t>(n.y) * g.size + n.x];
+      if (!seen) {
+        seen = 1;
+        queue.push_back(n);
+      }
+    }
+  }
+  return in;
+}
+
+std::string where(const char* search, Cell s, Cell g, int32_t size) {
+  return std::string(search) + " (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") -> (" +
+         std::to_string(g.x) + ", " + std::to_string(g.y) + ") in area " + std::to_string(size);
+}
+
+struct Run {
+  int32_t size;
+  PathContext* context;
+  PathList list;
+};
+
+void check_jps(Run& run, Cell s, Cell g) {
+  const GridView view = testsupport::snapshot_area(run.size);
+  PathList_Insert(&run.list, -5, -5);  // a stale point the search must clear
+  const hardening::Levels before = hardening::current_levels();
+  const int32_t found = JPS_Fast(s.x, s.y, g.x, g.y, &run.list);
+  const std::string leak = hardening::compare_levels(before, hardening::current_levels(), false);
+  const std::string at = where("JPS_Fast", s, g, run.size);
+  FUZZ_CHECK_MSG(leak.empty(), (at + ": " + leak).c_str());
+  FUZZ_CHECK_MSG(found == 0 || found == 1, at.c_str());
+  if (!found) {
+    FUZZ_CHECK_MSG(PathList_Size(&run.list) == 0, at.c_str());
+  } else {
+    FUZZ_CHECK_MSG(interior(s, run.size), at.c_str());
+    const std::string e = testsupport::validate_waypoint_path(view, testsupport::points_of(&run.list), s, g);
+    FUZZ_CHECK_MSG(e.empty(), (at + ": " + e).c_str());
+  }
+  if (interior(s, run.size) && !view.wall(s.x, s.y) && !view.wall(g.x, g.y)) {
+    const bool want = testsupport::reachable(view, s, g);
+    FUZZ_CHECK_MSG(found == (want ? 1 : 0),
+                   (at + (want ? ": missed a path" : ": found a path that does not exist")).c_str());
+  }
+}
+
+void check_astar(Run& run, Cell s, Cell g) {
+  const GridView view = testsupport::snapshot_area(run.size);
+  PathList_Insert(&run.list, -5, -5);
+  const hardening::Levels before = hardening::current_levels();
+  const int32_t found = A_pathfind(run.context, s.x, s.y, g.x, g.y, &run.list);
+  const std::string leak = hardening::compare_levels(before, hardening::current_levels(), false);
+  const std::string at = where("A_pathfind", s, g, run.size);
+  FUZZ_CHECK_MSG(leak.empty(), (at + ": " + leak).c_str());
+  // Every start inside the area is safe, border and wall cells included.
+  const bool want = inside(s, run.size) && testsupport::reachable(view, s, g);
+  FUZZ_CHECK_MSG(found == (want ? 1 : 0), at.c_str());
+  if (!found) {
+    FUZZ_CHECK_MSG(PathList_Size(&run.list) == 0, at.c_str());
+  } else {
+    const std::string e = testsupport::validate_cell_path(view, testsupport::points_of(&run.list), s, g);
+    FUZZ_CHECK_MSG(e.empty(), (at + ": " + e).c_str());
+  }
+}
+
+void check_fill(Run& run, Cell s, Cell t) {
+  const GridView view = testsupport::snapshot_area(run.size);
+  const hardening::Levels before = hardening::current_levels();
+  const int32_t met = HPA_ScanLineFill(s.x, s.y, t.x, t.y);
+  const std::string leak = hardening::compare_levels(before, hardening::current_levels(), false);
+  const std::string at = where("HPA_ScanLineFill", s, t, run.size);
+  FUZZ_CHECK_MSG(leak.empty(), (at + ": " + leak).c_str());
+  bool want = false;
+  if (inside(s, run.size) && t.y >= 1 && t.y <= run.size - 2 && inside(t, run.size)) {
+    const std::vector<uint8_t> region = region_of(view, s);
+    want = region[static_cast<size_t>(t.y + 1) * run.size + t.x] != 0;
+  }
+  FUZZ_CHECK_MSG(met == (want ? 1 : 0), at.c_str());
+}
+
+// A target the fill can meet: the cell above one of the region's, mostly.
+Cell take_target(fuzzing::Input& in, int32_t size) {
+  return Cell{take_coordinate(in, size), take_coordinate(in, size)};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::Input in{data, size};
+  Run run;
+  run.size = 8 * (1 + fuzzing::take_u8(in) % 8);
+  CreateArea(run.size);
+  // Start from a random fill, then edit cell by cell.
+  const uint32_t density = fuzzing::take_u8(in) % 60;
+  uint32_t state = fuzzing::take_u32(in) | 1;
+  for (int32_t y = 1; y < run.size - 1; ++y)
+    for (int32_t x = 1; x < run.size - 1; ++x) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      if (state % 100 < density) AddWall(x, y);
+    }
+  run.context = A_NewPath();
+  FUZZ_CHECK(run.context != nullptr);
+  PathList_Init(&run.list);
+
+  for (int32_t step = 0; step < 96 && !fuzzing::exhausted(in); ++step) {
+    const uint8_t op = fuzzing::take_u8(in) % 8;
+    if (op < 4) {
+      // Border walls stay: the searches rely on them.
+      const int32_t x = fuzzing::take_range(in, 1, run.size - 2);
+      const int32_t y = fuzzing::take_range(in, 1, run.size - 2);
+      if (op < 2)
+        AddWall(x, y);
+      else
+        DeleteWall(x, y);
+      continue;
+    }
+    const Cell s{take_coordinate(in, run.size), take_coordinate(in, run.size)};
+    const Cell g = op == 7 ? take_target(in, run.size)
+                           : Cell{take_coordinate(in, run.size), take_coordinate(in, run.size)};
+    if (op == 4) check_jps(run, s, g);
+    if (op == 5) check_astar(run, s, g);
+    if (op == 6) {
+      check_jps(run, s, g);
+      check_astar(run, s, g);
+    }
+    if (op == 7) check_fill(run, s, g);
+  }
+  PathList_Free(&run.list);
+  return 0;
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+Run once by hand when a target's input format changes; the files it writes
+are committed, so neither CI nor the fuzz script needs Python."""
+import os
+import random
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(bytes(data))
+
+
+# --- BMP files for the maze loader ------------------------------------------
+
+def bmp(width, height, bpp, rows, palette=b"", compression=0, header=40, masks=b"", top_down=False):
+    """rows: the pixel array bytes exactly as stored (padding included)."""
+    pixels = bytes(rows)
+    if header == 12:
+        info = struct.pack("<IHHHH", 12, width, height, 1, bpp)
+    else:
+        h = -height if top_down else height
+        info = struct.pack("<IiiHHIIiiII", header, width, h, 1, bpp, compression, len(pixels), 2835, 2835,
+                           len(palette) // 4 if palette else 0, 0)
+        info += masks
+        info += bytes(header - len(info) - 0) if header > len(info) else b""
+    offset = 14 + len(info) + len(palette)
+    head = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    return head + info + palette + pixels
+
+
+def pad(row):
+    row = bytes(row)
+    return row + bytes((-len(row)) % 4)
+
+
+def rgb24(width, height, black):
+    rows = b""
+    for y in range(height):
+        row = b""
+        for x in range(width):
+            row += b"\x00\x00\x00" if black(x, y) else b"\xff\xff\xff"
+        rows += pad(row)
+    return rows
+
+
+grey_palette = b"".join(bytes((v, v, v, 0)) for v in range(256))
+mono_palette = b"\x00\x00\x00\x00\xff\xff\xff\x00"
+sixteen = b"".join(bytes((v * 17, v * 17, v * 17, 0)) for v in range(16))
+
+write("fuzz_maze_loader", "rgb24_1x1_black.bmp", bmp(1, 1, 24, rgb24(1, 1, lambda x, y: True)))
+write("fuzz_maze_loader", "rgb24_8x8_diagonal.bmp", bmp(8, 8, 24, rgb24(8, 8, lambda x, y: x == y)))
+write("fuzz_maze_loader", "rgb24_5x3_top_down.bmp",
+      bmp(5, 3, 24, rgb24(5, 3, lambda x, y: (x + y) % 2 == 0), top_down=True))
+write("fuzz_maze_loader", "core_header_3x2.bmp", bmp(3, 2, 24, rgb24(3, 2, lambda x, y: x == 1), header=12))
+write("fuzz_maze_loader", "mono_16x4.bmp",
+      bmp(16, 4, 1, b"".join(pad(bytes((0x0f if y % 2 else 0xf0, 0x55))) for y in range(4)),
+          palette=mono_palette))
+write("fuzz_maze_loader", "pal4_8x8.bmp",
+      bmp(8, 8, 4, b"".join(pad(bytes((0x0f, 0xf0, 0x00, 0xff))) for _ in range(8)), palette=sixteen))
+write("fuzz_maze_loader", "pal8_6x6.bmp",
+      bmp(6, 6, 8, b"".join(pad(bytes(range(y, y + 6))) for y in range(6)), palette=grey_palette))
+# RLE8: runs, an absolute run, end of line, delta, end of bitmap.
+rle8 = bytes((4, 0, 2, 255, 0, 0)) + bytes((0, 3, 7, 0, 9, 0)) + bytes((0, 2, 1, 1)) + bytes((3, 5, 0, 1))
+write("fuzz_maze_loader", "rle8_6x4.bmp", bmp(6, 4, 8, rle8, palette=grey_palette, compression=1))
+rle4 = bytes((6, 0x01, 0, 0, 4, 0x23, 0, 0, 0, 1))
+write("fuzz_maze_loader", "rle4_6x2.bmp", bmp(6, 2, 4, rle4, palette=sixteen, compression=2))
+masks565 = struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+write("fuzz_maze_loader", "bitfields565_4x2.bmp",
+      bmp(4, 2, 16, b"".join(pad(struct.pack("<4H", 0, 0xffff, 0, 0xf800)) for _ in range(2)),
+          compression=3, masks=masks565, header=52))
+write("fuzz_maze_loader", "argb32_v5_3x3.bmp",
+      bmp(3, 3, 32, bytes((0, 0, 0, 255) * 4 + (255, 255, 255, 255) * 5), header=124))
+write("fuzz_maze_loader", "truncated_header.bmp", b"BM" + bytes(20))
+
+# --- byte programs for the library targets ----------------------------------
+rng = random.Random(20261222)
+
+
+def program(length):
+    return bytes(rng.randrange(256) for _ in range(length))
+
+
+for i, side in enumerate((0, 1, 7, 15, 31, 248)):
+    # side code, piece count, then pieces and queries
+    write("fuzz_scans", "area%d" % i, bytes((side, 12 + i * 5)) + program(40 + 24 * i))
+for i in range(6):
+    write("fuzz_searches", "grid%d" % i, bytes((i * 3, i * 9 % 60)) + program(60 + 30 * i))
+for i in range(6):
+    write("fuzz_exports", "calls%d" % i, bytes((i * 40,)) + program(80 + 40 * i))

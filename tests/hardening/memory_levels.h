@@ -1,0 +1,55 @@
+// What the three libraries hold in their pools, for leak checks around a
+// call: every pool's live blocks and bytes, the node table's live part
+// apart from its cache of freed table memory.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "heap/heap_internal.h"
+#include "node_table/node_table_internal.h"
+#include "pathfinding/area_state.h"
+
+namespace hardening {
+
+struct Levels {
+  PoolStats bitmaps;
+  PoolStats lists;
+  PoolStats heaps;
+  NodeTableMemory tables;
+};
+
+inline Levels current_levels() {
+  return Levels{pool_stats(bitmap_pool()), pool_stats(list_pool()), pool_stats(heap_pool()),
+                node_table_memory()};
+}
+
+// "" when nothing is held beyond `before`, else what differs. Table bytes
+// compare exactly only when `table_bytes_exact`: with the cache on, a table
+// renewed from the cache may carry pages and records from an earlier search
+// (they count as live, yet nothing has leaked).
+inline std::string compare_levels(const Levels& before, const Levels& after, bool table_bytes_exact) {
+  std::string out;
+  auto pool = [&out](const char* name, const PoolStats& a, const PoolStats& b) {
+    if (a.live_blocks != b.live_blocks || a.live_bytes != b.live_bytes) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%s pool: %zu blocks / %zu bytes before, %zu / %zu after; ", name,
+                    a.live_blocks, a.live_bytes, b.live_blocks, b.live_bytes);
+      out += line;
+    }
+  };
+  pool("bitmap", before.bitmaps, after.bitmaps);
+  pool("list", before.lists, after.lists);
+  pool("heap", before.heaps, after.heaps);
+  if (before.tables.live_tables != after.tables.live_tables ||
+      (table_bytes_exact && before.tables.live_bytes != after.tables.live_bytes)) {
+    char line[160];
+    std::snprintf(line, sizeof line, "node tables: %zu live / %zu bytes before, %zu / %zu after; ",
+                  before.tables.live_tables, before.tables.live_bytes, after.tables.live_tables,
+                  after.tables.live_bytes);
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace hardening
