@@ -63,7 +63,7 @@ void Demo_Reset() {
 }
 
 void Demo_Startup(uint32_t seed) {
-  PathList_Init(&g_demo.Path);
+  PathList_Free(&g_demo.Path);  // empty, and nothing held from an earlier run
   g_demo.GridSize = kGridSize;
   g_demo.CellSize = kCellSize;
   Markers_Create(g_demo.MarkerMap, kMarkerSlots);
