@@ -106,13 +106,13 @@ struct Search {
 // Relaxes the step from `current` at (cx, cy) to its neighbour (dx, dy).
 // False when memory ran out.
 template <int32_t dx, int32_t dy>
-inline bool relax(Search& s, PathNode* current, int32_t cx, int32_t cy, uint32_t walls) {
+inline bool relax(Search& s, PathNode* current, int32_t cx, int32_t cy, int32_t g0, uint32_t walls) {
   if (walls & neighbour_bit(dx, dy)) return true;
   constexpr bool diagonal = dx != 0 && dy != 0;
   if (diagonal && (walls & neighbour_bit(0, dy)) && (walls & neighbour_bit(dx, 0))) return true;
   const int32_t nx = cx + dx;
   const int32_t ny = cy + dy;
-  const int32_t g = current->G + (diagonal ? kDiagonalCost : kStraightCost);
+  const int32_t g = g0 + (diagonal ? kDiagonalCost : kStraightCost);
   PathNode* n = Hash_Search(s.table, nx, ny);
   if (n) {
     // A start record (State 0) is never met here: it is expanded first.
@@ -139,11 +139,12 @@ inline bool relax(Search& s, PathNode* current, int32_t cx, int32_t cy, uint32_t
 bool expand(Search& s, PathNode* current) {
   const int32_t cx = current->X;
   const int32_t cy = current->Y;
+  const int32_t g0 = current->G;
   const uint32_t walls = neighbour_walls(cx, cy);
-  return relax<-1, -1>(s, current, cx, cy, walls) && relax<0, -1>(s, current, cx, cy, walls) &&
-         relax<1, -1>(s, current, cx, cy, walls) && relax<-1, 0>(s, current, cx, cy, walls) &&
-         relax<1, 0>(s, current, cx, cy, walls) && relax<-1, 1>(s, current, cx, cy, walls) &&
-         relax<0, 1>(s, current, cx, cy, walls) && relax<1, 1>(s, current, cx, cy, walls);
+  return relax<-1, -1>(s, current, cx, cy, g0, walls) && relax<0, -1>(s, current, cx, cy, g0, walls) &&
+         relax<1, -1>(s, current, cx, cy, g0, walls) && relax<-1, 0>(s, current, cx, cy, g0, walls) &&
+         relax<1, 0>(s, current, cx, cy, g0, walls) && relax<-1, 1>(s, current, cx, cy, g0, walls) &&
+         relax<0, 1>(s, current, cx, cy, g0, walls) && relax<1, 1>(s, current, cx, cy, g0, walls);
 }
 
 // Copies the Parent chain ending at `goal` into `path`, start first.
