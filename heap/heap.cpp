@@ -8,7 +8,7 @@
 // Finding the element of Heap_Heapify: a plain scan from slot 1 costs
 // O(n) and dominates big searches, so once a heap holds enough elements for
 // Heapify to be asked, the header's slot index (element address -> slot,
-// updated on every move) answers in O(1). While one address stands in two
+// updated on every move without hashing) answers in O(1). While one address stands in two
 // slots the index cannot tell which comes first, so it is dropped and the
 // scan decides until the heap is empty again. Either way the slot found is
 // the one the scan would find, and every result is the plain algorithm's.
@@ -66,9 +66,11 @@ void stop_indexing(HeapHeader* h) {
 
 // Sifts `moving`, which stands (conceptually) in slot i, toward the leaves
 // over slots 1..m. The child taken is the smaller one, the left on a tie,
-// and only when it is strictly smaller than the moving element.
+// and only when it is strictly smaller than the moving element. `entry` is
+// the moving element's index entry.
 template <bool kIndexed, typename Order>
-void sift_down(uintptr_t* slot, SlotIndex& index, uintptr_t i, uintptr_t m, uintptr_t moving) {
+void sift_down(uintptr_t* slot, SlotIndex& index, uintptr_t i, uintptr_t m, uintptr_t moving,
+               uint32_t entry) {
   const auto k = Order::key(moving);
   for (;;) {
     const uintptr_t left = 2 * i;
@@ -83,11 +85,11 @@ void sift_down(uintptr_t* slot, SlotIndex& index, uintptr_t i, uintptr_t m, uint
     if (left < m && Order::key(slot[left + 1]) < best_key) best = left + 1;
     if (best == i) break;
     slot[i] = slot[best];
-    if constexpr (kIndexed) slot_index_set(index, slot[i], i);
+    if constexpr (kIndexed) slot_index_move(index, best, i);
     i = best;
   }
   slot[i] = moving;
-  if constexpr (kIndexed) slot_index_set(index, moving, i);
+  if constexpr (kIndexed) slot_index_put(index, entry, i);
 }
 
 // Sifts the new element e, standing in slot b, toward the root; on equal
@@ -99,7 +101,7 @@ uintptr_t sift_up(uintptr_t* slot, SlotIndex& index, uintptr_t b, uintptr_t e) {
     const uintptr_t p = b >> 1;
     if (ukey(slot[p]) < k) break;
     slot[b] = slot[p];
-    if constexpr (kIndexed) slot_index_set(index, slot[b], b);
+    if constexpr (kIndexed) slot_index_move(index, p, b);
     b = p;
   }
   slot[b] = e;
@@ -158,10 +160,12 @@ extern "C" void* Heap_GetMin(NodeHeap heap) {
   const uintptr_t top = heap[1];
   heap[0] = n - 1;
   if (h->lookup == HeapLookup::kIndexed) {
-    slot_index_erase(h->index, top);
-    if (n > 1) sift_down<true, Unsigned>(heap, h->index, 1, n - 1, heap[n]);
+    slot_index_erase_slot(h->index, 1);
+    // Read after the erase, which may move entries.
+    if (n > 1)
+      sift_down<true, Unsigned>(heap, h->index, 1, n - 1, heap[n], slot_index_entry_of(h->index, n));
   } else {
-    if (n > 1) sift_down<false, Unsigned>(heap, h->index, 1, n - 1, heap[n]);
+    if (n > 1) sift_down<false, Unsigned>(heap, h->index, 1, n - 1, heap[n], 0);
     if (n == 1) h->lookup = HeapLookup::kScan;  // empty: no address stands twice
   }
   return reinterpret_cast<void*>(top);
@@ -180,11 +184,11 @@ extern "C" int32_t Heap_Heapify(NodeHeap heap, void* element) {
   }
   if (h->lookup == HeapLookup::kIndexed) {
     const uintptr_t i = slot_index_find(h->index, e);
-    if (i != 0) sift_down<true, Signed>(heap, h->index, i, n, e);
+    if (i != 0) sift_down<true, Signed>(heap, h->index, i, n, e, slot_index_entry_of(h->index, i));
   } else {
     // Absent: slot count + 1, which has no children, so nothing moves.
     const uintptr_t i = scan_for(heap, n, e);
-    if (i != 0) sift_down<false, Signed>(heap, h->index, i, n, e);
+    if (i != 0) sift_down<false, Signed>(heap, h->index, i, n, e, 0);
   }
   return 0;
 }
@@ -196,7 +200,7 @@ extern "C" NodeHeap Heap_Clear(NodeHeap heap) {
   HeapHeader* h = header_of(heap);
   // The index memory stays for the next fill (a search context's heap is
   // cleared after every search); it is empty in every state but kIndexed.
-  if (h->lookup == HeapLookup::kIndexed) slot_index_clear(h->index, heap, heap[0]);
+  if (h->lookup == HeapLookup::kIndexed) slot_index_clear(h->index, heap[0]);
   h->lookup = HeapLookup::kScan;
   void* block = pool_resize(g_heap.blocks, h, block_bytes(1));  // shrinking never fails
   heap = heap_of(block);
