@@ -47,33 +47,32 @@ inline uint64_t lower_events(uint64_t w, uint64_t carry) { return ((w << 1) | ca
 // cell just below the word, already in bit 63.
 inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | carry) & ~w; }
 
-// The core scans take `line_start`, the address of byte 0 of the scanned
-// line, so that a caller stepping from line to line (a diagonal walk) moves
-// a pointer instead of multiplying. `stride` and `area_size` are the
-// area's RowStride and AreaSize, passed in so that they stay in registers.
+// The core scans start from words already loaded: `word` is the address
+// of the scanned line's first word (byte pos / 8 - 7 of the line toward
+// lower positions, byte pos / 8 toward higher ones) and `up`, `mid`, `down`
+// the raw words at word - stride, word and word + stride. A diagonal walk
+// slides these words from one diagonal cell to the next instead of loading
+// them again. `stride` and `area_size` are the area's RowStride and
+// AreaSize, passed in so that they stay in registers.
 //
 // After the nearest event or wall is found the result is chosen without
 // branches: the stop cell is the jump point or the wall, and the goal test
 // is one unsigned range comparison over the cells from the start to it.
-inline int32_t lower_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
-                        int32_t area_size, int32_t goal_pos, int32_t goal_line) {
-  const uint32_t byte = pos >> 3;
+inline int32_t lower_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64_t down, uint32_t pos,
+                          int32_t line, int64_t stride, int32_t area_size, int32_t goal_pos,
+                          int32_t goal_line) {
   const uint32_t skip = 7 - (pos & 7);   // cells of the first word above pos
-  // Words of the three lines ending at the start byte.
-  const uint8_t* p = line_start + byte - 7;
-  uint64_t up = load_be64(p - stride);
-  uint64_t mid = load_be64(p) & (~uint64_t{0} << skip);
-  uint64_t down = load_be64(p + stride);
+  mid &= ~uint64_t{0} << skip;
   // No event at pos itself: its cell c + 1 lies behind the start.
   uint64_t events = ((lower_events(up, 0) | lower_events(down, 0)) & (~uint64_t{0} << (skip + 1))) | mid;
-  uint32_t top = byte * 8 + 7;   // cell of bit 0
+  uint32_t top = pos + skip;   // cell of bit 0
   while (events == 0) {
     const uint64_t carry_up = up >> 63, carry_down = down >> 63;
-    p -= 8;
+    word -= 8;
     top -= 64;
-    up = load_be64(p - stride);
-    mid = load_be64(p);
-    down = load_be64(p + stride);
+    up = load_be64(word - stride);
+    mid = load_be64(word);
+    down = load_be64(word + stride);
     events = lower_events(up, carry_up) | lower_events(down, carry_down) | mid;
   }
   const int d = __builtin_ctzll(events);
@@ -86,23 +85,20 @@ inline int32_t lower_at(const uint8_t* line_start, uint32_t pos, int32_t line, i
   return result;
 }
 
-inline int32_t higher_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
-                         int32_t area_size, int32_t goal_pos, int32_t goal_line) {
-  const uint32_t byte = pos >> 3;
+inline int32_t higher_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64_t down, uint32_t pos,
+                           int32_t line, int64_t stride, int32_t area_size, int32_t goal_pos,
+                           int32_t goal_line) {
   const uint32_t skip = pos & 7;   // cells of the first word below pos
-  const uint8_t* p = line_start + byte;
-  uint64_t up = load_be64(p - stride);
-  uint64_t mid = load_be64(p) & (~uint64_t{0} >> skip);
-  uint64_t down = load_be64(p + stride);
+  mid &= ~uint64_t{0} >> skip;
   uint64_t events = ((higher_events(up, 0) | higher_events(down, 0)) & (~uint64_t{0} >> (skip + 1))) | mid;
-  uint32_t base = byte * 8;   // cell of bit 63
+  uint32_t base = pos - skip;   // cell of bit 63
   while (events == 0) {
     const uint64_t carry_up = up << 63, carry_down = down << 63;
-    p += 8;
+    word += 8;
     base += 64;
-    up = load_be64(p - stride);
-    mid = load_be64(p);
-    down = load_be64(p + stride);
+    up = load_be64(word - stride);
+    mid = load_be64(word);
+    down = load_be64(word + stride);
     events = higher_events(up, carry_up) | higher_events(down, carry_down) | mid;
   }
   const int d = __builtin_clzll(events);
@@ -113,6 +109,32 @@ inline int32_t higher_at(const uint8_t* line_start, uint32_t pos, int32_t line, 
   if (line == goal_line && static_cast<uint32_t>(goal_pos) - pos <= stop - pos) result = goal_pos;
   if (blocked && cell == pos) result = area_size;
   return result;
+}
+
+// Address of the first word of a scan from `pos` on the line at `line_start`.
+template <int kStep>
+inline const uint8_t* first_word(const uint8_t* line_start, uint32_t pos) {
+  return kStep > 0 ? line_start + (pos >> 3) : line_start + (pos >> 3) - 7;
+}
+
+// `line_start` is the address of byte 0 of the scanned line.
+template <int kStep>
+inline int32_t scan_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
+                       int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+  const uint8_t* w = first_word<kStep>(line_start, pos);
+  const uint64_t up = load_be64(w - stride), mid = load_be64(w), down = load_be64(w + stride);
+  return kStep > 0 ? higher_from(w, up, mid, down, pos, line, stride, area_size, goal_pos, goal_line)
+                   : lower_from(w, up, mid, down, pos, line, stride, area_size, goal_pos, goal_line);
+}
+
+inline int32_t lower_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
+                        int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+  return scan_at<-1>(line_start, pos, line, stride, area_size, goal_pos, goal_line);
+}
+
+inline int32_t higher_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
+                         int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+  return scan_at<+1>(line_start, pos, line, stride, area_size, goal_pos, goal_line);
 }
 
 inline int32_t scan_lower(uint32_t pos, int32_t line, const uint8_t* bitmap, int32_t stride,

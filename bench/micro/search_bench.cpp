@@ -67,7 +67,7 @@ const std::vector<Query>& prepare(int map) {
   }
   const auto g = testsupport::snapshot_area(kSide);
   queries.clear();
-  while (queries.size() < 64) {
+  while (queries.size() < 16) {
     auto [sx, sy] = testsupport::random_free_cell(g, rng);
     auto [gx, gy] = testsupport::random_free_cell(g, rng);
     if (testsupport::reachable(g, {sx, sy}, {gx, gy})) queries.push_back({sx, sy, gx, gy});
@@ -81,19 +81,27 @@ const char* map_name(int map) {
   return names[map];
 }
 
+// One iteration runs every query of the map once; us_per_query is the
+// mean time of one search.
+void report_queries(benchmark::State& state, size_t queries, size_t found, size_t points, const char* unit) {
+  const double n = static_cast<double>(queries) * static_cast<double>(state.iterations());
+  state.counters["us_per_query"] = benchmark::Counter(n / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["found"] = static_cast<double>(found) / n;
+  state.counters[unit] = static_cast<double>(points) / n;
+}
+
 void BM_Jps(benchmark::State& state) {
   const auto& queries = prepare(static_cast<int>(state.range(0)));
   state.SetLabel(map_name(static_cast<int>(state.range(0))));
   PathList list;
   PathList_Init(&list);
-  size_t i = 0, found = 0, points = 0;
-  for (auto _ : state) {
-    const Query& q = queries[i++ % queries.size()];
-    found += JPS_Fast(q.sx, q.sy, q.gx, q.gy, &list);
-    points += static_cast<size_t>(PathList_Size(&list));
-  }
-  state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
-  state.counters["waypoints"] = static_cast<double>(points) / static_cast<double>(state.iterations());
+  size_t found = 0, points = 0;
+  for (auto _ : state)
+    for (const Query& q : queries) {
+      found += static_cast<size_t>(JPS_Fast(q.sx, q.sy, q.gx, q.gy, &list));
+      points += static_cast<size_t>(PathList_Size(&list));
+    }
+  report_queries(state, queries.size(), found, points, "waypoints");
   PathList_Free(&list);
 }
 
@@ -103,20 +111,19 @@ void BM_AStar(benchmark::State& state) {
   PathContext* context = A_NewPath();
   PathList list;
   PathList_Init(&list);
-  size_t i = 0, found = 0, points = 0;
-  for (auto _ : state) {
-    const Query& q = queries[i++ % queries.size()];
-    found += A_pathfind(context, q.sx, q.sy, q.gx, q.gy, &list);
-    points += static_cast<size_t>(PathList_Size(&list));
-  }
-  state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
-  state.counters["cells"] = static_cast<double>(points) / static_cast<double>(state.iterations());
+  size_t found = 0, points = 0;
+  for (auto _ : state)
+    for (const Query& q : queries) {
+      found += static_cast<size_t>(A_pathfind(context, q.sx, q.sy, q.gx, q.gy, &list));
+      points += static_cast<size_t>(PathList_Size(&list));
+    }
+  report_queries(state, queries.size(), found, points, "cells");
   PathList_Free(&list);
 }
 
-// Each search benchmark runs all of one map's queries before the next map.
-BENCHMARK(BM_Jps)->Name("JPS_Fast")->DenseRange(kScatter10, kMaze)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AStar)->Name("A_pathfind")->DenseRange(kScatter10, kMaze)->Unit(benchmark::kMicrosecond);
+// Time per iteration is that of all 16 queries of the map.
+BENCHMARK(BM_Jps)->Name("JPS_Fast")->DenseRange(kScatter10, kMaze)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AStar)->Name("A_pathfind")->DenseRange(kScatter10, kMaze)->Unit(benchmark::kMillisecond);
 
 void BM_JpsStartIsGoal(benchmark::State& state) {
   prepare(kScatter20);
