@@ -96,7 +96,9 @@ extern "C" void AddWall(int32_t x, int32_t y) {
 }
 
 extern "C" void DeleteWall(int32_t x, int32_t y) {
-  if (!inside_area(x, y)) return;
+  // The border stays walled: every scan and fill stops on it, and an opened
+  // border would let a row scan run on into the next row and past the maps.
+  if (!inside_area(x, y) || x == 0 || y == 0 || x == g_area.area_size - 1 || y == g_area.area_size - 1) return;
   clear_bit(g_area.wall_rows, y, x);
   clear_bit(g_area.wall_columns, x, y);
 }

@@ -51,8 +51,8 @@ CORVATH_API int32_t CreateArea(int32_t size);
 /* Makes cell (x, y) a wall; a cell outside the area is ignored. */
 CORVATH_API void AddWall(int32_t x, int32_t y);
 
-/* Makes cell (x, y) free; a cell outside the area is ignored. Border cells
- * are not protected: the searches rely on them, so leave them walled. */
+/* Makes cell (x, y) free. A cell outside the area or on its border is
+ * ignored: the border stays walled, since the searches rely on it. */
 CORVATH_API void DeleteWall(int32_t x, int32_t y);
 
 /* 1 when cell (x, y) is a wall or lies outside the area, else 0. */

@@ -125,6 +125,23 @@ TEST(Area, CellsOutsideTheAreaAreWallsAndEditsThereDoNothing) {
   EXPECT_EQ(IsWall_S(1, 1, nullptr), 0);
 }
 
+TEST(Area, BorderCannotBeOpened) {
+  CreateArea(16);
+  const auto rows = map_bytes(g_area.wall_rows);
+  for (int32_t i = 0; i < 16; ++i) {
+    DeleteWall(i, 0);
+    DeleteWall(0, i);
+    DeleteWall(15, i);
+    DeleteWall(i, 15);
+  }
+  EXPECT_EQ(map_bytes(g_area.wall_rows), rows);
+  EXPECT_EQ(IsWall(15, 7), 1);
+  DeleteWall(14, 14);  // the cell just inside is an ordinary cell
+  AddWall(14, 14);
+  DeleteWall(14, 14);
+  EXPECT_EQ(IsWall(14, 14), 0);
+}
+
 TEST(Area, PlaceholdersAnswerZero) {
   EXPECT_EQ(NewAgent(1, 2, 3, 4), 0);
   EXPECT_EQ(NewAgent(INT32_MIN, -1, INT32_MAX, 0), 0);
