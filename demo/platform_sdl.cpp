@@ -24,8 +24,8 @@ constexpr const char* kDebianFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 constexpr int kFontPoints = 14;
 constexpr int kPanelLineSpacing = 20;
 constexpr size_t kTextCacheLimit = 256;
-// Frame period used when the renderer cannot wait for the display itself.
-constexpr uint64_t kFallbackFrameMs = 16;
+// Refresh rate assumed when the display does not tell.
+constexpr int kDefaultRefreshHz = 60;
 
 struct CachedText {
   SDL_Texture* texture;
@@ -40,8 +40,8 @@ struct PlatformState {
   SDL_Renderer* renderer = nullptr;
   SDL_Surface* offscreen = nullptr;
   TTF_Font* font = nullptr;
-  bool renderer_vsyncs = false;
-  uint64_t last_present_ms = 0;
+  double frame_period_ms = 1000.0 / kDefaultRefreshHz;
+  double last_present_ms = 0;
   int32_t width = 0;
   int32_t height = 0;
   bool mouse_moved = false;
@@ -57,6 +57,11 @@ struct PlatformState {
 };
 
 PlatformState g_platform;
+
+double PreciseNowMs() {
+  static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency;
+}
 
 void SetColor(int32_t color) {
   SDL_SetRenderDrawColor(g_platform.renderer, static_cast<Uint8>(color & 0xFF),
@@ -272,9 +277,10 @@ bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::
     SDL_DestroyWindow(window);
     return false;
   }
-  SDL_RendererInfo info;
-  g_platform.renderer_vsyncs =
-      SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_DisplayMode mode;
+  int refresh = kDefaultRefreshHz;
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 20) refresh = mode.refresh_rate;
+  g_platform.frame_period_ms = 1000.0 / refresh;
   // After the renderer: making it may recreate the window and its hints.
   LimitWindowButtons(window);
   SDL_ShowWindow(window);
@@ -301,7 +307,7 @@ bool Platform_OpenOffscreen(int32_t width, int32_t height, std::string* error) {
   }
   g_platform.offscreen = surface;
   g_platform.renderer = renderer;
-  g_platform.renderer_vsyncs = true;  // nothing to wait for
+  g_platform.frame_period_ms = 0;  // nothing to wait for
   g_platform.width = width;
   g_platform.height = height;
   return true;
@@ -336,11 +342,17 @@ void Platform_DrainEvents() {
 void Platform_Present() {
   if (!g_platform.renderer) return;
   SDL_RenderPresent(g_platform.renderer);
-  if (!g_platform.renderer_vsyncs) {
-    uint64_t now = static_cast<uint64_t>(Platform_NowMs());
-    uint64_t due = g_platform.last_present_ms + kFallbackFrameMs;
-    if (now < due) SDL_Delay(static_cast<Uint32>(due - now));
-    g_platform.last_present_ms = static_cast<uint64_t>(Platform_NowMs());
+  // A renderer that says it waits for the refresh may not (no vblank under
+  // a virtual X server, a software fallback): never run faster than the
+  // display, or the loop would spin a core for nothing.
+  if (g_platform.frame_period_ms > 0) {
+    double now = PreciseNowMs();
+    double due = g_platform.last_present_ms + g_platform.frame_period_ms - 0.5;
+    if (now < due) {
+      SDL_Delay(static_cast<Uint32>(due - now));
+      now = PreciseNowMs();
+    }
+    g_platform.last_present_ms = now;
   }
 }
 
