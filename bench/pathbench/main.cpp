@@ -87,11 +87,17 @@ int main(int argc, char** argv) {
   progress.enabled = !options.quiet;
   progress.map_count = static_cast<int>(maps.size());
   size_t problem_count = 0;
+  const bool text_to_stdout = options.csv_path != "-" && options.json_path != "-" && options.markdown_path != "-";
   try {
+    if (text_to_stdout) write_text_header(std::cout);
     for (size_t m = 0; m < maps.size(); ++m) {
       progress.map_index = static_cast<int>(m + 1);
       std::vector<std::string> problems;
       run.maps.push_back(run_map(maps[m], options, progress, problems));
+      if (text_to_stdout) {
+        progress_done(progress);
+        write_text_map(std::cout, run.maps.back());
+      }
       if (!problems.empty()) {
         progress_done(progress);
         for (size_t p = 0; p < problems.size() && p < kProblemsShownPerMap; ++p)
@@ -103,8 +109,6 @@ int main(int argc, char** argv) {
       }
     }
     progress_done(progress);
-    const bool text_to_stdout = options.csv_path != "-" && options.json_path != "-" && options.markdown_path != "-";
-    if (text_to_stdout) write_text(std::cout, run);
     write_to(options.csv_path, run, write_csv);
     write_to(options.json_path, run, write_json);
     write_to(options.markdown_path, run, write_markdown);

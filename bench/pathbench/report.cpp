@@ -47,10 +47,13 @@ std::string json_string(const std::string& text) {
   return out + "\"";
 }
 
-void write_text(std::ostream& out, const RunReport& run) {
+void write_text_header(std::ostream& out) {
   out << format("%-16s %-10s %-11s %8s %10s %10s %11s %8s %9s %9s\n", "map", "size", "search", "queries",
                 "median_us", "mean_us", "queries/s", "found", "len_mean", "len_max");
-  for (const MapReport& map : run.maps) {
+}
+
+void write_text_map(std::ostream& out, const MapReport& map) {
+  {
     const std::string size = format("%dx%d", map.width, map.height);
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
@@ -69,6 +72,12 @@ void write_text(std::ostream& out, const RunReport& run) {
       out << format("%-16s %3d threads: JPS_Fast %.0f queries/s, A_pathfind %.0f queries/s\n", "", t.threads,
                     t.queries_per_second[0], t.queries_per_second[1]);
   }
+  out.flush();
+}
+
+void write_text(std::ostream& out, const RunReport& run) {
+  write_text_header(out);
+  for (const MapReport& map : run.maps) write_text_map(out, map);
 }
 
 void write_csv(std::ostream& out, const RunReport& run) {
