@@ -3,7 +3,12 @@
 // and a failed request in each pool a search draws on.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "astar_run.h"
 #include "heap/heap_internal.h"
@@ -270,5 +275,70 @@ TEST(AstarAllocationFailure, MissingHeapIsMadeByTheNextSearch) {
   EXPECT_EQ(search(context, {1, 1}, {30, 30}), want);
   EXPECT_NE(context->NodeHeap, nullptr);
 }
+
+// The caller's list grows with malloc, outside every pool switch, so its
+// failure is staged in a child process whose data limit is set just above
+// what it holds: the table and heap memory of a first search are kept for
+// the second, and only the list has to grow.
+#if !defined(__SANITIZE_ADDRESS__)
+size_t data_bytes_in_use() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  size_t kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmData:", 7) == 0) kb = std::strtoul(line + 7, nullptr, 10);
+  std::fclose(f);
+  return kb * 1024;
+}
+
+// A serpentine: every other row walled but for a gap at alternate ends.
+void build_serpentine(int32_t size) {
+  CreateArea(size);
+  for (int32_t y = 2; y < size - 2; y += 2) {
+    const int32_t gap = (y / 2) % 2 ? size - 2 : 1;
+    for (int32_t x = 1; x < size - 1; ++x)
+      if (x != gap) AddWall(x, y);
+  }
+}
+
+int child_search_with_short_memory() {
+  const int32_t size = 512;
+  build_serpentine(size);
+  PathContext* context = A_NewPath();
+  const Cell start{1, 1}, goal{1, size - 3};
+  ScopedList warm;
+  if (A_pathfind(context, start.x, start.y, goal.x, goal.y, &warm.list) != 1) return 10;
+  const int32_t points = PathList_Size(&warm.list);
+  const int32_t expanded = astar_last_search_stats().expanded;
+  if (points < 100000) return 11;
+  PathList_Free(&warm.list);
+
+  rlimit old_limit{};
+  getrlimit(RLIMIT_DATA, &old_limit);
+  // Room for a list of a few tens of thousands of points, not for this one.
+  rlimit low = old_limit;
+  low.rlim_cur = data_bytes_in_use() + (256u << 10);
+  if (setrlimit(RLIMIT_DATA, &low) != 0) return 12;
+  PathList list;
+  PathList_Init(&list);
+  PathList_Insert(&list, 5, 5);
+  const int32_t found = A_pathfind(context, start.x, start.y, goal.x, goal.y, &list);
+  const int32_t left = PathList_Size(&list);
+  const int32_t expanded_short = astar_last_search_stats().expanded;
+  setrlimit(RLIMIT_DATA, &old_limit);
+  if (found != 0) return 13;
+  if (left != 0) return 14;
+  if (expanded_short != expanded) return 15;   // it failed in the list, not before
+  if (A_pathfind(context, start.x, start.y, goal.x, goal.y, &list) != 1) return 16;
+  if (PathList_Size(&list) != points) return 17;
+  PathList_Free(&list);
+  return 0;
+}
+
+TEST(AstarAllocationFailure, PathListCannotGrow) {
+  EXPECT_EXIT(std::exit(child_search_with_short_memory()), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
