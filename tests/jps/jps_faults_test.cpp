@@ -139,6 +139,32 @@ TEST(JpsAllocationFailure, EveryHeapAndTableRequest) {
   node_table_set_caching(true);
 }
 
+// The heap's slot index only speeds up Heap_Heapify: when it cannot get
+// memory the search must still return the same path.
+TEST(JpsAllocationFailure, HeapIndexFailuresChangeNoResult) {
+  std::mt19937 rng(testsupport::test_seed(32));
+  testsupport::build_scatter(128, 0.2, rng);
+  const auto g = testsupport::snapshot_area(128);
+  int fired = 0;
+  for (int k = 0; k < 3; ++k) {
+    auto [sx, sy] = testsupport::random_free_cell(g, rng);
+    auto [gx, gy] = testsupport::random_free_cell(g, rng);
+    const auto baseline = run_jps(sx, sy, gx, gy);
+    MemoryPool& pool = heap_index_pool();
+    for (uint64_t n = 1; n <= 40; ++n) {
+      const PoolStats before = pool_stats(pool);
+      pool_fail_nth(pool, n);
+      const auto out = run_jps(sx, sy, gx, gy);
+      pool_fail_nth(pool, 0);
+      fired += pool_stats(pool).requests - before.requests >= n;
+      ASSERT_EQ(out.result, baseline.result) << "index request " << n;
+      ASSERT_TRUE(jpstest::same_path(out.path, baseline.path)) << "index request " << n;
+      EXPECT_EQ(pool_stats(pool).live_blocks, before.live_blocks) << "index request " << n;
+    }
+  }
+  EXPECT_GT(fired, 0) << "no search reached the heap's index";
+}
+
 // Memory handed back by one search and taken by the next (the node table's
 // cache, the heap's blocks, the caller's list) must not change results.
 TEST(JpsReusedMemory, ResultsDoNotDependOnEarlierSearches) {
