@@ -26,8 +26,9 @@ bool PlausibleHeader(const uint8_t* bytes, size_t size) {
   int64_t width;
   int64_t height;
   if (header_size == 12) {
-    width = ReadLe16(bytes + 18);
-    height = ReadLe16(bytes + 20);
+    // The old core header's sides are unsigned 16-bit, as the decoder reads them.
+    width = static_cast<uint16_t>(ReadLe16(bytes + 18));
+    height = static_cast<uint16_t>(ReadLe16(bytes + 20));
   } else {
     if (header_size < 16 || size < 26) return false;
     width = ReadLe32(bytes + 18);
