@@ -35,9 +35,7 @@ int32_t renewed_table_hint() { return g_area.area_size / 10; }
 
 // Bit of neighbour (dx, dy) in a neighbourhood mask: rows dy = -1, 0, 1 in
 // groups of three, dx = -1 in the high bit of each group.
-constexpr uint32_t neighbour_bit(int32_t dx, int32_t dy) {
-  return 1u << ((dy + 1) * 3 + (1 - dx));
-}
+constexpr uint32_t neighbour_bit(int32_t dx, int32_t dy) { return 1u << ((dy + 1) * 3 + (1 - dx)); }
 
 // Bits of cells x - 1, x, x + 1 of one map row, x - 1 highest. Reads two
 // bytes; the second may be the first byte of the next row (or the guard
@@ -126,8 +124,7 @@ inline bool relax(Search& s, PathNode* current, int32_t cx, int32_t cy, int32_t 
     }
     n->State = kOpen;
   } else {
-    n = Hash_Add(s.table, nx, ny, g + estimate(nx, ny, s.goal_x, s.goal_y), g, nx, ny, kOpen, 0,
-                 current, 0);
+    n = Hash_Add(s.table, nx, ny, g + estimate(nx, ny, s.goal_x, s.goal_y), g, nx, ny, kOpen, 0, current, 0);
     if (!n) return false;
   }
   NodeHeap grown = Heap_AddElement(s.heap, n);
@@ -197,8 +194,8 @@ extern "C" int32_t A_pathfind(PathContext* context, int32_t startX, int32_t star
 
   Search s{context->NodeTable, context->NodeHeap, goalX, goalY};
   if (Heap_Size(s.heap) == 0) {
-    PathNode* start = Hash_Add(s.table, startX, startY, estimate(startX, startY, goalX, goalY), 0,
-                               startX, startY, 0, 0, nullptr, 0);
+    PathNode* start = Hash_Add(s.table, startX, startY, estimate(startX, startY, goalX, goalY), 0, startX,
+                               startY, 0, 0, nullptr, 0);
     NodeHeap grown = start ? Heap_AddElement(s.heap, start) : nullptr;
     if (grown) s.heap = grown;
     s.out_of_memory = !grown;

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 struct AstarSearchStats {
-  int32_t goal_g;     // -1 when the last search found no path
-  int32_t expanded;   // records taken from the heap, the goal's included
+  int32_t goal_g;    // -1 when the last search found no path
+  int32_t expanded;  // records taken from the heap, the goal's included
 };
 
 AstarSearchStats astar_last_search_stats();

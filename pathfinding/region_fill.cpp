@@ -17,7 +17,7 @@ struct Seed {
 
 struct Fill {
   int32_t* visited = nullptr;
-  int64_t side = 0;               // AreaSize + 1, the column length
+  int64_t side = 0;  // AreaSize + 1, the column length
   Seed* stack = nullptr;
   int64_t count = 0;
   int64_t capacity = 0;
@@ -96,8 +96,8 @@ extern "C" int32_t HPA_ScanLineFill(int32_t x, int32_t y, int32_t tx, int32_t ty
   if (g_area.area_size <= 0 || !inside_area(x, y)) return 0;
   Fill f;
   f.side = static_cast<int64_t>(g_area.area_size) + 1;
-  f.visited = static_cast<int32_t*>(
-      pool_alloc(list_pool(), static_cast<size_t>(f.side * f.side) * sizeof(int32_t)));
+  f.visited =
+      static_cast<int32_t*>(pool_alloc(list_pool(), static_cast<size_t>(f.side * f.side) * sizeof(int32_t)));
   if (!f.visited) return 0;
   const int32_t result = fill(f, x, y, tx, ty);
   release(f);

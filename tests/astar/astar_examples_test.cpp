@@ -8,16 +8,16 @@
 namespace {
 
 using astar_test::Cell;
-using astar_test::Outcome;
-using astar_test::ScopedList;
 using astar_test::cells;
 using astar_test::format_path;
+using astar_test::Outcome;
 using astar_test::path_cost;
+using astar_test::ScopedList;
 using astar_test::search;
 
 struct PathCase {
   const char* name;
-  std::vector<Cell> walls;   // added to a bare area of 16
+  std::vector<Cell> walls;  // added to a bare area of 16
   Cell start;
   Cell goal;
   std::vector<PathPoint> path;
@@ -63,11 +63,11 @@ TEST(AstarWorkedExamples, PathsAndGoalCostOnAnAreaOf16) {
 
 struct GridCase {
   const char* name;
-  std::vector<std::string> rows;   // '#' wall, '.' free
+  std::vector<std::string> rows;  // '#' wall, '.' free
   Cell start;
   Cell goal;
   int32_t found;
-  std::vector<PathPoint> path;     // empty: any valid path will do
+  std::vector<PathPoint> path;  // empty: any valid path will do
 };
 
 const std::vector<std::string> kOpen8 = {
@@ -101,12 +101,7 @@ const GridCase kGridCases[] = {
      {5, 2},
      1,
      cells({{3, 2}, {4, 2}, {5, 2}})},
-    {"start on the border",
-     kOpen8,
-     {0, 3},
-     {2, 3},
-     1,
-     cells({{0, 3}, {1, 3}, {2, 3}})},
+    {"start on the border", kOpen8, {0, 3}, {2, 3}, 1, cells({{0, 3}, {1, 3}, {2, 3}})},
     {"two walls touching at a corner block the diagonal",
      {"########", "#.#....#", "##.....#", "#......#", "#......#", "#......#", "#......#", "########"},
      {1, 1},

@@ -18,9 +18,9 @@
 namespace {
 
 using astar_test::Cell;
+using astar_test::format_path;
 using astar_test::Outcome;
 using astar_test::ScopedList;
-using astar_test::format_path;
 using astar_test::search;
 using testsupport::GridView;
 
@@ -63,16 +63,11 @@ struct OffMapQuery {
 };
 
 const OffMapQuery kOffMap[] = {
-    {"start left of the area", {-1, 5}, {5, 5}},
-    {"start above the area", {5, -1}, {5, 5}},
-    {"start right of the area", {16, 5}, {5, 5}},
-    {"start below the area", {5, 16}, {5, 5}},
-    {"start far negative", {INT_MIN, INT_MIN}, {5, 5}},
-    {"start far positive", {INT_MAX, INT_MAX}, {5, 5}},
-    {"start off the map equals goal", {-3, 7}, {-3, 7}},
-    {"goal left of the area", {5, 5}, {-1, 5}},
-    {"goal far positive", {5, 5}, {INT_MAX, INT_MAX}},
-    {"goal far negative", {5, 5}, {INT_MIN, 0}},
+    {"start left of the area", {-1, 5}, {5, 5}},         {"start above the area", {5, -1}, {5, 5}},
+    {"start right of the area", {16, 5}, {5, 5}},        {"start below the area", {5, 16}, {5, 5}},
+    {"start far negative", {INT_MIN, INT_MIN}, {5, 5}},  {"start far positive", {INT_MAX, INT_MAX}, {5, 5}},
+    {"start off the map equals goal", {-3, 7}, {-3, 7}}, {"goal left of the area", {5, 5}, {-1, 5}},
+    {"goal far positive", {5, 5}, {INT_MAX, INT_MAX}},   {"goal far negative", {5, 5}, {INT_MIN, 0}},
     {"goal mixed", {1, 1}, {INT_MAX, INT_MIN}},
 };
 
@@ -102,12 +97,9 @@ TEST(AstarUnsafeInput, DeletedBorderWalls) {
   PathContext* context = A_NewPath();
   ASSERT_NE(context, nullptr);
   const OffMapQuery queries[] = {
-      {"into the opened column", {1, 5}, {0, 5}},
-      {"along the opened column", {0, 1}, {0, 14}},
-      {"from the opened corner", {0, 15}, {8, 8}},
-      {"along the opened bottom row", {0, 15}, {14, 15}},
-      {"beyond the opened column", {0, 5}, {-1, 5}},
-      {"beyond the opened row", {3, 15}, {3, 16}},
+      {"into the opened column", {1, 5}, {0, 5}},    {"along the opened column", {0, 1}, {0, 14}},
+      {"from the opened corner", {0, 15}, {8, 8}},   {"along the opened bottom row", {0, 15}, {14, 15}},
+      {"beyond the opened column", {0, 5}, {-1, 5}}, {"beyond the opened row", {3, 15}, {3, 16}},
   };
   for (const OffMapQuery& q : queries) {
     SCOPED_TRACE(q.name);
@@ -132,7 +124,7 @@ TEST(AstarUnsafeInput, MissingContextListOrArea) {
   EXPECT_EQ(A_pathfind(context, 1, 1, 5, 5, nullptr), 0);
   expect_context_usable(context, 16);
 
-  CreateArea(20);   // not a multiple of 8: no area afterwards
+  CreateArea(20);  // not a multiple of 8: no area afterwards
   EXPECT_EQ(A_NewPath(), nullptr);
   PathList_Insert(&l.list, 1, 1);
   EXPECT_EQ(A_pathfind(nullptr, 1, 1, 1, 1, &l.list), 0);
@@ -149,7 +141,7 @@ TEST(AstarAllocationFailure, NewPathReleasesWhatItMade) {
   CreateArea(32);
   MemoryPool* pools[] = {&list_pool(), &heap_pool(), &node_table_pool()};
   for (MemoryPool* pool : pools) {
-    node_table_drop_cache();   // so that Hash_New asks its pool
+    node_table_drop_cache();  // so that Hash_New asks its pool
     PathContext* tail = g_area.contexts_tail;
     const size_t lists = pool_stats(list_pool()).live_blocks;
     const size_t heaps = heap_blocks();
@@ -329,7 +321,7 @@ int child_search_with_short_memory() {
   setrlimit(RLIMIT_DATA, &old_limit);
   if (found != 0) return 13;
   if (left != 0) return 14;
-  if (expanded_short != expanded) return 15;   // it failed in the list, not before
+  if (expanded_short != expanded) return 15;  // it failed in the list, not before
   if (A_pathfind(context, start.x, start.y, goal.x, goal.y, &list) != 1) return 16;
   if (PathList_Size(&list) != points) return 17;
   PathList_Free(&list);

@@ -9,8 +9,8 @@
 namespace {
 
 using astar_test::Cell;
-using astar_test::Outcome;
 using astar_test::format_path;
+using astar_test::Outcome;
 using astar_test::path_cost;
 using astar_test::search;
 using testsupport::GridView;
@@ -61,7 +61,7 @@ TEST(AstarDifferential, FindsAPathExactlyWhenOneExists) {
       }
       ++found;
       ASSERT_EQ(testsupport::validate_cell_path(view, o.path, start, goal), "") << at << "\n"
-                                                                               << format_path(o.path);
+                                                                                << format_path(o.path);
       // G only falls along Parent, by at least each step's cost.
       ASSERT_GE(o.goal_g, path_cost(o.path)) << at;
     }
@@ -145,7 +145,8 @@ TEST(AstarContexts, InterleavedContextsDoNotDisturbEachOther) {
   testsupport::build_random(size, 0.25, rng);
   GridView view = testsupport::snapshot_area(size);
   std::vector<Query> queries;
-  for (int32_t i = 0; i < 60; ++i) queries.push_back({random_free_cell(view, rng), random_free_cell(view, rng)});
+  for (int32_t i = 0; i < 60; ++i)
+    queries.push_back({random_free_cell(view, rng), random_free_cell(view, rng)});
 
   PathContext* single = A_NewPath();
   std::vector<Outcome> expected;

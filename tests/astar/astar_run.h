@@ -19,7 +19,7 @@ using testsupport::Cell;
 struct Outcome {
   int32_t found = 0;
   std::vector<PathPoint> path;
-  int32_t goal_g = -1;   // G of the goal record, -1 without a path
+  int32_t goal_g = -1;  // G of the goal record, -1 without a path
   bool operator==(const Outcome&) const = default;
 };
 

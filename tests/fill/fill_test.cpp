@@ -16,7 +16,7 @@ using testsupport::GridView;
 
 struct FillCase {
   const char* name;
-  std::vector<Cell> walls;   // added to a bare area of 8
+  std::vector<Cell> walls;  // added to a bare area of 8
   Cell start;
   Cell target;
   int32_t expected;
@@ -130,9 +130,8 @@ struct BadStart {
 };
 
 const BadStart kBadStarts[] = {
-    {"left of the area", {-1, 3}},      {"above the area", {3, -1}},
-    {"right of the area", {16, 3}},     {"below the area", {3, 16}},
-    {"far negative", {INT_MIN, INT_MIN}}, {"far positive", {INT_MAX, INT_MAX}},
+    {"left of the area", {-1, 3}}, {"above the area", {3, -1}},          {"right of the area", {16, 3}},
+    {"below the area", {3, 16}},   {"far negative", {INT_MIN, INT_MIN}}, {"far positive", {INT_MAX, INT_MAX}},
 };
 
 TEST(FillUnsafeInput, StartOutsideTheAreaGivesZero) {
@@ -145,7 +144,7 @@ TEST(FillUnsafeInput, StartOutsideTheAreaGivesZero) {
 }
 
 TEST(FillUnsafeInput, NoAreaGivesZero) {
-  CreateArea(12);   // not a multiple of 8: no usable area afterwards
+  CreateArea(12);  // not a multiple of 8: no usable area afterwards
   EXPECT_EQ(HPA_ScanLineFill(1, 1, 1, 1), 0);
   EXPECT_EQ(HPA_ScanLineFill(0, 0, 0, 0), 0);
 }

@@ -138,7 +138,8 @@ inline std::string validate_waypoint_path(const GridView& g, const std::vector<P
   if (path.front().X != start.x || path.front().Y != start.y) return "path does not begin at the start";
   if (path.back().X != goal.x || path.back().Y != goal.y) return "path does not end at the goal";
   for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i].X == path[i - 1].X && path[i].Y == path[i - 1].Y) return "repeated waypoint " + describe(path[i]);
+    if (path[i].X == path[i - 1].X && path[i].Y == path[i - 1].Y)
+      return "repeated waypoint " + describe(path[i]);
     std::string e = check_segment(g, path[i - 1], path[i], i + 1 == path.size(), true);
     if (!e.empty()) return e;
   }
