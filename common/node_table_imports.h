@@ -30,9 +30,9 @@ extern "C" {
 typedef struct NodeTableData* NodeTable;
 
 /* A new, empty table for an area of side `area_size` (1 to 65536). The first
- * two arguments are sizing hints and may be anything. Returns 0 when
- * `area_size` is out of range or no memory can be had. Free it with
- * Hash_Free. */
+ * two arguments are the callers' sizing hints; they may be anything and are
+ * not used. Returns 0 when `area_size` is out of range or no memory can be
+ * had. Free it with Hash_Free. */
 DOSTREL_API NodeTable Hash_New(int32_t hint, int32_t hint2, int32_t area_size);
 
 /* Stores a new record holding the eight values under (x, y) and returns its
@@ -46,7 +46,9 @@ DOSTREL_API PathNode* Hash_Add(NodeTable table, int32_t x, int32_t y, int32_t F,
 /* The record stored under (x, y), or 0 when there is none (or the table is 0). */
 DOSTREL_API PathNode* Hash_Search(NodeTable table, int32_t x, int32_t y);
 
-/* Releases the table and every record in it; 0 is ignored. Always 0. */
+/* Releases the table and every record in it; every record address from it
+ * is dead afterwards. The memory is kept by dostrel for the next Hash_New of
+ * the same area size. 0 is ignored. Always 0. */
 DOSTREL_API int32_t Hash_Free(NodeTable table);
 
 #ifdef __cplusplus
