@@ -14,6 +14,7 @@
 #include "heap/heap_internal.h"
 #include "node_table/node_table_internal.h"
 #include "pathfinding/area_state.h"
+#include "support/border_backdoor.h"
 
 namespace {
 
@@ -86,12 +87,12 @@ TEST(AstarUnsafeInput, StartsAndGoalsOffTheMapGiveZero) {
 }
 
 // Cells outside the area are walls even when the border is gone.
-TEST(AstarUnsafeInput, DeletedBorderWalls) {
+TEST(AstarUnsafeInput, OpenedBorder) {
   const int32_t size = 16;
   CreateArea(size);
   for (int32_t i = 0; i < size; ++i) {
-    DeleteWall(0, i);
-    DeleteWall(i, size - 1);
+    testsupport::open_border_cell(0, i);
+    testsupport::open_border_cell(i, size - 1);
   }
   GridView view = testsupport::snapshot_area(size);
   PathContext* context = A_NewPath();

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "pathfinding/area_state.h"
+#include "support/border_backdoor.h"
 #include "support/grid_reference.h"
 
 namespace {
@@ -149,22 +150,22 @@ TEST(FillUnsafeInput, NoAreaGivesZero) {
   EXPECT_EQ(HPA_ScanLineFill(0, 0, 0, 0), 0);
 }
 
-// With border walls deleted a run reaches the edge of the area and must stop
+// With border cells opened a run reaches the edge of the area and must stop
 // there; the targets beside the opened cells prove the run got that far.
-TEST(FillUnsafeInput, DeletedBorderWallsKeepRunsInsideTheArea) {
+TEST(FillUnsafeInput, OpenedBorderKeepsRunsInsideTheArea) {
   CreateArea(8);
-  DeleteWall(0, 3);
-  DeleteWall(7, 3);
+  testsupport::open_border_cell(0, 3);
+  testsupport::open_border_cell(7, 3);
   EXPECT_EQ(HPA_ScanLineFill(1, 1, 0, 2), 1);
   EXPECT_EQ(HPA_ScanLineFill(1, 1, 7, 2), 1);
   EXPECT_EQ(HPA_ScanLineFill(0, 3, 7, 2), 1);
 
   // No border at all: the last row is scanned, nothing beyond it is.
   for (int32_t i = 0; i < 8; ++i) {
-    DeleteWall(i, 0);
-    DeleteWall(0, i);
-    DeleteWall(7, i);
-    DeleteWall(i, 7);
+    testsupport::open_border_cell(i, 0);
+    testsupport::open_border_cell(0, i);
+    testsupport::open_border_cell(7, i);
+    testsupport::open_border_cell(i, 7);
   }
   EXPECT_EQ(HPA_ScanLineFill(3, 3, 5, 6), 1);
   EXPECT_EQ(HPA_ScanLineFill(3, 3, 5, 7), 0);

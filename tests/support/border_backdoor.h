@@ -1,0 +1,19 @@
+// Opens border cells behind the library's back. DeleteWall keeps the border
+// walled, but the searches and the fill must still stay inside the maps if
+// a border cell ever reads free, so the tests clear the bits directly.
+#pragma once
+
+#include <cstdint>
+
+#include "pathfinding/area_state.h"
+
+namespace testsupport {
+
+inline void open_border_cell(int32_t x, int32_t y) {
+  if (!inside_area(x, y)) return;
+  const int64_t stride = g_area.row_stride;
+  g_area.wall_rows[y * stride + (x >> 3)] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
+  g_area.wall_columns[x * stride + (y >> 3)] &= static_cast<uint8_t>(~(0x80u >> (y & 7)));
+}
+
+}  // namespace testsupport
