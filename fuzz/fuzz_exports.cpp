@@ -18,7 +18,6 @@ namespace {
 struct Model {
   int32_t size = 0;  // 0: no usable area
   std::map<std::pair<int32_t, int32_t>, bool> changed;
-  bool border_intact = true;
   bool wall(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= size || y >= size) return true;
     auto it = changed.find({x, y});
@@ -95,10 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           AddWall(x, y);
         else
           DeleteWall(x, y);
-        if (x >= 0 && y >= 0 && x < s.model.size && y < s.model.size) {
-          s.model.changed[{x, y}] = op == 1;
-          if (op == 2 && is_border(x, y, s.model.size)) s.model.border_intact = false;
-        }
+        // The border stays walled whatever is asked: the searches rely on it.
+        const bool in_area = x >= 0 && y >= 0 && x < s.model.size && y < s.model.size;
+        if (in_area && !is_border(x, y, s.model.size)) s.model.changed[{x, y}] = op == 1;
         check_wall(s, x, y);
         break;
       }
@@ -140,9 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 8: {
         const int32_t sx = take_coordinate(in, s), sy = take_coordinate(in, s);
         const int32_t gx = take_coordinate(in, s), gy = take_coordinate(in, s);
-        // Deleted border walls are documented as unsupported for the jump
-        // point search; the other searches treat the outside as wall.
-        if (!s.model.border_intact) break;
         PathList_Insert(&s.list, 3, 3);
         const int32_t found = JPS_Fast(sx, sy, gx, gy, op == 7 ? &s.list : nullptr);
         if (op == 8) {

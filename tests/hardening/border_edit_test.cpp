@@ -1,11 +1,14 @@
-// DeleteWall accepts border cells, so a caller can open the border the
-// searches rely on to stop. Whatever it opens, no search may read outside
-// the wall maps (the sanitizer build sees such reads), answer anything but
-// 0 or a valid path inside the area, or leave stale points in the list.
+// Asking DeleteWall to open the border the searches rely on to stop: the
+// border stays walled, and every search then stays inside the wall maps
+// (the sanitizer build sees any read past them), answers as the reference
+// reachability does, and leaves no stale points in the list. Found by the
+// export fuzzer while DeleteWall still opened border cells: a row scan
+// read past the end of the maps.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -42,13 +45,17 @@ const Opening kOpenings[] = {
      }},
 };
 
+void PrintTo(const Opening& o, std::ostream* os) { *os << o.name; }
+
 class OpenBorder : public ::testing::TestWithParam<Opening> {};
 
 TEST_P(OpenBorder, SearchesStayInsideTheArea) {
   std::mt19937 rng(testsupport::test_seed(404));
   testsupport::build_random(kSide, 0.15, rng);
+  const GridView walls_before = testsupport::snapshot_area(kSide);
   GetParam().open();
   const GridView view = testsupport::snapshot_area(kSide);
+  ASSERT_EQ(view.walls, walls_before.walls) << "the border was opened";
   PathContext* context = A_NewPath();
   ASSERT_NE(context, nullptr);
   PathList list;
@@ -61,6 +68,9 @@ TEST_P(OpenBorder, SearchesStayInsideTheArea) {
                    << "(" << s.x << ", " << s.y << ") -> (" << g.x << ", " << g.y << ")");
       PathList_Insert(&list, -9, -9);
       const int32_t jps = JPS_Fast(s.x, s.y, g.x, g.y, &list);
+      if (!view.wall(s.x, s.y) && !view.wall(g.x, g.y)) {
+        EXPECT_EQ(jps, testsupport::reachable(view, s, g) ? 1 : 0);
+      }
       if (jps) {
         EXPECT_EQ(testsupport::validate_waypoint_path(view, testsupport::points_of(&list), s, g), "");
       } else {

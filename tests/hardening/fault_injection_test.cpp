@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct Scenario {
   std::function<void()> setup;  // state the call starts from, rebuilt each run
   std::function<Outcome()> call;
 };
+
+// Test names and failure messages show the scenario's name, not its bytes.
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 PathContext* g_context = nullptr;
 
