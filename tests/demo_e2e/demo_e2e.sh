@@ -35,7 +35,15 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
+  if [[ -n "$xvfb_pid" ]]; then
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+      xwininfo -root >/dev/null 2>&1 && echo "  (Xvfb on $DISPLAY is up)" || echo "  (Xvfb on $DISPLAY runs but does not answer)"
+    else
+      echo "  (Xvfb on ${DISPLAY:-?} has ended)"
+    fi
+  fi
   [[ -f "$work/demo.err" ]] && sed 's/^/  pathdemo: /' "$work/demo.err"
+  [[ -s "$work/xvfb.log" ]] && sed 's/^/  Xvfb: /' "$work/xvfb.log"
   exit 1
 }
 
@@ -52,7 +60,7 @@ for _ in $(seq 100); do
 done
 [[ -n "$display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$display"
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   xwininfo -root >/dev/null 2>&1 && break
   sleep 0.1
 done
@@ -66,17 +74,27 @@ xwininfo -root >/dev/null 2>&1 || fail "Xvfb on :$display does not answer"
 # checked by the off-screen tests. Every other sanitizer error still fails.
 demo_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-start_demo() {
+launch_demo() {
   (cd "$work" && ASAN_OPTIONS="$demo_asan_options" exec "$pathdemo") 2>"$work/demo.err" &
   demo_pid=$!
   window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 150); do
     window=$(xdotool search --name "^Jump Point Search$" 2>/dev/null | head -n 1)
-    [[ -n "$window" ]] && break
-    kill -0 "$demo_pid" 2>/dev/null || fail "pathdemo ended before its window appeared"
+    [[ -n "$window" ]] && return 0
+    kill -0 "$demo_pid" 2>/dev/null || return 1
     sleep 0.1
   done
-  [[ -n "$window" ]] || fail "no window titled \"Jump Point Search\""
+  fail "no window titled \"Jump Point Search\""
+}
+
+start_demo() {
+  # One more try when the X connection failed on a loaded machine: that is
+  # the server's trouble, not the program's.
+  if ! launch_demo; then
+    wait "$demo_pid" 2>/dev/null
+    grep -q "no display" "$work/demo.err" || fail "pathdemo ended before its window appeared"
+    launch_demo || fail "pathdemo ended before its window appeared"
+  fi
   sleep 0.5
 }
 
