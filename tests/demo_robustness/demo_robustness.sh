@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# pathdemo on broken and extreme "labyrinthe.bmp" files, in a real window
+# under Xvfb: each must start, show the result of its first search in the
+# panel ("PATH FOUND" in white or "NO PATH FOUND" in red, read from the
+# screen's pixels), search again after Space, and end with exit code 0 on
+# Esc.
+#   demo_robustness.sh PATHDEMO MAKE_MAZE_BMP [KEPT_LOADER_INPUTS_DIR]
+# Files in KEPT_LOADER_INPUTS_DIR (the maze loader's fuzz findings) are
+# started on as well; for them only some status must show.
+# Exits 77 (skipped) when Xvfb, xdotool, xwininfo or ImageMagick is missing.
+set -u
+
+pathdemo=${1:?pathdemo binary}
+make_maze=${2:?make_maze_bmp binary}
+kept=${3:-}
+
+for tool in Xvfb xdotool xwininfo import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool not installed (Debian: xvfb xdotool x11-utils imagemagick)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+demo_pid=""
+cleanup() {
+  [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [[ -f "$work/demo.err" ]] && sed 's/^/  pathdemo: /' "$work/demo.err"
+  [[ -s "$work/xvfb.log" ]] && sed 's/^/  Xvfb: /' "$work/xvfb.log"
+  exit 1
+}
+
+# Xvfb picks a free display and tells it through -displayfd.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 100); do
+  display=$(head -n 1 "$work/display" 2>/dev/null)
+  [[ -n "$display" ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n "$display" ]] || fail "Xvfb did not start"
+export DISPLAY=":$display"
+for _ in $(seq 100); do
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb on :$display does not answer"
+
+# The X11 and GL libraries leave blocks at exit that are not ours; every
+# other sanitizer error still fails the run.
+demo_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+start_demo() {
+  (cd "$work" && ASAN_OPTIONS="$demo_asan_options" exec "$pathdemo") 2>"$work/demo.err" &
+  demo_pid=$!
+  window=""
+  # A 4096 x 4096 image takes a while to decode under the sanitizers.
+  for _ in $(seq 300); do
+    window=$(xdotool search --name "^Jump Point Search$" 2>/dev/null | head -n 1)
+    [[ -n "$window" ]] && break
+    kill -0 "$demo_pid" 2>/dev/null || fail "pathdemo ended before its window appeared ($1)"
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no window titled \"Jump Point Search\" ($1)"
+  sleep 0.5
+}
+
+hold_key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+
+# found | none | unknown: the status line of the panel, 280 x 20 pixels at
+# (1034, 100) of the window, white for a path and red for none.
+panel_status() {
+  import -window root "$work/root.png" 2>/dev/null || { echo unknown; return; }
+  local origin
+  origin=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x + 1034 "+" y + 100 }')
+  convert "$work/root.png" -crop "280x20+$origin" +repage -format %c histogram:info:- >"$work/status.txt" 2>/dev/null
+  local white red
+  white=$(awk '/#FFFFFF/ { n += $1 } END { print n + 0 }' "$work/status.txt")
+  red=$(awk '/#FF0000/ { n += $1 } END { print n + 0 }' "$work/status.txt")
+  if ((white >= 30 && red < 30)); then echo found
+  elif ((red >= 30 && white < 30)); then echo none
+  else echo "unknown (white $white, red $red)"
+  fi
+}
+
+quit_with_esc() {
+  hold_key Escape
+  for _ in $(seq 100); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$demo_pid" 2>/dev/null && fail "pathdemo still running after Esc ($1)"
+  wait "$demo_pid"
+  local rc=$?
+  demo_pid=""
+  [[ "$rc" == 0 ]] || fail "exit code after Esc is $rc ($1)"
+}
+
+# One run: KIND, the status expected (found, none or any).
+check_maze() {
+  local kind=$1 want=$2
+  start_demo "$kind"
+  local geometry width height
+  geometry=$(xwininfo -id "$window")
+  width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
+  height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
+  [[ "$width" == 1324 && "$height" == 1024 ]] || fail "window is ${width}x${height} ($kind)"
+  xdotool mousemove --window "$window" 1200 700   # over the panel, out of the way
+  sleep 0.3
+  local first second
+  first=$(panel_status)
+  hold_key space   # the other search
+  sleep 0.3
+  second=$(panel_status)
+  kill -0 "$demo_pid" 2>/dev/null || fail "pathdemo died on the $kind maze"
+  if [[ $want == any ]]; then
+    [[ $first == found || $first == none ]] || fail "no status in the panel on the $kind maze: $first"
+    [[ $second == found || $second == none ]] || fail "no status after Space on the $kind maze: $second"
+  else
+    [[ $first == "$want" ]] || fail "first search on the $kind maze: panel shows $first, expected $want"
+    [[ $second == "$want" ]] || fail "search after Space on the $kind maze: panel shows $second, expected $want"
+  fi
+  quit_with_esc "$kind maze"
+  echo "$kind maze: window up, panel '$first' then '$second', Esc gave exit code 0"
+}
+
+maze="$work/labyrinthe.bmp"
+# Refused or wall-free mazes leave only the border: a path always exists.
+# An all-black grid walls the start and the goal: never a path.
+"$make_maze" corrupt "$maze" || fail "make_maze_bmp corrupt"
+check_maze corrupt found
+"$make_maze" truncated "$maze" || fail "make_maze_bmp truncated"
+check_maze truncated found
+"$make_maze" empty "$maze" || fail "make_maze_bmp empty"
+check_maze empty found
+"$make_maze" one-pixel "$maze" || fail "make_maze_bmp one-pixel"
+check_maze "1 x 1" found
+"$make_maze" all-black 4096 "$maze" || fail "make_maze_bmp all-black 4096"
+check_maze "4096 x 4096 black" none
+"$make_maze" all-black 1024 "$maze" || fail "make_maze_bmp all-black 1024"
+check_maze "1024 x 1024 black" none
+if [[ -n "$kept" && -d "$kept" ]]; then
+  for f in "$kept"/*; do
+    [[ -f "$f" ]] || continue
+    cp "$f" "$maze"
+    check_maze "kept loader input $(basename "$f")" any
+  done
+fi
+echo "PASS"
