@@ -141,6 +141,10 @@ void LimitWindowButtons(SDL_Window* window) {
 #endif
 }
 
+// Outer edge of a window of `outer` pixels centred on a screen of `screen`;
+// a window larger than the screen sits at its top or left edge.
+int CentredEdge(int screen, int outer) { return (screen - (screen < outer ? screen : outer)) / 2; }
+
 void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // Bresenham with both ends, so every renderer gives the same pixels.
   int64_t dx = x2 > x1 ? int64_t{x2} - x1 : int64_t{x1} - x2;
@@ -252,7 +256,13 @@ bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::
              "\" video driver); run it inside a desktop session or set DISPLAY";
     return false;
   }
-  SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_HIDDEN);
+  SDL_Rect screen{0, 0, width, height};
+  SDL_GetDisplayBounds(0, &screen);
+  // The frame's size is known only once the window is shown: place it as
+  // if it had none, then correct for the frame the window manager added.
+  int x = screen.x + CentredEdge(screen.w, width);
+  int y = screen.y + CentredEdge(screen.h, height);
+  SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_HIDDEN);
   if (!window) {
     *error = std::string("cannot create the window: ") + SDL_GetError();
     return false;
@@ -260,16 +270,6 @@ bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::
   SDL_SetWindowResizable(window, SDL_FALSE);
   SDL_SetWindowMinimumSize(window, width, height);
   SDL_SetWindowMaximumSize(window, width, height);
-  int top = 0, left = 0, bottom = 0, right = 0;
-  SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
-  SDL_Rect screen{0, 0, width, height};
-  SDL_GetDisplayBounds(0, &screen);
-  int outer_w = width + left + right;
-  int outer_h = height + top + bottom;
-  int outer_x = (screen.w - (screen.w < outer_w ? screen.w : outer_w)) / 2;
-  int outer_y = (screen.h - (screen.h < outer_h ? screen.h : outer_h)) / 2;
-  // SDL places the client area; the formula places the outer frame.
-  SDL_SetWindowPosition(window, screen.x + outer_x + left, screen.y + outer_y + top);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
@@ -284,6 +284,13 @@ bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::
   // After the renderer: making it may recreate the window and its hints.
   LimitWindowButtons(window);
   SDL_ShowWindow(window);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+      (top | left | bottom | right) != 0) {
+    // SDL positions the client area; the formula places the outer frame.
+    SDL_SetWindowPosition(window, screen.x + CentredEdge(screen.w, width + left + right) + left,
+                          screen.y + CentredEdge(screen.h, height + top + bottom) + top);
+  }
   g_platform.window = window;
   g_platform.renderer = renderer;
   g_platform.width = width;

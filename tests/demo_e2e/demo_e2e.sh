@@ -155,7 +155,10 @@ geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
 height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
 [[ "$width" == 1324 && "$height" == 1024 ]] || fail "window is ${width}x${height}, expected 1324x1024"
-echo "window $window: ${width}x${height}"
+# Centred on the 1600 x 1200 screen (no window manager, so no frame).
+position=$(awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x "+" y }' <<<"$geometry")
+[[ "$position" == "138+88" ]] || fail "window at $position, expected centred at 138+88"
+echo "window $window: ${width}x${height} at $position"
 xdotool windowfocus "$window" 2>/dev/null
 # Move and close only, title bar with menu: no minimise or maximise box.
 hints=$(xprop -id "$window" _MOTIF_WM_HINTS 2>/dev/null)
