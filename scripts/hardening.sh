@@ -76,10 +76,18 @@ if wants memcheck; then
       local program=$1 out=$2 name
       name=$(basename "$program")
       local args=()
-      if [[ $name == replay_fuzz_* ]]; then
-        local target=${name#replay_}
-        for d in fuzz/regressions/$target fuzz/corpus/$target; do [ -d "$d" ] && args+=("$d"); done
-      fi
+      case $name in
+        replay_fuzz_*)
+          local target=${name#replay_}
+          for d in fuzz/regressions/$target fuzz/corpus/$target; do [ -d "$d" ] && args+=("$d"); done ;;
+        # These make malloc fail by means that memcheck's own allocator
+        # overrides: their own malloc in front of the C library's, and a
+        # data-size limit (RLIMIT_DATA) that memcheck's heap ignores.
+        jps_list_fault_test)
+          echo "skip $name (replaces malloc itself, as memcheck does)"
+          return 0 ;;
+        astar_faults_test) args+=(--gtest_filter=-AstarAllocationFailure.PathListCannotGrow) ;;
+      esac
       if CORVATH_SOAK_OPERATIONS=5000 valgrind -q --error-exitcode=97 --leak-check=full --errors-for-leak-kinds=definite,indirect \
            "$program" "${args[@]}" >"$out/$name.out" 2>"$out/$name.err"; then
         echo "ok   $name"
