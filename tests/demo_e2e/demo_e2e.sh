@@ -15,7 +15,7 @@ bad_mazes=0
 if [[ "${3:-}" == "--screenshot" ]]; then screenshot_out=${4:?output file}; fi
 if [[ "${3:-}" == "--bad-mazes" ]]; then bad_mazes=1; fi
 
-for tool in Xvfb xdotool xwininfo import convert; do
+for tool in Xvfb xdotool xwininfo xprop import convert flock; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool not installed (Debian: xvfb xdotool x11-utils imagemagick)"
     exit 77
@@ -47,24 +47,30 @@ fail() {
   exit 1
 }
 
-# A display number nobody uses: Xvfb picks it and reports it through
-# -displayfd, so two of these tests running at once cannot collide.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 100); do
-  display=$(head -n 1 "$work/display" 2>/dev/null)
-  [[ -n "$display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[[ -n "$display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display"
-for _ in $(seq 100); do
-  xwininfo -root >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb on :$display does not answer"
+# A display number nobody uses. Servers started at the same moment can
+# take each other's sockets (even with -displayfd), so starts are taken
+# one at a time under a lock, on numbers well above the usual ones.
+start_xvfb() {
+  local n
+  exec 9>"${TMPDIR:-/tmp}/corvath-demo-e2e-xvfb.lock"
+  flock -w 60 9 || fail "cannot take the Xvfb start lock"
+  for n in $(seq 91 250); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 9>&- &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      xwininfo -root >/dev/null 2>&1 && { flock -u 9; exec 9>&-; return 0; }
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  done
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+start_xvfb
 
 "$maze_gen" --seed 7 --out "$work/labyrinthe.bmp" || fail "maze_gen failed"
 
