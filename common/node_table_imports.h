@@ -39,9 +39,9 @@ DOSTREL_API NodeTable Hash_New(int32_t hint, int32_t hint2, int32_t area_size);
  * address, owned by the table. Returns 0 when the table is 0, the cell lies
  * outside the table's area, the cell already has a record, or no memory can
  * be had. */
-DOSTREL_API PathNode* Hash_Add(NodeTable table, int32_t x, int32_t y, int32_t F, int32_t G,
-                               int32_t X, int32_t Y, int32_t State, int32_t Direction,
-                               PathNode* Parent, int32_t Reserved);
+DOSTREL_API PathNode* Hash_Add(NodeTable table, int32_t x, int32_t y, int32_t F, int32_t G, int32_t X,
+                               int32_t Y, int32_t State, int32_t Direction, PathNode* Parent,
+                               int32_t Reserved);
 
 /* The record stored under (x, y), or 0 when there is none (or the table is 0). */
 DOSTREL_API PathNode* Hash_Search(NodeTable table, int32_t x, int32_t y);

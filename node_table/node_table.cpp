@@ -111,9 +111,8 @@ extern "C" NodeTable Hash_New(int32_t hint, int32_t hint2, int32_t area_size) {
   return node_table::memory_take(area_size);
 }
 
-extern "C" PathNode* Hash_Add(NodeTable t, int32_t x, int32_t y, int32_t F, int32_t G, int32_t X,
-                              int32_t Y, int32_t State, int32_t Direction, PathNode* Parent,
-                              int32_t Reserved) {
+extern "C" PathNode* Hash_Add(NodeTable t, int32_t x, int32_t y, int32_t F, int32_t G, int32_t X, int32_t Y,
+                              int32_t State, int32_t Direction, PathNode* Parent, int32_t Reserved) {
   if (!t || !inside(t, x, y)) return nullptr;
   Stamped& entry = directory_entry(t, x, y);
   const bool has_page = entry.stamp == t->generation;
@@ -121,8 +120,7 @@ extern "C" PathNode* Hash_Add(NodeTable t, int32_t x, int32_t y, int32_t F, int3
 
   // Make room first, so that a failure leaves the table as it was.
   if (!has_page && t->pages_used == t->pages_held && !grow_pages(t)) return nullptr;
-  if (t->records_used == (t->chunks_held << node_table::kChunkShift) && !grow_records(t))
-    return nullptr;
+  if (t->records_used == (t->chunks_held << node_table::kChunkShift) && !grow_records(t)) return nullptr;
 
   if (!has_page) entry = Stamped{t->generation, t->pages_used++};
   const uint32_t index = static_cast<uint32_t>(t->records_used++);

@@ -42,21 +42,21 @@ struct Page {
 struct NodeTableData {
   uint32_t generation;
   int32_t area_size;
-  uint32_t directory_width;         // pages per row of pages
+  uint32_t directory_width;  // pages per row of pages
   size_t directory_entries;
-  node_table::Stamped* directory;   // right behind the header
+  node_table::Stamped* directory;  // right behind the header
 
-  node_table::Page* pages;          // one block; may move (found by index)
-  uint32_t pages_used;              // in this generation
-  uint32_t pages_held;              // capacity of the block
+  node_table::Page* pages;  // one block; may move (found by index)
+  uint32_t pages_used;      // in this generation
+  uint32_t pages_held;      // capacity of the block
 
-  PathNode** chunks;                // one block of chunk addresses
-  size_t chunks_held;               // chunks allocated (kept across generations)
-  size_t chunk_slots;               // capacity of `chunks`
-  size_t records_used;              // in this generation
+  PathNode** chunks;    // one block of chunk addresses
+  size_t chunks_held;   // chunks allocated (kept across generations)
+  size_t chunk_slots;   // capacity of `chunks`
+  size_t records_used;  // in this generation
 
-  NodeTableData* next_cached;       // link while in the cache
-  size_t cached_bytes;              // pool bytes held, counted while cached
+  NodeTableData* next_cached;  // link while in the cache
+  size_t cached_bytes;         // pool bytes held, counted while cached
 };
 
 namespace node_table {

@@ -13,7 +13,7 @@ namespace {
 
 struct NodeTableState {
   MemoryPool pool;
-  std::mutex cache_lock;          // guards the fields below
+  std::mutex cache_lock;                // guards the fields below
   NodeTableData* cache_head = nullptr;  // most recently given back first
   size_t cached_tables = 0;
   size_t cached_bytes = 0;
@@ -136,8 +136,7 @@ void memory_give(NodeTableData* t) {
       g_state.cached_bytes += t->cached_bytes;
       t = nullptr;
       // Evict the least recently given back until the bounds hold again.
-      while (g_state.cached_tables > kNodeTableCacheMemories ||
-             g_state.cached_bytes > kNodeTableCacheBytes) {
+      while (g_state.cached_tables > kNodeTableCacheMemories || g_state.cached_bytes > kNodeTableCacheBytes) {
         NodeTableData** link = &g_state.cache_head;
         while ((*link)->next_cached) link = &(*link)->next_cached;
         NodeTableData* last = *link;
@@ -187,8 +186,8 @@ void node_table_set_caching(bool on) {
 NodeTableMemory node_table_memory() {
   std::lock_guard<std::mutex> guard(g_state.cache_lock);
   const PoolStats stats = pool_stats(g_state.pool);
-  return NodeTableMemory{g_state.live_tables, stats.live_bytes - g_state.cached_bytes,
-                         g_state.cached_tables, g_state.cached_bytes};
+  return NodeTableMemory{g_state.live_tables, stats.live_bytes - g_state.cached_bytes, g_state.cached_tables,
+                         g_state.cached_bytes};
 }
 
 void node_table_set_generation(NodeTable table, uint32_t generation) {

@@ -129,8 +129,10 @@ void BM_DenseExpand(benchmark::State& state) {
         for (int32_t dx = -1; dx <= 1; ++dx) {
           if (!dx && !dy) continue;
           PathNode* n = Hash_Search(t, cx + dx, cy + dy);
-          if (!n) add(t, cx + dx, cy + dy, current);
-          else if (n->G > 5) n->G = 5;
+          if (!n)
+            add(t, cx + dx, cy + dy, current);
+          else if (n->G > 5)
+            n->G = 5;
         }
     }
     Hash_Free(t);

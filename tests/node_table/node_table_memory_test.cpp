@@ -221,10 +221,10 @@ TEST_F(NodeTableMemoryTest, CachingOffFreesForReal) {
 TEST_F(NodeTableMemoryTest, GenerationWrapForgetsEveryOldRecord) {
   NodeTable t = Hash_New(0, 15, 64);
   ASSERT_NE(t, nullptr);
-  ASSERT_NE(add(t, 1, 1), nullptr);    // stamped with the first generation
+  ASSERT_NE(add(t, 1, 1), nullptr);  // stamped with the first generation
   ASSERT_NE(add(t, 40, 40), nullptr);
   node_table_set_generation(t, UINT32_MAX);
-  ASSERT_NE(add(t, 2, 2), nullptr);    // stamped with the last
+  ASSERT_NE(add(t, 2, 2), nullptr);  // stamped with the last
   Hash_Free(t);
   NodeTable again = Hash_New(0, 15, 64);
   ASSERT_EQ(again, t);

@@ -91,8 +91,7 @@ TEST_P(WholeArea, EveryAddressStaysStableAndDistinct) {
     previous = address[i];
   }
   // A second record for any cell is refused.
-  for (size_t i = 0; i < cells.size(); i += 97)
-    EXPECT_EQ(add(t, want[i]), nullptr);
+  for (size_t i = 0; i < cells.size(); i += 97) EXPECT_EQ(add(t, want[i]), nullptr);
 
   std::vector<uintptr_t> sorted;
   for (size_t i = 0; i < cells.size(); ++i) {
@@ -205,7 +204,8 @@ TEST(NodeTableOracle, RandomOperationsOnSeveralTablesMatchAMap) {
     }
   }
   for (auto& r : tables) {
-    for (auto& [k, entry] : r.records) expect_fields(Hash_Search(r.table, entry.second.X, entry.second.Y), entry.second);
+    for (auto& [k, entry] : r.records)
+      expect_fields(Hash_Search(r.table, entry.second.X, entry.second.Y), entry.second);
     Hash_Free(r.table);
   }
 }
@@ -240,9 +240,10 @@ TEST(NodeTableInput, CellsOutsideTheAreaGetNoRecordAndTouchNothing) {
     PathNode* inner = add(t, expected_for(0, 0, nullptr));
     ASSERT_NE(inner, nullptr);
     const NodeTableMemory before = node_table_memory();
-    const std::pair<int32_t, int32_t> outside[] = {
-        {-1, 0}, {0, -1}, {size, 0}, {0, size}, {size, size}, {-size, -size},
-        {INT32_MIN, 0}, {0, INT32_MIN}, {INT32_MAX, INT32_MAX}, {size + 15, 3}};
+    const std::pair<int32_t, int32_t> outside[] = {{-1, 0},        {0, -1},        {size, 0},
+                                                   {0, size},      {size, size},   {-size, -size},
+                                                   {INT32_MIN, 0}, {0, INT32_MIN}, {INT32_MAX, INT32_MAX},
+                                                   {size + 15, 3}};
     for (auto [x, y] : outside) {
       EXPECT_EQ(Hash_Add(t, x, y, 1, 2, x, y, 1, 0, nullptr, 0), nullptr) << size << ": " << x << "," << y;
       EXPECT_EQ(Hash_Search(t, x, y), nullptr) << size << ": " << x << "," << y;
@@ -272,7 +273,8 @@ TEST(NodeTableInput, DuplicateAddLeavesTheFirstRecordAlone) {
 TEST(NodeTableInput, LargestAreaTakesItsCorners) {
   NodeTable t = Hash_New(6553, 15, 65536);
   ASSERT_NE(t, nullptr);
-  const std::pair<int32_t, int32_t> corners[] = {{0, 0}, {65535, 0}, {0, 65535}, {65535, 65535}, {32768, 32767}};
+  const std::pair<int32_t, int32_t> corners[] = {
+      {0, 0}, {65535, 0}, {0, 65535}, {65535, 65535}, {32768, 32767}};
   std::vector<PathNode*> records;
   for (auto [x, y] : corners) {
     records.push_back(add(t, expected_for(x, y, nullptr)));
