@@ -166,6 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 11: {
         const int32_t x = take_coordinate(in, s), y = take_coordinate(in, s);
         const int32_t tx = take_coordinate(in, s), ty = take_coordinate(in, s);
+        // A fill costs the whole region: on the big areas it would take
+        // most of the fuzzing time for no new paths through the code.
+        if (s.model.size > 512) break;
         const int32_t met = HPA_ScanLineFill(x, y, tx, ty);
         FUZZ_CHECK(met == 0 || met == 1);
         if (s.model.size == 0 || ty < 1) FUZZ_CHECK(met == 0);
