@@ -158,3 +158,36 @@ TEST(MapRead, BenchmarkMapsReadWhenPresent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapToBmp, SmallMapSitsTopLeftInWalls) {
+  GridMap map;
+  std::string error;
+  ASSERT_TRUE(ParseGridMap("type octile\nheight 2\nwidth 3\nmap\n.@.\n..@\n", &map, &error)) << error;
+  std::vector<uint8_t> rgb = GridMapToRgb(map, 8);
+  ASSERT_EQ(rgb.size(), size_t{8} * 8 * 3);
+  auto white = [&](int x, int y) { return rgb[(static_cast<size_t>(y) * 8 + x) * 3] == 255; };
+  EXPECT_TRUE(white(0, 0));
+  EXPECT_FALSE(white(1, 0));
+  EXPECT_TRUE(white(2, 0));
+  EXPECT_TRUE(white(1, 1));
+  EXPECT_FALSE(white(2, 1));
+  EXPECT_FALSE(white(3, 0));  // beyond the map: wall
+  EXPECT_FALSE(white(0, 2));
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    ASSERT_TRUE(rgb[i] == rgb[i + 1] && rgb[i] == rgb[i + 2] && (rgb[i] == 0 || rgb[i] == 255));
+  }
+}
+
+TEST(MapToBmp, LargeMapIsCut) {
+  GridMap map;
+  map.width = 5;
+  map.height = 4;
+  map.free.assign(20, 1);
+  std::vector<uint8_t> rgb = GridMapToRgb(map, 3);
+  ASSERT_EQ(rgb.size(), size_t{27});
+  for (uint8_t v : rgb) ASSERT_EQ(v, 255);
+}
+
+}  // namespace

@@ -42,15 +42,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "map_to_bmp: note: %s is %d x %d; only its first %d columns and rows are kept\n",
                  map_path, map.width, map.height, kSide);
   }
-  std::vector<uint8_t> rgb(static_cast<size_t>(kSide) * kSide * 3, 0);
-  for (int32_t y = 0; y < kSide && y < map.height; ++y) {
-    for (int32_t x = 0; x < kSide && x < map.width; ++x) {
-      if (map.free[static_cast<size_t>(y) * map.width + x]) {
-        uint8_t* p = rgb.data() + (static_cast<size_t>(y) * kSide + x) * 3;
-        p[0] = p[1] = p[2] = 255;
-      }
-    }
-  }
+  std::vector<uint8_t> rgb = GridMapToRgb(map, kSide);
   if (!WriteBmp24(out.c_str(), kSide, kSide, rgb)) {
     std::fprintf(stderr, "map_to_bmp: cannot write %s\n", out.c_str());
     return 1;

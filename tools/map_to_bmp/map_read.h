@@ -20,4 +20,9 @@ struct GridMap {
 bool ParseGridMap(const std::string& text, GridMap* out, std::string* error);
 bool ReadGridMapFile(const char* path, GridMap* out, std::string* error);
 
+// A side x side image, 3 bytes per pixel, top row first: map cell (x, y) is
+// pixel (x, y), white when passable, black otherwise. Pixels beyond the map
+// are black (wall); cells beyond the image are dropped.
+std::vector<uint8_t> GridMapToRgb(const GridMap& map, int32_t side);
+
 #endif
