@@ -104,8 +104,9 @@ struct Search {
 // Relaxes the step from `current` at (cx, cy) to its neighbour (dx, dy).
 // False when memory ran out.
 template <int32_t dx, int32_t dy>
-inline bool relax(Search& s, PathNode* current, int32_t cx, int32_t cy, int32_t g0, uint32_t walls) {
-  if (walls & neighbour_bit(dx, dy)) return true;
+inline bool relax(Search& s, PathNode* current, int32_t cx, int32_t cy, int32_t g0, uint32_t walls,
+                  uint32_t skip) {
+  if ((walls | skip) & neighbour_bit(dx, dy)) return true;
   constexpr bool diagonal = dx != 0 && dy != 0;
   if (diagonal && (walls & neighbour_bit(0, dy)) && (walls & neighbour_bit(dx, 0))) return true;
   const int32_t nx = cx + dx;
@@ -138,10 +139,17 @@ bool expand(Search& s, PathNode* current) {
   const int32_t cy = current->Y;
   const int32_t g0 = current->G;
   const uint32_t walls = neighbour_walls(cx, cy);
-  return relax<-1, -1>(s, current, cx, cy, g0, walls) && relax<0, -1>(s, current, cx, cy, g0, walls) &&
-         relax<1, -1>(s, current, cx, cy, g0, walls) && relax<-1, 0>(s, current, cx, cy, g0, walls) &&
-         relax<1, 0>(s, current, cx, cy, g0, walls) && relax<-1, 1>(s, current, cx, cy, g0, walls) &&
-         relax<0, 1>(s, current, cx, cy, g0, walls) && relax<1, 1>(s, current, cx, cy, g0, walls);
+  // The step back to the parent never improves it: the parent's G is at
+  // most g0 minus a step, so it is left out without a lookup.
+  uint32_t skip = 0;
+  if (const PathNode* parent = current->Parent) skip = neighbour_bit(parent->X - cx, parent->Y - cy);
+  return relax<-1, -1>(s, current, cx, cy, g0, walls, skip) &&
+         relax<0, -1>(s, current, cx, cy, g0, walls, skip) &&
+         relax<1, -1>(s, current, cx, cy, g0, walls, skip) &&
+         relax<-1, 0>(s, current, cx, cy, g0, walls, skip) &&
+         relax<1, 0>(s, current, cx, cy, g0, walls, skip) &&
+         relax<-1, 1>(s, current, cx, cy, g0, walls, skip) &&
+         relax<0, 1>(s, current, cx, cy, g0, walls, skip) && relax<1, 1>(s, current, cx, cy, g0, walls, skip);
 }
 
 // Copies the Parent chain ending at `goal` into `path`, start first.
