@@ -54,10 +54,41 @@ std::string where(const char* search, Cell s, Cell g, int32_t size) {
          std::to_string(g.x) + ", " + std::to_string(g.y) + ") in area " + std::to_string(size);
 }
 
+bool same_points(const std::vector<PathPoint>& a, const std::vector<PathPoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].X != b[i].X || a[i].Y != b[i].Y) return false;
+  return true;
+}
+
+// The same query on memory that no earlier search has used: the answer
+// must not depend on what the table cache or a reused context held.
+std::vector<PathPoint> fresh_jps(Cell s, Cell g) {
+  node_table_drop_cache();
+  PathList list;
+  PathList_Init(&list);
+  JPS_Fast(s.x, s.y, g.x, g.y, &list);
+  std::vector<PathPoint> points = testsupport::points_of(&list);
+  PathList_Free(&list);
+  return points;
+}
+
+std::vector<PathPoint> fresh_astar(Cell s, Cell g) {
+  node_table_drop_cache();
+  PathContext* context = A_NewPath();
+  PathList list;
+  PathList_Init(&list);
+  A_pathfind(context, s.x, s.y, g.x, g.y, &list);
+  std::vector<PathPoint> points = testsupport::points_of(&list);
+  PathList_Free(&list);
+  return points;
+}
+
 struct Run {
   int32_t size;
   PathContext* context;
   PathList list;
+  bool compare_fresh;  // also run each query on fresh memory
 };
 
 void check_jps(Run& run, Cell s, Cell g) {
@@ -81,6 +112,9 @@ void check_jps(Run& run, Cell s, Cell g) {
     FUZZ_CHECK_MSG(found == (want ? 1 : 0),
                    (at + (want ? ": missed a path" : ": found a path that does not exist")).c_str());
   }
+  if (run.compare_fresh)
+    FUZZ_CHECK_MSG(same_points(testsupport::points_of(&run.list), fresh_jps(s, g)),
+                   (at + ": another path on fresh memory").c_str());
 }
 
 void check_astar(Run& run, Cell s, Cell g) {
@@ -100,6 +134,9 @@ void check_astar(Run& run, Cell s, Cell g) {
     const std::string e = testsupport::validate_cell_path(view, testsupport::points_of(&run.list), s, g);
     FUZZ_CHECK_MSG(e.empty(), (at + ": " + e).c_str());
   }
+  if (run.compare_fresh)
+    FUZZ_CHECK_MSG(same_points(testsupport::points_of(&run.list), fresh_astar(s, g)),
+                   (at + ": another path from a fresh context").c_str());
 }
 
 void check_fill(Run& run, Cell s, Cell t) {
@@ -127,7 +164,9 @@ Cell take_target(fuzzing::Input& in, int32_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Input in{data, size};
   Run run;
-  run.size = 8 * (1 + fuzzing::take_u8(in) % 8);
+  const uint8_t shape = fuzzing::take_u8(in);
+  run.size = 8 * (1 + shape % 8);
+  run.compare_fresh = (shape & 0x40) != 0;
   CreateArea(run.size);
   // Start from a random fill, then edit cell by cell.
   const uint32_t density = fuzzing::take_u8(in) % 60;
