@@ -105,7 +105,7 @@ start_demo() {
 }
 
 # Keys and buttons are polled once a frame: hold them for a few frames.
-hold_key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+hold_key() { xdotool keydown "$1"; sleep 0.25; xdotool keyup "$1"; sleep 0.2; }
 # Put the cursor image's centre over cell (x, y).
 aim() { xdotool mousemove --window "$window" -- $(($1 - 10)) $(($2 - 10)); sleep 0.15; }
 click() { xdotool mousedown "$1"; sleep 0.15; xdotool mouseup "$1"; sleep 0.15; }
@@ -156,6 +156,15 @@ if ((bad_mazes)); then
   exit 0
 fi
 
+# Width of the green text at y = 240: "A* Pathfinding" is narrower than
+# "A* Jump Point Search".
+green_width_at_240() {
+  local w
+  import -window "$window" "$work/now.png" 2>/dev/null &&
+    w=$(convert "$work/now.png" -crop 290x20+1034+240 +repage -fill black +opaque "#00FF00" -trim -format %w info:)
+  [[ "${w:-}" =~ ^[0-9]+$ ]] && echo "$w" || echo 0
+}
+
 start_demo
 geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
@@ -179,6 +188,9 @@ aim 486 16; click 3             # right click on a free cell: nothing
 aim 21 21; click 3              # a maze wall: opened, the image still shows it
 aim 2 500; click 3              # border wall: nothing
 hold_key space                  # A*
+sleep 0.3
+w=$(green_width_at_240)
+[[ "$w" -ge 60 && "$w" -lt 115 ]] || fail "after Space the panel does not read \"A* Pathfinding\""
 hold_key space                  # back to jump point search
 aim 1200 700                    # cursor over the panel, read-out off
 sleep 0.5
@@ -201,6 +213,7 @@ for colour in "#FFFFFF" "#FF0000" "#0000FF" "#00FF00"; do
 done
 [[ $(count_colour "#000000" 1 1 496 16) == 1 ]] || fail "no wall box at (496, 16)"
 [[ $(count_colour "#000000" 1 1 21 21) == 1 ]] || fail "deleted maze wall not shown at (21, 21)"
+[[ $(green_width_at_240) -ge 115 ]] || fail "the panel does not read \"A* Jump Point Search\" again"
 echo "pixels: panel black $panel_black, red $red, start circle $start_red, goal circle $goal_blue"
 [[ -n "$screenshot_out" ]] && cp "$work/window.png" "$screenshot_out"
 
