@@ -134,15 +134,36 @@ inline bool relax(Search& s, PathNode* current, int32_t cx, int32_t cy, int32_t 
   return true;
 }
 
+// Neighbours of the expanded cell c that touch its parent p can never be
+// improved from c, so they are left out without a lookup. c's G is p's G
+// (as it was when p linked c) plus a step, and that expansion of p already
+// brought every free neighbour n of p down to at most p's G plus the step
+// p -> n (at most 14; a diagonal from p to a neighbour of c always passes c,
+// which is free). Going through c costs at least two steps (20), so the
+// relaxation would find no strict improvement: the same records, the same
+// heap calls, the same paths. p itself is among them.
+constexpr int32_t parent_slot(int32_t dx, int32_t dy) { return (dy + 1) * 3 + (dx + 1); }
+
+constexpr uint32_t shadow_of(int32_t pdx, int32_t pdy) {
+  uint32_t mask = 0;
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const bool touches = dx - pdx >= -1 && dx - pdx <= 1 && dy - pdy >= -1 && dy - pdy <= 1;
+      if ((dx != 0 || dy != 0) && touches) mask |= neighbour_bit(dx, dy);
+    }
+  return mask;
+}
+
+constexpr uint32_t kShadowOf[9] = {shadow_of(-1, -1), shadow_of(0, -1), shadow_of(1, -1), shadow_of(-1, 0), 0,
+                                   shadow_of(1, 0),   shadow_of(-1, 1), shadow_of(0, 1),  shadow_of(1, 1)};
+
 bool expand(Search& s, PathNode* current) {
   const int32_t cx = current->X;
   const int32_t cy = current->Y;
   const int32_t g0 = current->G;
   const uint32_t walls = neighbour_walls(cx, cy);
-  // The step back to the parent never improves it: the parent's G is at
-  // most g0 minus a step, so it is left out without a lookup.
   uint32_t skip = 0;
-  if (const PathNode* parent = current->Parent) skip = neighbour_bit(parent->X - cx, parent->Y - cy);
+  if (const PathNode* parent = current->Parent) skip = kShadowOf[parent_slot(parent->X - cx, parent->Y - cy)];
   return relax<-1, -1>(s, current, cx, cy, g0, walls, skip) &&
          relax<0, -1>(s, current, cx, cy, g0, walls, skip) &&
          relax<1, -1>(s, current, cx, cy, g0, walls, skip) &&
