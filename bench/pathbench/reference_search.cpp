@@ -8,6 +8,14 @@ namespace pathbench {
 namespace {
 
 constexpr double kSqrt2 = 1.41421356237309504880;
+constexpr int64_t kStraight = int64_t{1} << 32;
+constexpr int64_t kDiagonal = 6074001000;  // round(sqrt(2) * 2^32)
+
+int64_t fixed_octile(int32_t dx, int32_t dy) {
+  const int64_t ax = std::abs(dx);
+  const int64_t ay = std::abs(dy);
+  return std::max(ax, ay) * kStraight + std::min(ax, ay) * (kDiagonal - kStraight);
+}
 
 // Min-heap on f; among equal f the deeper entry (larger g) first, which
 // keeps ties near the goal from fanning out.
@@ -34,7 +42,7 @@ double octile_distance(int32_t dx, int32_t dy) {
 void reference_init(ReferenceSearch& s, const Grid& grid) {
   const size_t cells = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
   s.grid = &grid;
-  s.cost.assign(cells, 0.0);
+  s.cost.assign(cells, 0);
   s.parent.assign(cells, -1);
   s.stamp.assign(cells, 0u);
   s.closed.assign(cells, 0);
@@ -58,7 +66,7 @@ double reference_distance(ReferenceSearch& s, int32_t start_x, int32_t start_y, 
   s.cost[static_cast<size_t>(start)] = 0;
   s.parent[static_cast<size_t>(start)] = -1;
   s.closed[static_cast<size_t>(start)] = 0;
-  s.heap.push_back({octile_distance(goal_x - start_x, goal_y - start_y), 0.0, start});
+  s.heap.push_back({fixed_octile(goal_x - start_x, goal_y - start_y), 0, start});
 
   static constexpr int32_t kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
   static constexpr int32_t kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
@@ -68,7 +76,14 @@ double reference_distance(ReferenceSearch& s, int32_t start_x, int32_t start_y, 
     s.heap.pop_back();
     const size_t cell = static_cast<size_t>(top.cell);
     if (s.closed[cell] || top.g > s.cost[cell]) continue;  // stale entry
-    if (top.cell == goal) return top.g;
+    if (top.cell == goal) {
+      double length = 0;
+      for (int32_t c = goal; s.parent[static_cast<size_t>(c)] >= 0; c = s.parent[static_cast<size_t>(c)]) {
+        const int32_t p = s.parent[static_cast<size_t>(c)];
+        length += octile_distance(c % width - p % width, c / width - p / width);
+      }
+      return length;
+    }
     s.closed[cell] = 1;
     s.expanded += 1;
     const int32_t x = top.cell % width;
@@ -80,7 +95,7 @@ double reference_distance(ReferenceSearch& s, int32_t start_x, int32_t start_y, 
       const bool diagonal = kDx[d] != 0 && kDy[d] != 0;
       if (diagonal && grid_is_wall(grid, nx, y) && grid_is_wall(grid, x, ny)) continue;
       const size_t next = static_cast<size_t>(ny) * static_cast<size_t>(width) + static_cast<size_t>(nx);
-      const double g = top.g + (diagonal ? kSqrt2 : 1.0);
+      const int64_t g = top.g + (diagonal ? kDiagonal : kStraight);
       if (s.stamp[next] == s.generation) {
         if (s.closed[next] || g >= s.cost[next]) continue;
       } else {
@@ -89,7 +104,7 @@ double reference_distance(ReferenceSearch& s, int32_t start_x, int32_t start_y, 
       }
       s.cost[next] = g;
       s.parent[next] = top.cell;
-      s.heap.push_back({g + octile_distance(goal_x - nx, goal_y - ny), g, static_cast<int32_t>(next)});
+      s.heap.push_back({g + fixed_octile(goal_x - nx, goal_y - ny), g, static_cast<int32_t>(next)});
       std::push_heap(s.heap.begin(), s.heap.end(), later);
     }
   }

@@ -3,9 +3,15 @@
 // only when both cells it passes between are walls) with octile costs,
 // 1 straight and sqrt(2) diagonal, and the octile distance as estimate.
 //
+// Costs are kept as 64-bit fixed point (2^32 per straight step) so that
+// equal costs compare equal and ties go to the deeper entry; with floating
+// point sums, ties fall to rounding noise and the search fans out over the
+// whole plateau of near-equal estimates. The length returned is summed
+// exactly from the steps of the path found.
+//
 // Per-cell arrays cover the grid once and are reused: a generation stamp
 // marks which entries belong to the current query, so a query costs what
-// it expands, not the grid's size. Memory: 16 bytes per cell.
+// it expands, not the grid's size. Memory: 17 bytes per cell.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +23,13 @@ namespace pathbench {
 
 struct ReferenceSearch {
   const Grid* grid = nullptr;
-  std::vector<double> cost;       // best known cost, valid when stamp == generation
+  std::vector<int64_t> cost;      // best known cost, valid when stamp == generation
   std::vector<int32_t> parent;    // cell index, -1 for the start
   std::vector<uint32_t> stamp;
   std::vector<uint8_t> closed;    // valid when stamp == generation
   struct Entry {
-    double f;
-    double g;
+    int64_t f;
+    int64_t g;
     int32_t cell;
   };
   std::vector<Entry> heap;
