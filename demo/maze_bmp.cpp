@@ -49,13 +49,17 @@ bool maze_load_from_memory(const void* data, size_t size, int32_t max_width, int
   if (!stream) return false;
   SDL_Surface* loaded = SDL_LoadBMP_RW(stream, 1);
   if (!loaded) return false;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgb) return false;
+  // Only the part that can be seen is converted: a straight copy into
+  // 8-bit R, G, B, alpha dropped.
+  int32_t width = loaded->w < max_width ? loaded->w : max_width;
+  int32_t height = loaded->h < max_height ? loaded->h : max_height;
+  SDL_Surface* rgb = width > 0 && height > 0
+                         ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24)
+                         : nullptr;
   bool ok = false;
-  if (rgb->w > 0 && rgb->h > 0 && SDL_LockSurface(rgb) == 0) {
-    int32_t width = rgb->w < max_width ? rgb->w : max_width;
-    int32_t height = rgb->h < max_height ? rgb->h : max_height;
+  SDL_Rect part{0, 0, width, height};
+  if (rgb && SDL_SetSurfaceBlendMode(loaded, SDL_BLENDMODE_NONE) == 0 &&
+      SDL_BlitSurface(loaded, &part, rgb, nullptr) == 0 && SDL_LockSurface(rgb) == 0) {
     out->rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     const uint8_t* pixels = static_cast<const uint8_t*>(rgb->pixels);
     for (int32_t y = 0; y < height; ++y) {
@@ -68,6 +72,8 @@ bool maze_load_from_memory(const void* data, size_t size, int32_t max_width, int
     SDL_UnlockSurface(rgb);
     ok = true;
   }
+  SDL_FreeSurface(loaded);
+  if (!rgb) return false;
   SDL_FreeSurface(rgb);
   return ok;
 }

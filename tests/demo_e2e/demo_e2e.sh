@@ -187,13 +187,21 @@ aim 496 16; click 1             # a wall in a corridor: a black box
 aim 486 16; click 3             # right click on a free cell: nothing
 aim 21 21; click 3              # a maze wall: opened, the image still shows it
 aim 2 500; click 3              # border wall: nothing
-hold_key space                  # A*
-sleep 0.3
-w=$(green_width_at_240)
+hold_key space                  # A*: a long search, slower still under the sanitizers
+for _ in $(seq 40); do
+  w=$(green_width_at_240)
+  [[ "$w" -ge 60 && "$w" -lt 115 ]] && break
+  sleep 0.25
+done
 [[ "$w" -ge 60 && "$w" -lt 115 ]] || fail "after Space the panel does not read \"A* Pathfinding\""
 hold_key space                  # back to jump point search
 aim 1200 700                    # cursor over the panel, read-out off
-sleep 0.5
+for _ in $(seq 40); do
+  [[ $(green_width_at_240) -ge 115 ]] && break
+  sleep 0.25
+done
+[[ $(green_width_at_240) -ge 115 ]] || fail "the panel does not read \"A* Jump Point Search\" again"
+sleep 0.3
 
 import -window root "$work/root.png" || fail "screenshot failed"
 origin=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x "+" y }')
@@ -213,7 +221,6 @@ for colour in "#FFFFFF" "#FF0000" "#0000FF" "#00FF00"; do
 done
 [[ $(count_colour "#000000" 1 1 496 16) == 1 ]] || fail "no wall box at (496, 16)"
 [[ $(count_colour "#000000" 1 1 21 21) == 1 ]] || fail "deleted maze wall not shown at (21, 21)"
-[[ $(green_width_at_240) -ge 115 ]] || fail "the panel does not read \"A* Jump Point Search\" again"
 echo "pixels: panel black $panel_black, red $red, start circle $start_red, goal circle $goal_blue"
 [[ -n "$screenshot_out" ]] && cp "$work/window.png" "$screenshot_out"
 
