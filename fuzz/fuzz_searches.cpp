@@ -96,7 +96,8 @@ void check_jps(Run& run, Cell s, Cell g) {
   PathList_Insert(&run.list, -5, -5);  // a stale point the search must clear
   const hardening::Levels before = hardening::current_levels();
   const int32_t found = JPS_Fast(s.x, s.y, g.x, g.y, &run.list);
-  const std::string leak = hardening::compare_levels(before, hardening::current_levels(), false);
+  const std::string leak =
+      hardening::compare_levels(before, hardening::current_levels(), hardening::Compare::Exact);
   const std::string at = where("JPS_Fast", s, g, run.size);
   FUZZ_CHECK_MSG(leak.empty(), (at + ": " + leak).c_str());
   FUZZ_CHECK_MSG(found == 0 || found == 1, at.c_str());
@@ -122,7 +123,8 @@ void check_astar(Run& run, Cell s, Cell g) {
   PathList_Insert(&run.list, -5, -5);
   const hardening::Levels before = hardening::current_levels();
   const int32_t found = A_pathfind(run.context, s.x, s.y, g.x, g.y, &run.list);
-  const std::string leak = hardening::compare_levels(before, hardening::current_levels(), false);
+  const std::string leak =
+      hardening::compare_levels(before, hardening::current_levels(), hardening::Compare::KeptMemory);
   const std::string at = where("A_pathfind", s, g, run.size);
   FUZZ_CHECK_MSG(leak.empty(), (at + ": " + leak).c_str());
   // Every start inside the area is safe, border and wall cells included.
@@ -143,7 +145,8 @@ void check_fill(Run& run, Cell s, Cell t) {
   const GridView view = testsupport::snapshot_area(run.size);
   const hardening::Levels before = hardening::current_levels();
   const int32_t met = HPA_ScanLineFill(s.x, s.y, t.x, t.y);
-  const std::string leak = hardening::compare_levels(before, hardening::current_levels(), false);
+  const std::string leak =
+      hardening::compare_levels(before, hardening::current_levels(), hardening::Compare::Exact);
   const std::string at = where("HPA_ScanLineFill", s, t, run.size);
   FUZZ_CHECK_MSG(leak.empty(), (at + ": " + leak).c_str());
   bool want = false;

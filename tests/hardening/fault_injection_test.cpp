@@ -9,6 +9,7 @@
 // asks the pool) and on (the cache dropped first, so the count is fixed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -165,22 +166,32 @@ struct PoolRef {
   MemoryPool& (*pool)();
 };
 
-const PoolRef kPools[] = {
-    {"bitmap", bitmap_pool}, {"list", list_pool}, {"heap", heap_pool}, {"node table", node_table_pool}};
+const PoolRef kPools[] = {{"bitmap", bitmap_pool},
+                          {"list", list_pool},
+                          {"heap", heap_pool},
+                          {"heap index", heap_index_pool},
+                          {"node table", node_table_pool}};
 
 uint64_t g_faults_injected = 0;
 uint64_t g_calls_measured = 0;
 
-std::string no_more_than(const hardening::Levels& before, const hardening::Levels& after) {
+// "" when a failed call holds no more in any pool than the call held
+// before it or holds after a clean run (a context's heap keeps the slot
+// index a search built, failed or not).
+std::string no_more_than(const hardening::Levels& before, const hardening::Levels& clean,
+                         const hardening::Levels& after) {
   std::string out;
-  auto pool = [&out](const char* name, const PoolStats& a, const PoolStats& b) {
-    if (b.live_blocks > a.live_blocks || b.live_bytes > a.live_bytes)
-      out += std::string(name) + " pool holds more than before; ";
+  auto pool = [&out](const char* name, const PoolStats& a, const PoolStats& b, const PoolStats& c) {
+    if (c.live_blocks > std::max(a.live_blocks, b.live_blocks) ||
+        c.live_bytes > std::max(a.live_bytes, b.live_bytes))
+      out += std::string(name) + " pool holds more than before and than after a clean call; ";
   };
-  pool("bitmap", before.bitmaps, after.bitmaps);
-  pool("list", before.lists, after.lists);
-  pool("heap", before.heaps, after.heaps);
-  if (after.tables.live_tables > before.tables.live_tables) out += "more node tables live than before; ";
+  pool("bitmap", before.bitmaps, clean.bitmaps, after.bitmaps);
+  pool("list", before.lists, clean.lists, after.lists);
+  pool("heap", before.heaps, clean.heaps, after.heaps);
+  pool("heap index", before.heap_indexes, clean.heap_indexes, after.heap_indexes);
+  if (after.tables.live_tables > std::max(before.tables.live_tables, clean.tables.live_tables))
+    out += "more node tables live than before; ";
   return out;
 }
 
@@ -199,7 +210,9 @@ void sweep(const Scenario& s, const PoolRef& p, bool caching, uint64_t& lost) {
   SCOPED_TRACE(::testing::Message() << s.name << ", " << p.name << " pool, cache "
                                     << (caching ? "on" : "off"));
   MemoryPool& pool = p.pool();
-  const bool exact = !caching;
+  // The cache keeps freed table memory: with it on, a context's renewed
+  // table may hold more than a new one would.
+  const hardening::Compare exact = caching ? hardening::Compare::KeptMemory : hardening::Compare::Exact;
 
   prepare(s, caching);
   const hardening::Levels before = hardening::current_levels();
@@ -238,7 +251,7 @@ void sweep(const Scenario& s, const PoolRef& p, bool caching, uint64_t& lost) {
     if (s.after_failure == AfterFailure::Same) {
       EXPECT_EQ(hardening::compare_levels(before, failed, exact), "");
     } else {
-      EXPECT_EQ(no_more_than(before, failed), "");
+      EXPECT_EQ(no_more_than(before, after_ok, failed), "");
     }
 
     // Usable afterwards: the same call answers as it did without failures

@@ -16,19 +16,25 @@ struct Levels {
   PoolStats bitmaps;
   PoolStats lists;
   PoolStats heaps;
+  PoolStats heap_indexes;
   NodeTableMemory tables;
 };
 
 inline Levels current_levels() {
   return Levels{pool_stats(bitmap_pool()), pool_stats(list_pool()), pool_stats(heap_pool()),
-                node_table_memory()};
+                pool_stats(heap_index_pool()), node_table_memory()};
 }
 
-// "" when nothing is held beyond `before`, else what differs. Table bytes
-// compare exactly only when `table_bytes_exact`: with the cache on, a table
-// renewed from the cache may carry pages and records from an earlier search
-// (they count as live, yet nothing has leaked).
-inline std::string compare_levels(const Levels& before, const Levels& after, bool table_bytes_exact) {
+// How two levels must compare.
+//   Exact: every pool, and the node tables' live bytes, as before.
+//   KeptMemory: the same, except for memory an A* context keeps on purpose
+//     between searches: a table renewed from the cache may carry pages and
+//     records of an earlier search, and its heap keeps its slot index for
+//     the next one. The count of live tables must still match.
+enum class Compare { Exact, KeptMemory };
+
+// "" when nothing is held beyond `before`, else what differs.
+inline std::string compare_levels(const Levels& before, const Levels& after, Compare how) {
   std::string out;
   auto pool = [&out](const char* name, const PoolStats& a, const PoolStats& b) {
     if (a.live_blocks != b.live_blocks || a.live_bytes != b.live_bytes) {
@@ -38,11 +44,13 @@ inline std::string compare_levels(const Levels& before, const Levels& after, boo
       out += line;
     }
   };
+  const bool exact = how == Compare::Exact;
   pool("bitmap", before.bitmaps, after.bitmaps);
   pool("list", before.lists, after.lists);
   pool("heap", before.heaps, after.heaps);
+  if (exact) pool("heap index", before.heap_indexes, after.heap_indexes);
   if (before.tables.live_tables != after.tables.live_tables ||
-      (table_bytes_exact && before.tables.live_bytes != after.tables.live_bytes)) {
+      (exact && before.tables.live_bytes != after.tables.live_bytes)) {
     char line[160];
     std::snprintf(line, sizeof line, "node tables: %zu live / %zu bytes before, %zu / %zu after; ",
                   before.tables.live_tables, before.tables.live_bytes, after.tables.live_tables,

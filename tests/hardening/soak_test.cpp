@@ -69,7 +69,8 @@ void search(Soak& s, bool jps) {
   PathList_Insert(&s.list, -3, -3);
   const int32_t r = jps ? JPS_Fast(start.x, start.y, goal.x, goal.y, &s.list)
                         : A_pathfind(s.context, start.x, start.y, goal.x, goal.y, &s.list);
-  const std::string leak = hardening::compare_levels(before, hardening::current_levels(), false);
+  const std::string leak = hardening::compare_levels(
+      before, hardening::current_levels(), jps ? hardening::Compare::Exact : hardening::Compare::KeptMemory);
   ASSERT_EQ(leak, "") << (jps ? "JPS_Fast" : "A_pathfind");
   (jps ? s.jps : s.astar) += 1;
   s.found += r;
@@ -96,7 +97,8 @@ void fill(Soak& s) {
   const hardening::Levels before = hardening::current_levels();
   const int32_t met = HPA_ScanLineFill(start.x, start.y, target.x, target.y);
   ASSERT_TRUE(met == 0 || met == 1);
-  ASSERT_EQ(hardening::compare_levels(before, hardening::current_levels(), true), "") << "HPA_ScanLineFill";
+  ASSERT_EQ(hardening::compare_levels(before, hardening::current_levels(), hardening::Compare::Exact), "")
+      << "HPA_ScanLineFill";
   ++s.fills;
 }
 
@@ -155,6 +157,7 @@ TEST(Soak, MixedOperationsKeepMemoryAndPathsSound) {
   node_table_drop_cache();
   const hardening::Levels end = hardening::current_levels();
   EXPECT_EQ(end.heaps.live_blocks, 0u);
+  EXPECT_EQ(end.heap_indexes.live_blocks, 0u);
   EXPECT_EQ(end.lists.live_blocks, 0u);
   EXPECT_EQ(end.tables.live_tables, 0u);
   EXPECT_EQ(pool_stats(node_table_pool()).live_blocks, 0u);
