@@ -7,14 +7,14 @@
 #   demo_robustness.sh PATHDEMO MAKE_MAZE_BMP [KEPT_LOADER_INPUTS_DIR]
 # Files in KEPT_LOADER_INPUTS_DIR (the maze loader's fuzz findings) are
 # started on as well; for them only some status must show.
-# Exits 77 (skipped) when Xvfb, xdotool, xwininfo or ImageMagick is missing.
+# Exits 77 (skipped) when Xvfb, xdotool, xwininfo, ImageMagick or flock is missing.
 set -u
 
 pathdemo=${1:?pathdemo binary}
 make_maze=${2:?make_maze_bmp binary}
 kept=${3:-}
 
-for tool in Xvfb xdotool xwininfo import convert; do
+for tool in Xvfb xdotool xwininfo import convert flock; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool not installed (Debian: xvfb xdotool x11-utils imagemagick)"
     exit 77
@@ -39,23 +39,30 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display and tells it through -displayfd.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 100); do
-  display=$(head -n 1 "$work/display" 2>/dev/null)
-  [[ -n "$display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[[ -n "$display" ]] || fail "Xvfb did not start"
-export DISPLAY=":$display"
-for _ in $(seq 100); do
-  xwininfo -root >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb on :$display does not answer"
+# A display number nobody uses. Servers started at the same moment can take
+# each other's sockets (even with -displayfd), so starts are taken one at a
+# time, under the lock the other real-window tests take too.
+start_xvfb() {
+  local n
+  exec 9>"${TMPDIR:-/tmp}/corvath-demo-e2e-xvfb.lock"
+  flock -w 60 9 || fail "cannot take the Xvfb start lock"
+  for n in $(seq 91 250); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 9>&- &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      xwininfo -root >/dev/null 2>&1 && { flock -u 9; exec 9>&-; return 0; }
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  done
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+start_xvfb
 
 # The X11 and GL libraries leave blocks at exit that are not ours; every
 # other sanitizer error still fails the run.
