@@ -35,10 +35,10 @@ typedef struct PathPoint {
 } PathPoint;
 
 typedef struct PathList {
-  PathPoint* points;   /* `capacity` slots: [0, before) then [after, capacity) */
+  PathPoint* points; /* `capacity` slots: [0, before) then [after, capacity) */
   int32_t capacity;
-  int32_t before;      /* points ahead of the gap, i.e. before the current one */
-  int32_t after;       /* first slot after the gap; the current point if any */
+  int32_t before; /* points ahead of the gap, i.e. before the current one */
+  int32_t after;  /* first slot after the gap; the current point if any */
   int32_t has_current;
 } PathList;
 
@@ -90,7 +90,8 @@ static inline int PathList_Grow_(PathList* list) {
   points = (PathPoint*)malloc((size_t)capacity * sizeof(PathPoint));
   if (!points) return 0;
   if (list->before > 0) memcpy(points, list->points, (size_t)list->before * sizeof(PathPoint));
-  if (tail > 0) memcpy(points + (capacity - tail), list->points + list->after, (size_t)tail * sizeof(PathPoint));
+  if (tail > 0)
+    memcpy(points + (capacity - tail), list->points + list->after, (size_t)tail * sizeof(PathPoint));
   free(list->points);
   list->points = points;
   list->after = capacity - tail;
@@ -135,8 +136,7 @@ static inline int PathList_Next(PathList* list, PathPoint* out) {
  * position; 0 when the index is out of range. */
 static inline int PathList_Get(const PathList* list, int32_t index, PathPoint* out) {
   if (index < 0 || index >= PathList_Size(list)) return 0;
-  *out = index < list->before ? list->points[index]
-                              : list->points[list->after + (index - list->before)];
+  *out = index < list->before ? list->points[index] : list->points[list->after + (index - list->before)];
   return 1;
 }
 

@@ -12,14 +12,14 @@ extern "C" {
 #endif
 
 typedef struct PathNode {
-  int32_t F;                 /* G + estimate of the rest; the heap's key */
-  int32_t G;                 /* cost from the start along Parent */
-  int32_t X;                 /* column of the cell */
-  int32_t Y;                 /* row of the cell */
-  int32_t State;             /* 1 open, 2 closed (A*'s start: 0 until expanded) */
-  int32_t Direction;         /* jump point search: branch that created it, 0..8 */
-  struct PathNode* Parent;   /* predecessor; null for the start */
-  int32_t Reserved;          /* always 0 */
+  int32_t F;               /* G + estimate of the rest; the heap's key */
+  int32_t G;               /* cost from the start along Parent */
+  int32_t X;               /* column of the cell */
+  int32_t Y;               /* row of the cell */
+  int32_t State;           /* 1 open, 2 closed (A*'s start: 0 until expanded) */
+  int32_t Direction;       /* jump point search: branch that created it, 0..8 */
+  struct PathNode* Parent; /* predecessor; null for the start */
+  int32_t Reserved;        /* always 0 */
 } PathNode;
 
 #ifdef __cplusplus

@@ -15,9 +15,7 @@ namespace {
 // Sizes beyond this would overflow the header arithmetic; no caller needs them.
 constexpr size_t kMaxBytes = SIZE_MAX / 2;
 
-PoolBlock* header_of(const void* block) {
-  return static_cast<PoolBlock*>(const_cast<void*>(block)) - 1;
-}
+PoolBlock* header_of(const void* block) { return static_cast<PoolBlock*>(const_cast<void*>(block)) - 1; }
 
 void* data_of(PoolBlock* header) { return header + 1; }
 
@@ -39,7 +37,10 @@ void link(MemoryPool& pool, PoolBlock* h) {
 }
 
 void unlink(MemoryPool& pool, PoolBlock* h) {
-  if (h->prev) h->prev->next = h->next; else pool.blocks = h->next;
+  if (h->prev)
+    h->prev->next = h->next;
+  else
+    pool.blocks = h->next;
   if (h->next) h->next->prev = h->prev;
 }
 
@@ -65,7 +66,7 @@ void* pool_resize(MemoryPool& pool, void* block, size_t bytes) {
   std::lock_guard<std::mutex> guard(pool.lock);
   PoolBlock* h = header_of(block);
   const size_t old_size = h->size;
-  if (bytes <= old_size) {           // shrinking keeps the room for later growth
+  if (bytes <= old_size) {  // shrinking keeps the room for later growth
     h->size = bytes;
     pool.live_bytes -= old_size - bytes;
     return block;
@@ -78,7 +79,10 @@ void* pool_resize(MemoryPool& pool, void* block, size_t bytes) {
     auto* moved = static_cast<PoolBlock*>(std::realloc(h, sizeof(PoolBlock) + capacity));
     if (!moved) return nullptr;
     if (moved != h) {
-      if (moved->prev) moved->prev->next = moved; else pool.blocks = moved;
+      if (moved->prev)
+        moved->prev->next = moved;
+      else
+        pool.blocks = moved;
       if (moved->next) moved->next->prev = moved;
       h = moved;
     }

@@ -23,11 +23,11 @@ struct PoolBlock;
 
 struct MemoryPool {
   std::mutex lock;
-  PoolBlock* blocks = nullptr;    // intrusive list of live blocks
+  PoolBlock* blocks = nullptr;  // intrusive list of live blocks
   size_t live_blocks = 0;
-  size_t live_bytes = 0;          // bytes requested by callers, not capacity
-  uint64_t requests = 0;          // allocation requests seen so far
-  uint64_t fail_at = 0;           // request number that fails; 0 = none
+  size_t live_bytes = 0;  // bytes requested by callers, not capacity
+  uint64_t requests = 0;  // allocation requests seen so far
+  uint64_t fail_at = 0;   // request number that fails; 0 = none
 };
 
 // A zero-filled block of `bytes` bytes (0 gives a valid empty block), or

@@ -89,7 +89,10 @@ TEST(Area, RandomEditsKeepBothMapsInStep) {
     std::uniform_int_distribution<int32_t> cell(-3, size + 3);
     for (int i = 0; i < 4000; ++i) {
       int32_t x = cell(rng), y = cell(rng);
-      if (rng() & 1) AddWall(x, y); else DeleteWall(x, y);
+      if (rng() & 1)
+        AddWall(x, y);
+      else
+        DeleteWall(x, y);
     }
     expect_maps_agree();
     EXPECT_TRUE(guards_are_zero());

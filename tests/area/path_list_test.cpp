@@ -43,11 +43,11 @@ TEST(PathList, InsertGoesBeforeTheCurrentPointWhichItReplaces) {
   ASSERT_TRUE(PathList_Next(&list, &p));  // current 1
   ASSERT_TRUE(PathList_Next(&list, &p));  // current 3
   EXPECT_EQ(p.X, 3);
-  PathList_Insert(&list, 2, 0);           // 1 2 3, current 2
+  PathList_Insert(&list, 2, 0);  // 1 2 3, current 2
   ASSERT_TRUE(PathList_Next(&list, &p));
-  EXPECT_EQ(p.X, 3);                      // stepping goes on after the new point
-  EXPECT_FALSE(PathList_Next(&list, &p)); // past the end: no current point
-  PathList_Insert(&list, 0, 0);           // so this goes to the front
+  EXPECT_EQ(p.X, 3);                       // stepping goes on after the new point
+  EXPECT_FALSE(PathList_Next(&list, &p));  // past the end: no current point
+  PathList_Insert(&list, 0, 0);            // so this goes to the front
   EXPECT_EQ(xs(&list), (std::vector<int32_t>{0, 1, 2, 3}));
   PathList_Clear(&list);
   EXPECT_EQ(PathList_Size(&list), 0);
@@ -66,7 +66,9 @@ TEST(PathList, MatchesAPlainReference) {
   long current = -1;  // -1: no current point
   for (int step = 0; step < 20000; ++step) {
     switch (rng() % 6) {
-      case 0: case 1: case 2: {
+      case 0:
+      case 1:
+      case 2: {
         int32_t v = static_cast<int32_t>(rng() % 1000);
         ASSERT_TRUE(PathList_Insert(&list, v, step));
         if (current < 0) current = 0;
@@ -84,7 +86,10 @@ TEST(PathList, MatchesAPlainReference) {
         }
         break;
       }
-      case 4: PathList_Reset(&list); current = -1; break;
+      case 4:
+        PathList_Reset(&list);
+        current = -1;
+        break;
       case 5:
         if (rng() % 50 == 0) {
           PathList_Clear(&list);

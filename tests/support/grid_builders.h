@@ -21,9 +21,7 @@ inline int32_t pick(std::mt19937& rng, int32_t lo, int32_t hi) {
   return lo + static_cast<int32_t>(rng() % static_cast<uint32_t>(hi - lo + 1));
 }
 
-inline bool chance(std::mt19937& rng, double p) {
-  return static_cast<double>(rng()) < p * 4294967296.0;
-}
+inline bool chance(std::mt19937& rng, double p) { return static_cast<double>(rng()) < p * 4294967296.0; }
 
 // Walls of the given density on the interior cells.
 inline void build_scatter(int32_t size, double density, std::mt19937& rng) {
@@ -50,7 +48,10 @@ inline void build_rooms(int32_t size, int32_t room, double door_share, double cl
         const int32_t w = std::min(pick(rng, 1, 3), span);
         const int32_t at = b + 1 + pick(rng, 0, span - w);
         for (int32_t i = at; i < at + w; ++i) {
-          if (wall_line == 0) DeleteWall(a, i); else DeleteWall(i, a);
+          if (wall_line == 0)
+            DeleteWall(a, i);
+          else
+            DeleteWall(i, a);
         }
       }
     }
@@ -91,8 +92,10 @@ inline void build_maze(int32_t size, int32_t corridor, double loops, std::mt1993
     const int32_t nx = cx + dirs[d][0], ny = cy + dirs[d][1];
     seen[static_cast<size_t>(ny) * cells + nx] = 1;
     const int32_t x0 = 1 + std::min(cx, nx) * pitch, y0 = 1 + std::min(cy, ny) * pitch;
-    if (dirs[d][0] != 0) open_block(x0, y0, 2 * corridor + 1, corridor);
-    else open_block(x0, y0, corridor, 2 * corridor + 1);
+    if (dirs[d][0] != 0)
+      open_block(x0, y0, 2 * corridor + 1, corridor);
+    else
+      open_block(x0, y0, corridor, 2 * corridor + 1);
     stack.push_back({nx, ny});
   }
   for (int32_t cy = 0; cy < cells; ++cy)
