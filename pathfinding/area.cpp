@@ -43,11 +43,13 @@ void drop_contexts() {
 }
 
 void set_bit(uint8_t* map, int32_t line, int32_t pos) {
-  map[static_cast<int64_t>(line) * g_area.row_stride + (pos >> 3)] |= static_cast<uint8_t>(0x80u >> (pos & 7));
+  map[static_cast<int64_t>(line) * g_area.row_stride + (pos >> 3)] |=
+      static_cast<uint8_t>(0x80u >> (pos & 7));
 }
 
 void clear_bit(uint8_t* map, int32_t line, int32_t pos) {
-  map[static_cast<int64_t>(line) * g_area.row_stride + (pos >> 3)] &= static_cast<uint8_t>(~(0x80u >> (pos & 7)));
+  map[static_cast<int64_t>(line) * g_area.row_stride + (pos >> 3)] &=
+      static_cast<uint8_t>(~(0x80u >> (pos & 7)));
 }
 
 }  // namespace
@@ -98,7 +100,8 @@ extern "C" void AddWall(int32_t x, int32_t y) {
 extern "C" void DeleteWall(int32_t x, int32_t y) {
   // The border stays walled: every scan and fill stops on it, and an opened
   // border would let a row scan run on into the next row and past the maps.
-  if (!inside_area(x, y) || x == 0 || y == 0 || x == g_area.area_size - 1 || y == g_area.area_size - 1) return;
+  if (!inside_area(x, y) || x == 0 || y == 0 || x == g_area.area_size - 1 || y == g_area.area_size - 1)
+    return;
   clear_bit(g_area.wall_rows, y, x);
   clear_bit(g_area.wall_columns, x, y);
 }

@@ -16,14 +16,14 @@
 #include "memory_pool/memory_pool.h"
 
 struct PathContext {
-  ::NodeTable NodeTable;   // empty between searches
-  ::NodeHeap NodeHeap;     // empty between searches
-  PathContext* next;     // the PathContexts list
+  ::NodeTable NodeTable;  // empty between searches
+  ::NodeHeap NodeHeap;    // empty between searches
+  PathContext* next;      // the PathContexts list
 };
 
 struct AreaState {
-  int32_t area_size = 0;       // AreaSize; 0 while there is no usable area
-  int32_t row_stride = 0;      // RowStride
+  int32_t area_size = 0;   // AreaSize; 0 while there is no usable area
+  int32_t row_stride = 0;  // RowStride
   uint8_t* wall_rows = nullptr;
   uint8_t* wall_columns = nullptr;
   PathContext* contexts_head = nullptr;

@@ -19,7 +19,8 @@
  * Cells outside the area count as walls: edits there do nothing, and before
  * the first successful CreateArea every cell reads as a wall. The library
  * keeps one area per process and is meant for one thread at a time, except
- * that searches (JPS_Fast, and A_pathfind with one context per thread) may
+ * that searches (JPS_Fast, and A_pathfind with one context per thread, the
+ * contexts made before the threads start) may
  * run on several threads at once while no wall changes. */
 #ifndef CORVATH_PATHFINDING_EXPORTS_H
 #define CORVATH_PATHFINDING_EXPORTS_H
@@ -75,16 +76,19 @@ CORVATH_API PathContext* A_NewPath(void);
 /* A* from (startX, startY) to (goalX, goalY) with `context`. Clears `path`
  * and, when a path exists, fills it with every cell from the start to the
  * goal. Returns 1 for a path, 0 for none (or when memory ran out); the
- * context is ready for the next search either way. */
-CORVATH_API int32_t A_pathfind(PathContext* context, int32_t startX, int32_t startY,
-                               int32_t goalX, int32_t goalY, PathList* path);
+ * context is ready for the next search either way. A null context or list,
+ * no area, or a start outside the area gives 0 (with `path` emptied when
+ * given). */
+CORVATH_API int32_t A_pathfind(PathContext* context, int32_t startX, int32_t startY, int32_t goalX,
+                               int32_t goalY, PathList* path);
 
 /* Jump point search from (startX, startY) to (goalX, goalY). Clears `path`
  * and, when a path exists, fills it with waypoints from the start to the
  * goal. The start must be an interior cell (1 to AreaSize - 2 on both axes);
- * any other start gives 0. Returns 1 for a path, 0 for none. */
-CORVATH_API int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                             PathList* path);
+ * any other start, a goal outside the area, a null list or no area gives 0.
+ * A goal that is a wall can be reached when a straight jump ends on it.
+ * Returns 1 for a path, 0 for none (or when memory ran out). */
+CORVATH_API int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* path);
 
 /* Scan-line flood fill of the 4-connected free region around (x, y).
  * Returns 1 when the fill scans (tx, ty) from the row below it, i.e. when
