@@ -20,8 +20,8 @@
  * the first successful CreateArea every cell reads as a wall. The library
  * keeps one area per process and is meant for one thread at a time, except
  * that searches (JPS_Fast, and A_pathfind with one context per thread, the
- * contexts made before the threads start) may
- * run on several threads at once while no wall changes. */
+ * contexts made before the threads start) may run on several threads at
+ * once while no wall changes. */
 #ifndef CORVATH_PATHFINDING_EXPORTS_H
 #define CORVATH_PATHFINDING_EXPORTS_H
 
