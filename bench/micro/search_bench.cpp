@@ -22,9 +22,9 @@ constexpr int32_t kSide = 1024;
 
 // Cells examined by one scan from `from` to the border wall, both included.
 void report_cells(benchmark::State& state, int64_t cells_per_scan) {
-  state.counters["cells_per_ns"] = benchmark::Counter(
-      static_cast<double>(cells_per_scan) * static_cast<double>(state.iterations()) / 1e9,
-      benchmark::Counter::kIsRate);
+  state.counters["cells_per_ns"] =
+      benchmark::Counter(static_cast<double>(cells_per_scan) * static_cast<double>(state.iterations()) / 1e9,
+                         benchmark::Counter::kIsRate);
 }
 
 template <bool kHigher, bool kColumns>
@@ -39,7 +39,7 @@ void BM_ScanFreeLine(benchmark::State& state) {
     int32_t r = kHigher ? JPS_ScanHigher(pos, line, map, -1, -1) : JPS_ScanLower(pos, line, map, -1, -1);
     benchmark::DoNotOptimize(r);
   }
-  report_cells(state, kSide - 1);   // from the start to the border wall
+  report_cells(state, kSide - 1);  // from the start to the border wall
 }
 BENCHMARK(BM_ScanFreeLine<true, false>)->Name("ScanHigher/free_row");
 BENCHMARK(BM_ScanFreeLine<false, false>)->Name("ScanLower/free_row");
@@ -85,7 +85,8 @@ const char* map_name(int map) {
 // mean time of one search.
 void report_queries(benchmark::State& state, size_t queries, size_t found, size_t points, const char* unit) {
   const double n = static_cast<double>(queries) * static_cast<double>(state.iterations());
-  state.counters["us_per_query"] = benchmark::Counter(n / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_query"] =
+      benchmark::Counter(n / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["found"] = static_cast<double>(found) / n;
   state.counters[unit] = static_cast<double>(points) / n;
 }

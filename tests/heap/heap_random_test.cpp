@@ -52,9 +52,12 @@ uint32_t draw_key(Keys keys, std::mt19937& rng) {
 void run_against_the_plain_algorithm(const RunConfig& config, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<Record> records(config.records);
-  for (size_t i = 0; i < records.size(); ++i) records[i] = {draw_key(config.keys, rng), static_cast<int32_t>(i)};
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i] = {draw_key(config.keys, rng), static_cast<int32_t>(i)};
   std::vector<int> inside(records.size(), 0);
-  auto index_of = [&](uintptr_t e) { return static_cast<size_t>(reinterpret_cast<Record*>(e) - records.data()); };
+  auto index_of = [&](uintptr_t e) {
+    return static_cast<size_t>(reinterpret_cast<Record*>(e) - records.data());
+  };
 
   NodeHeap heap = Heap_New();
   reference::Heap ref;

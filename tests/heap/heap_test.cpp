@@ -28,11 +28,11 @@ NodeHeap filled(std::vector<Record>& records) {
 
 struct OrderCase {
   const char* name;
-  std::vector<uint32_t> keys;          // added in this order; record i has id i
-  int32_t changed;                     // record whose key changes before Heapify, or -1
+  std::vector<uint32_t> keys;  // added in this order; record i has id i
+  int32_t changed;             // record whose key changes before Heapify, or -1
   uint32_t new_key;
-  std::vector<int32_t> slots_after;    // ids slot by slot after the Heapify (if any)
-  std::vector<int32_t> expected;       // ids in GetMin order
+  std::vector<int32_t> slots_after;  // ids slot by slot after the Heapify (if any)
+  std::vector<int32_t> expected;     // ids in GetMin order
 };
 
 TEST(HeapOrder, Examples) {
@@ -44,7 +44,11 @@ TEST(HeapOrder, Examples) {
       {"keys compare unsigned in AddElement/GetMin", {0xFFFFFFFFu, 1}, -1, 0, {}, {1, 0}},
       {"raised key sinks", {1, 2, 3}, 0, 10, {1, 0, 2}, {1, 2, 0}},
       {"lowered key does not rise", {1, 5, 6, 7}, 3, 0, {0, 1, 2, 3}, {0, 3, 1, 2}},
-      {"raised key sinks past the smaller child only", {1, 4, 2, 5, 6, 3}, 0, 5, {2, 1, 5, 3, 4, 0},
+      {"raised key sinks past the smaller child only",
+       {1, 4, 2, 5, 6, 3},
+       0,
+       5,
+       {2, 1, 5, 3, 4, 0},
        {2, 5, 1, 3, 0, 4}},
       // 0x80000000 is the smallest key for Heapify, a large one for the rest:
       // it stays above its child, then GetMin treats it as large.
@@ -163,7 +167,8 @@ TEST(HeapBadInput, NullHandlesAndElementsGiveSafeResults) {
 
   // A null element could not be told from an empty heap's answer.
   std::vector<Record> records(40);
-  for (size_t i = 0; i < records.size(); ++i) records[i] = {static_cast<uint32_t>(i), static_cast<int32_t>(i)};
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i] = {static_cast<uint32_t>(i), static_cast<int32_t>(i)};
   NodeHeap heap = filled(records);
   Heap_Heapify(heap, &records[0]);  // big enough for the index
   EXPECT_EQ(heap_lookup(heap), HeapLookup::kIndexed);

@@ -32,9 +32,9 @@ TEST(JpsBadInput, StartsOutsideTheInteriorGiveNoPath) {
   constexpr int32_t kSide = 32;
   CreateArea(kSide);
   const std::vector<Start> starts = {
-      {0, 5},       {5, 0},        {kSide - 1, 5}, {5, kSide - 1}, {0, 0},          {kSide - 1, kSide - 1},
-      {-1, 5},      {5, -1},       {kSide, 5},     {5, kSide},     {INT_MIN, 5},    {5, INT_MIN},
-      {INT_MAX, 5}, {5, INT_MAX},  {-100000, -1},  {1 << 30, 3},
+      {0, 5},       {5, 0},       {kSide - 1, 5}, {5, kSide - 1}, {0, 0},       {kSide - 1, kSide - 1},
+      {-1, 5},      {5, -1},      {kSide, 5},     {5, kSide},     {INT_MIN, 5}, {5, INT_MIN},
+      {INT_MAX, 5}, {5, INT_MAX}, {-100000, -1},  {1 << 30, 3},
   };
   for (const Start& s : starts) {
     const auto out = run_jps(s.x, s.y, 5, 5);
@@ -50,7 +50,7 @@ TEST(JpsBadInput, NoAreaAndNoList) {
   CreateArea(16);
   EXPECT_EQ(JPS_Fast(3, 3, 5, 5, nullptr), 0);
   testing::internal::CaptureStderr();
-  CreateArea(12);   // not a multiple of 8: no usable area afterwards
+  CreateArea(12);  // not a multiple of 8: no usable area afterwards
   testing::internal::GetCapturedStderr();
   const auto out = run_jps(3, 3, 5, 5);
   EXPECT_EQ(out.result, 0);
@@ -101,7 +101,7 @@ void sweep(bool heap, const Query& q) {
     const std::string message = testing::internal::GetCapturedStderr();
     pool_fail_nth(pool, 0);
     const PoolStats after = pool_stats(pool);
-    if (after.requests - before.requests < n) {   // the failure was never reached
+    if (after.requests - before.requests < n) {  // the failure was never reached
       EXPECT_EQ(out.result, 1);
       EXPECT_TRUE(jpstest::same_path(out.path, baseline.path));
       EXPECT_EQ(message, "");
@@ -131,7 +131,8 @@ TEST(JpsAllocationFailure, EveryHeapAndTableRequest) {
   while (swept < 3) {
     auto [sx, sy] = testsupport::random_free_cell(g, rng);
     auto [gx, gy] = testsupport::random_free_cell(g, rng);
-    if (std::abs(sx - gx) + std::abs(sy - gy) < 40 || !testsupport::reachable(g, {sx, sy}, {gx, gy})) continue;
+    if (std::abs(sx - gx) + std::abs(sy - gy) < 40 || !testsupport::reachable(g, {sx, sy}, {gx, gy}))
+      continue;
     sweep(true, {sx, sy, gx, gy});
     sweep(false, {sx, sy, gx, gy});
     ++swept;

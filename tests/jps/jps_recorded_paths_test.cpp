@@ -49,17 +49,23 @@ std::vector<AreaSpec> area_specs() {
   for (int32_t side : {64, 128, 256, 512})
     for (int32_t room : {8, 16, 32}) {
       if (room * 2 > side) continue;
-      specs.push_back({"rooms" + std::to_string(side) + "-" + std::to_string(room), side, 30,
-                       [side, room](std::mt19937& rng) { testsupport::build_rooms(side, room, 0.8, 0.03, rng); }});
+      specs.push_back(
+          {"rooms" + std::to_string(side) + "-" + std::to_string(room), side, 30,
+           [side, room](std::mt19937& rng) { testsupport::build_rooms(side, room, 0.8, 0.03, rng); }});
     }
   for (int32_t side : {64, 256, 512})
     for (int32_t corridor : {1, 3, 8})
-      specs.push_back({"maze" + std::to_string(side) + "-" + std::to_string(corridor), side, 25,
-                       [side, corridor](std::mt19937& rng) { testsupport::build_maze(side, corridor, 0.05, rng); }});
-  specs.push_back({"blocks256", 256, 40, [](std::mt19937& rng) { testsupport::build_blocks(256, 300, 12, rng); }});
-  specs.push_back({"blocks1024", 1024, 20, [](std::mt19937& rng) { testsupport::build_blocks(1024, 3000, 40, rng); }});
-  specs.push_back({"scatter1024-20", 1024, 10, [](std::mt19937& rng) { testsupport::build_scatter(1024, 0.2, rng); }});
-  specs.push_back({"scatter1024-35", 1024, 10, [](std::mt19937& rng) { testsupport::build_scatter(1024, 0.35, rng); }});
+      specs.push_back(
+          {"maze" + std::to_string(side) + "-" + std::to_string(corridor), side, 25,
+           [side, corridor](std::mt19937& rng) { testsupport::build_maze(side, corridor, 0.05, rng); }});
+  specs.push_back(
+      {"blocks256", 256, 40, [](std::mt19937& rng) { testsupport::build_blocks(256, 300, 12, rng); }});
+  specs.push_back(
+      {"blocks1024", 1024, 20, [](std::mt19937& rng) { testsupport::build_blocks(1024, 3000, 40, rng); }});
+  specs.push_back(
+      {"scatter1024-20", 1024, 10, [](std::mt19937& rng) { testsupport::build_scatter(1024, 0.2, rng); }});
+  specs.push_back(
+      {"scatter1024-35", 1024, 10, [](std::mt19937& rng) { testsupport::build_scatter(1024, 0.35, rng); }});
   return specs;
 }
 

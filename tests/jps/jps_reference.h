@@ -89,7 +89,9 @@ inline Result search(const testsupport::GridView& g, int32_t sx, int32_t sy, int
   std::map<std::pair<int32_t, int32_t>, std::unique_ptr<Node>> table;
   Heap heap;
   auto h = [&](int32_t x, int32_t y) { return 10 * (std::abs(gx - x) + std::abs(gy - y)); };
-  auto row = [&](Way way, int32_t x, int32_t y) { return scanref::scan(g, Frame::Rows, {way, x, y, gx, gy}); };
+  auto row = [&](Way way, int32_t x, int32_t y) {
+    return scanref::scan(g, Frame::Rows, {way, x, y, gx, gy});
+  };
   auto col = [&](Way way, int32_t x, int32_t y) {
     return scanref::scan(g, Frame::Columns, {way, y, x, gy, gx});
   };

@@ -25,16 +25,22 @@ int32_t run_scan(Frame frame, const Query& q) {
 
 std::string describe(Frame frame, const Query& q) {
   return std::string(q.way == Way::Lower ? "ScanLower" : "ScanHigher") + "(pos " + std::to_string(q.pos) +
-         ", line " + std::to_string(q.line) + ", " + (frame == Frame::Rows ? "rows" : "columns") +
-         ", goal " + std::to_string(q.goal_pos) + "/" + std::to_string(q.goal_line) + ")";
+         ", line " + std::to_string(q.line) + ", " + (frame == Frame::Rows ? "rows" : "columns") + ", goal " +
+         std::to_string(q.goal_pos) + "/" + std::to_string(q.goal_line) + ")";
 }
 
 // A wall given in the scan's own frame: position along the line, line index.
 void add_wall(Frame frame, int32_t line, int32_t p) {
-  if (frame == Frame::Rows) AddWall(p, line); else AddWall(line, p);
+  if (frame == Frame::Rows)
+    AddWall(p, line);
+  else
+    AddWall(line, p);
 }
 void delete_wall(Frame frame, int32_t line, int32_t p) {
-  if (frame == Frame::Rows) DeleteWall(p, line); else DeleteWall(line, p);
+  if (frame == Frame::Rows)
+    DeleteWall(p, line);
+  else
+    DeleteWall(line, p);
 }
 
 constexpr Frame kFrames[] = {Frame::Rows, Frame::Columns};
@@ -54,9 +60,9 @@ TEST(JumpScanWorkedExample, WallStretchBesideTheWay) {
 
 struct EdgeCase {
   const char* name;
-  std::vector<std::pair<int32_t, int32_t>> walls;   // (position, line) in the scan's frame
+  std::vector<std::pair<int32_t, int32_t>> walls;  // (position, line) in the scan's frame
   Query query;
-  int32_t expected;   // -1 stands for AreaSize
+  int32_t expected;  // -1 stands for AreaSize
 };
 
 // All on an area of 64, scanned line 10, the goal elsewhere unless named.
@@ -115,13 +121,13 @@ TEST(JumpScanDistances, EveryDistanceEveryOffset) {
         const int32_t pos = way == Way::Lower ? 400 + offset : 8 + offset;
         const int32_t step = way == Way::Lower ? -1 : 1;
         for (int32_t d = 1; d < 390; ++d) {
-          const int32_t c = pos + d * step;   // event or blocker cell
+          const int32_t c = pos + d * step;  // event or blocker cell
           const Query q{way, pos, kLine, 0, kSize};
           SCOPED_TRACE(describe(frame, q) + " distance " + std::to_string(d));
           for (int32_t side : {kLine - 1, kLine + 1}) {
-            add_wall(frame, side, c - step);   // wall just behind c, c free
+            add_wall(frame, side, c - step);  // wall just behind c, c free
             ASSERT_EQ(run_scan(frame, q), c - step) << "side line " << side;
-            add_wall(frame, kLine, c);         // a blocker on the same cell wins
+            add_wall(frame, kLine, c);  // a blocker on the same cell wins
             ASSERT_EQ(run_scan(frame, q), 0) << "tie, side line " << side;
             Query on_wall = q;
             on_wall.goal_pos = c;
@@ -148,7 +154,7 @@ TEST(JumpScanDistances, EveryDistanceEveryOffset) {
 TEST(JumpScanBorders, BorderLinesAndBorderCellsAreWallStarts) {
   for (int32_t size : {8, 16, 64, 136}) {
     CreateArea(size);
-    AddWall(3, 2);   // something inside, so the side lines are not all alike
+    AddWall(3, 2);  // something inside, so the side lines are not all alike
     AddWall(2, 5);
     for (Frame frame : kFrames)
       for (Way way : {Way::Lower, Way::Higher})
@@ -180,12 +186,30 @@ void build_runs(int32_t size, int32_t max_run, double wall_share, std::mt19937& 
 Query pick_goal(Query q, int32_t size, int32_t reference_stop, std::mt19937& rng) {
   std::uniform_int_distribution<int32_t> any(0, size - 1);
   switch (rng() % 6) {
-    case 0: q.goal_line = q.line; q.goal_pos = any(rng); break;
-    case 1: q.goal_line = q.line; q.goal_pos = q.pos; break;
-    case 2: q.goal_line = q.line; q.goal_pos = reference_stop; break;
-    case 3: q.goal_line = q.line; q.goal_pos = reference_stop + (q.way == Way::Lower ? -1 : 1); break;
-    case 4: q.goal_line = any(rng); q.goal_pos = any(rng); break;
-    default: q.goal_line = q.line; q.goal_pos = static_cast<int32_t>(rng()); break;
+    case 0:
+      q.goal_line = q.line;
+      q.goal_pos = any(rng);
+      break;
+    case 1:
+      q.goal_line = q.line;
+      q.goal_pos = q.pos;
+      break;
+    case 2:
+      q.goal_line = q.line;
+      q.goal_pos = reference_stop;
+      break;
+    case 3:
+      q.goal_line = q.line;
+      q.goal_pos = reference_stop + (q.way == Way::Lower ? -1 : 1);
+      break;
+    case 4:
+      q.goal_line = any(rng);
+      q.goal_pos = any(rng);
+      break;
+    default:
+      q.goal_line = q.line;
+      q.goal_pos = static_cast<int32_t>(rng());
+      break;
   }
   return q;
 }

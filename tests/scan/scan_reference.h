@@ -12,7 +12,7 @@
 namespace scanref {
 
 enum class Way { Lower, Higher };
-enum class Frame { Rows, Columns };   // which map: lines are rows or columns
+enum class Frame { Rows, Columns };  // which map: lines are rows or columns
 
 struct Query {
   Way way;
