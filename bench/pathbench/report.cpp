@@ -199,11 +199,12 @@ void write_plot(const std::string& png_path, const RunReport& run) {
            << "set output '" << png_path << "'\n"
            << "set multiplot layout " << rows << "," << columns
            << " title 'median microseconds per query by bucket (log scale)'\n"
+           << "set termoption noenhanced\n"  // map names hold underscores
            << "set logscale y\nset key top left font ',8'\nset xlabel 'bucket'\nset grid\n";
     for (int i = 0; i < count; ++i)
       script << "set title '" << run.maps[static_cast<size_t>(i)].name << "'\n"
-             << "plot '" << data_path << "' index " << i << " using 1:2 with lines lw 2 title 'JPS\\_Fast', '' index "
-             << i << " using 1:3 with lines lw 2 title 'A\\_pathfind', '' index " << i
+             << "plot '" << data_path << "' index " << i << " using 1:2 with lines lw 2 title 'JPS_Fast', '' index "
+             << i << " using 1:3 with lines lw 2 title 'A_pathfind', '' index " << i
              << " using 1:4 with lines lw 2 title 'reference'\n";
     script << "unset multiplot\n";
   };
