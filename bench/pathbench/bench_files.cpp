@@ -94,7 +94,8 @@ BenchMap parse_map(std::string_view text, const std::string& source) {
     const std::vector<std::string_view> fields = split_fields(line);
     if (fields.empty()) continue;
     if (fields.size() == 1 && fields[0] == "map") break;
-    if (fields.size() != 2) fail(source, reader.number, "expected a header line such as \"width 512\", got " + quoted(line));
+    if (fields.size() != 2)
+      fail(source, reader.number, "expected a header line such as \"width 512\", got " + quoted(line));
     if (fields[0] == "type") {
       if (fields[1] != "octile") fail(source, reader.number, "unsupported map type " + quoted(fields[1]));
       has_type = true;
@@ -102,7 +103,8 @@ BenchMap parse_map(std::string_view text, const std::string& source) {
       int32_t value = 0;
       if (!parse_int(fields[1], value) || value < 1 || value > kMaxMapSide)
         fail(source, reader.number,
-             "bad " + std::string(fields[0]) + " " + quoted(fields[1]) + " (1 to " + std::to_string(kMaxMapSide) + ")");
+             "bad " + std::string(fields[0]) + " " + quoted(fields[1]) + " (1 to " +
+                 std::to_string(kMaxMapSide) + ")");
       (fields[0] == "width" ? width : height) = value;
     } else {
       fail(source, reader.number, "unknown header field " + quoted(fields[0]));
@@ -119,10 +121,12 @@ BenchMap parse_map(std::string_view text, const std::string& source) {
   map.cells.walls.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int32_t y = 0; y < height; ++y) {
     if (!next_line(reader, line))
-      fail(source, reader.number, "the map ends after " + std::to_string(y) + " of " + std::to_string(height) + " rows");
+      fail(source, reader.number,
+           "the map ends after " + std::to_string(y) + " of " + std::to_string(height) + " rows");
     if (static_cast<int64_t>(line.size()) != width)
       fail(source, reader.number,
-           "row " + std::to_string(y) + " has " + std::to_string(line.size()) + " cells, expected " + std::to_string(width));
+           "row " + std::to_string(y) + " has " + std::to_string(line.size()) + " cells, expected " +
+               std::to_string(width));
     uint8_t* row = map.cells.walls.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
     for (int32_t x = 0; x < width; ++x) row[x] = is_free_char(line[static_cast<size_t>(x)]) ? 0 : 1;
   }
@@ -145,7 +149,8 @@ std::vector<Scenario> parse_scenarios(std::string_view text, const std::string& 
     const std::vector<std::string_view> fields = split_fields(line);
     if (fields.empty()) continue;
     if (fields.size() != 9)
-      fail(source, reader.number, "expected 9 fields, got " + std::to_string(fields.size()) + ": " + quoted(line));
+      fail(source, reader.number,
+           "expected 9 fields, got " + std::to_string(fields.size()) + ": " + quoted(line));
     Scenario s;
     s.line = reader.number;
     int32_t width = 0;
@@ -154,7 +159,7 @@ std::vector<Scenario> parse_scenarios(std::string_view text, const std::string& 
       int32_t* out;
       const char* name;
     };
-    const IntField ints[] = {{&s.bucket, "bucket"},   {nullptr, ""},          {&width, "map width"},
+    const IntField ints[] = {{&s.bucket, "bucket"},   {nullptr, ""},           {&width, "map width"},
                              {&height, "map height"}, {&s.start_x, "start x"}, {&s.start_y, "start y"},
                              {&s.goal_x, "goal x"},   {&s.goal_y, "goal y"}};
     for (size_t i = 0; i < 8; ++i) {
@@ -176,7 +181,8 @@ std::vector<Scenario> parse_scenarios(std::string_view text, const std::string& 
       int32_t x, y;
       const char* name;
     };
-    for (const Endpoint& e : {Endpoint{s.start_x, s.start_y, "start"}, Endpoint{s.goal_x, s.goal_y, "goal"}}) {
+    for (const Endpoint& e :
+         {Endpoint{s.start_x, s.start_y, "start"}, Endpoint{s.goal_x, s.goal_y, "goal"}}) {
       const std::string cell = "(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")";
       if (e.x < 0 || e.y < 0 || e.x >= width || e.y >= height)
         fail(source, reader.number, std::string(e.name) + " " + cell + " lies outside the map");

@@ -33,8 +33,9 @@ std::string machine_text() {
 }
 
 std::string shell_quoted(const std::string& word) {
-  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./,=:+") ==
-                           std::string::npos)
+  if (!word.empty() &&
+      word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./,=:+") ==
+          std::string::npos)
     return word;
   std::string out = "'";
   for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
   progress.enabled = !options.quiet;
   progress.map_count = static_cast<int>(maps.size());
   size_t problem_count = 0;
-  const bool text_to_stdout = options.csv_path != "-" && options.json_path != "-" && options.markdown_path != "-";
+  const bool text_to_stdout =
+      options.csv_path != "-" && options.json_path != "-" && options.markdown_path != "-";
   try {
     if (text_to_stdout) write_text_header(std::cout);
     for (size_t m = 0; m < maps.size(); ++m) {
@@ -103,8 +105,8 @@ int main(int argc, char** argv) {
         for (size_t p = 0; p < problems.size() && p < kProblemsShownPerMap; ++p)
           std::fprintf(stderr, "pathbench: %s\n", problems[p].c_str());
         if (problems.size() > kProblemsShownPerMap)
-          std::fprintf(stderr, "pathbench: ... and %zu more problems on %s\n", problems.size() - kProblemsShownPerMap,
-                       maps[m].c_str());
+          std::fprintf(stderr, "pathbench: ... and %zu more problems on %s\n",
+                       problems.size() - kProblemsShownPerMap, maps[m].c_str());
         problem_count += problems.size();
       }
     }

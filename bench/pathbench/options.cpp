@@ -41,7 +41,8 @@ void parse_threads(const std::string& text, int32_t all_cores, Options& options)
     const std::string item = text.substr(pos, comma - pos);
     const int32_t count = item == "all" ? all_cores : parse_count(item, "--threads");
     if (count < 1 || count > 1024) bad("--threads: " + item + " is not between 1 and 1024");
-    if (std::find(options.thread_counts.begin(), options.thread_counts.end(), count) == options.thread_counts.end())
+    if (std::find(options.thread_counts.begin(), options.thread_counts.end(), count) ==
+        options.thread_counts.end())
       options.thread_counts.push_back(count);
     pos = comma + 1;
   }
@@ -138,10 +139,12 @@ std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs) {
       std::error_code list_error;
       for (const fs::directory_entry& entry : fs::directory_iterator(input, list_error)) {
         const std::string path = entry.path().string();
-        if (entry.path().extension() == ".map" && fs::is_regular_file(path + ".scen", error)) found.push_back(path);
+        if (entry.path().extension() == ".map" && fs::is_regular_file(path + ".scen", error))
+          found.push_back(path);
       }
       if (list_error) throw std::runtime_error(input + ": cannot list the folder: " + list_error.message());
-      if (found.empty()) throw std::runtime_error(input + ": no NAME.map with a NAME.map.scen in this folder");
+      if (found.empty())
+        throw std::runtime_error(input + ": no NAME.map with a NAME.map.scen in this folder");
       std::sort(found.begin(), found.end());
       maps.insert(maps.end(), found.begin(), found.end());
     } else if (fs::is_regular_file(input, error)) {

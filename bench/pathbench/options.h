@@ -11,11 +11,11 @@ struct Options {
   std::vector<std::string> inputs;  // .map files or folders, as given
   int32_t bucket_first = 0;
   int32_t bucket_last = INT32_MAX;
-  std::string csv_path;       // "-" for standard output
+  std::string csv_path;  // "-" for standard output
   std::string json_path;
   std::string markdown_path;
   std::string plot_path;
-  std::vector<int32_t> thread_counts;  // empty: no scaling run
+  std::vector<int32_t> thread_counts;       // empty: no scaling run
   bool run_search[3] = {true, true, true};  // indexed by SearchId
   bool quiet = false;
   bool skip_if_missing = false;

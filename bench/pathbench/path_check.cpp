@@ -7,7 +7,9 @@
 namespace pathbench {
 namespace {
 
-std::string cell_text(int32_t x, int32_t y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string cell_text(int32_t x, int32_t y) {
+  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
 
 int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 
@@ -31,14 +33,15 @@ std::string segment_problem(const Grid& area, PathPoint from, PathPoint to) {
 
 }  // namespace
 
-std::string path_problem(const Grid& area, const std::vector<PathPoint>& path, PathPoint start, PathPoint goal,
-                         PathShape shape) {
+std::string path_problem(const Grid& area, const std::vector<PathPoint>& path, PathPoint start,
+                         PathPoint goal, PathShape shape) {
   if (path.empty()) return "empty path";
   if (path.front().X != start.X || path.front().Y != start.Y)
     return "starts at " + cell_text(path.front().X, path.front().Y) + ", not at the start " +
            cell_text(start.X, start.Y);
   if (path.back().X != goal.X || path.back().Y != goal.Y)
-    return "ends at " + cell_text(path.back().X, path.back().Y) + ", not at the goal " + cell_text(goal.X, goal.Y);
+    return "ends at " + cell_text(path.back().X, path.back().Y) + ", not at the goal " +
+           cell_text(goal.X, goal.Y);
   if (grid_is_wall(area, start.X, start.Y)) return "the start " + cell_text(start.X, start.Y) + " is a wall";
   for (size_t i = 1; i < path.size(); ++i) {
     const PathPoint a = path[i - 1];
@@ -50,9 +53,11 @@ std::string path_problem(const Grid& area, const std::vector<PathPoint>& path, P
     if (shape == PathShape::EveryCell && (dx > 1 || dy > 1))
       return where + " is not a neighbour of " + cell_text(a.X, a.Y);
     if (shape == PathShape::Waypoints && dx != 0 && dy != 0 && dx != dy)
-      return "segment " + cell_text(a.X, a.Y) + " -> " + cell_text(b.X, b.Y) + " is neither straight nor diagonal";
+      return "segment " + cell_text(a.X, a.Y) + " -> " + cell_text(b.X, b.Y) +
+             " is neither straight nor diagonal";
     const std::string problem = segment_problem(area, a, b);
-    if (!problem.empty()) return "segment " + cell_text(a.X, a.Y) + " -> " + cell_text(b.X, b.Y) + ": " + problem;
+    if (!problem.empty())
+      return "segment " + cell_text(a.X, a.Y) + " -> " + cell_text(b.X, b.Y) + ": " + problem;
   }
   return {};
 }

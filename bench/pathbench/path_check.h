@@ -20,8 +20,8 @@ enum class PathShape {
 // shape, passes only free cells and never squeezes diagonally between two
 // walls that touch at a corner. Otherwise a one-line description of the
 // first fault found.
-std::string path_problem(const Grid& area, const std::vector<PathPoint>& path, PathPoint start, PathPoint goal,
-                         PathShape shape);
+std::string path_problem(const Grid& area, const std::vector<PathPoint>& path, PathPoint start,
+                         PathPoint goal, PathShape shape);
 
 // Octile length: 1 per straight and sqrt(2) per diagonal cell step. A
 // segment that is neither straight nor diagonal counts as the shortest

@@ -51,7 +51,8 @@ void reference_init(ReferenceSearch& s, const Grid& grid) {
   s.expanded = 0;
 }
 
-double reference_distance(ReferenceSearch& s, int32_t start_x, int32_t start_y, int32_t goal_x, int32_t goal_y) {
+double reference_distance(ReferenceSearch& s, int32_t start_x, int32_t start_y, int32_t goal_x,
+                          int32_t goal_y) {
   const Grid& grid = *s.grid;
   s.expanded = 0;
   start_generation(s);

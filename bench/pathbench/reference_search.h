@@ -23,10 +23,10 @@ namespace pathbench {
 
 struct ReferenceSearch {
   const Grid* grid = nullptr;
-  std::vector<int64_t> cost;      // best known cost, valid when stamp == generation
-  std::vector<int32_t> parent;    // cell index, -1 for the start
+  std::vector<int64_t> cost;    // best known cost, valid when stamp == generation
+  std::vector<int32_t> parent;  // cell index, -1 for the start
   std::vector<uint32_t> stamp;
-  std::vector<uint8_t> closed;    // valid when stamp == generation
+  std::vector<uint8_t> closed;  // valid when stamp == generation
   struct Entry {
     int64_t f;
     int64_t g;
@@ -34,7 +34,7 @@ struct ReferenceSearch {
   };
   std::vector<Entry> heap;
   uint32_t generation = 0;
-  int64_t expanded = 0;           // cells expanded by the last query
+  int64_t expanded = 0;  // cells expanded by the last query
 };
 
 // Binds the search to `grid`, which must outlive it and not change.
@@ -42,7 +42,8 @@ void reference_init(ReferenceSearch& search, const Grid& grid);
 
 // Octile length of a shortest path from start to goal, or -1 when the goal
 // is a wall, outside the grid or unreachable. The start is not tested.
-double reference_distance(ReferenceSearch& search, int32_t start_x, int32_t start_y, int32_t goal_x, int32_t goal_y);
+double reference_distance(ReferenceSearch& search, int32_t start_x, int32_t start_y, int32_t goal_x,
+                          int32_t goal_y);
 
 // The cells of the last query's path, start first; empty when it failed.
 std::vector<int32_t> reference_path_cells(const ReferenceSearch& search, int32_t goal_x, int32_t goal_y);

@@ -57,17 +57,19 @@ void write_text_map(std::ostream& out, const MapReport& map) {
     const std::string size = format("%dx%d", map.width, map.height);
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
-      out << format("%-16s %-10s %-11s %8lld %10.2f %10.2f %11.0f %8lld %9.4f %9.4f\n", s == 0 ? map.name.c_str() : "",
-                    s == 0 ? size.c_str() : "", kSearchNames[s], static_cast<long long>(st.queries), st.median_us,
-                    st.mean_us, st.queries_per_second, static_cast<long long>(st.found), st.ratio_mean, st.ratio_max);
+      out << format("%-16s %-10s %-11s %8lld %10.2f %10.2f %11.0f %8lld %9.4f %9.4f\n",
+                    s == 0 ? map.name.c_str() : "", s == 0 ? size.c_str() : "", kSearchNames[s],
+                    static_cast<long long>(st.queries), st.median_us, st.mean_us, st.queries_per_second,
+                    static_cast<long long>(st.found), st.ratio_mean, st.ratio_max);
     }
-    out << format("%-16s scenario lengths / optimum: mean %.4f, max %.4f; start = goal: JPS_Fast %.3f us, "
-                  "A_pathfind %.3f us; medians: reference / JPS_Fast %s, A_pathfind / JPS_Fast %s, "
-                  "reference / A_pathfind %s\n",
-                  "", map.scenario_ratio_mean, map.scenario_ratio_max, map.start_is_goal_us[0], map.start_is_goal_us[1],
-                  times(map.search[kReference].median_us, map.search[kJpsFast].median_us).c_str(),
-                  times(map.search[kAPathfind].median_us, map.search[kJpsFast].median_us).c_str(),
-                  times(map.search[kReference].median_us, map.search[kAPathfind].median_us).c_str());
+    out << format(
+        "%-16s scenario lengths / optimum: mean %.4f, max %.4f; start = goal: JPS_Fast %.3f us, "
+        "A_pathfind %.3f us; medians: reference / JPS_Fast %s, A_pathfind / JPS_Fast %s, "
+        "reference / A_pathfind %s\n",
+        "", map.scenario_ratio_mean, map.scenario_ratio_max, map.start_is_goal_us[0], map.start_is_goal_us[1],
+        times(map.search[kReference].median_us, map.search[kJpsFast].median_us).c_str(),
+        times(map.search[kAPathfind].median_us, map.search[kJpsFast].median_us).c_str(),
+        times(map.search[kReference].median_us, map.search[kAPathfind].median_us).c_str());
     for (const ThreadFigure& t : map.threads)
       out << format("%-16s %3d threads: JPS_Fast %.0f queries/s, A_pathfind %.0f queries/s\n", "", t.threads,
                     t.queries_per_second[0], t.queries_per_second[1]);
@@ -87,9 +89,9 @@ void write_csv(std::ostream& out, const RunReport& run) {
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
       out << format("%s,%d,%d,%s,%lld,%lld,%.4f,%.4f,%.1f,%.6f,%.6f,%.6f,%.6f,", map.name.c_str(), map.width,
-                    map.height, kSearchNames[s], static_cast<long long>(st.queries), static_cast<long long>(st.found),
-                    st.median_us, st.mean_us, st.queries_per_second, st.ratio_mean, st.ratio_max,
-                    map.scenario_ratio_mean, map.scenario_ratio_max);
+                    map.height, kSearchNames[s], static_cast<long long>(st.queries),
+                    static_cast<long long>(st.found), st.median_us, st.mean_us, st.queries_per_second,
+                    st.ratio_mean, st.ratio_max, map.scenario_ratio_mean, map.scenario_ratio_max);
       if (s < 2) out << format("%.4f", map.start_is_goal_us[s]);
       out << "\n";
     }
@@ -109,9 +111,9 @@ void write_json(std::ostream& out, const RunReport& run) {
         << ", \"A_pathfind\": " << json_number(map.start_is_goal_us[1]) << "},\n     \"searches\": {";
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
-      out << (s ? ",\n       " : "\n       ") << json_string(kSearchNames[s]) << ": {\"queries\": " << st.queries
-          << ", \"found\": " << st.found << ", \"median_us\": " << json_number(st.median_us)
-          << ", \"mean_us\": " << json_number(st.mean_us)
+      out << (s ? ",\n       " : "\n       ") << json_string(kSearchNames[s])
+          << ": {\"queries\": " << st.queries << ", \"found\": " << st.found
+          << ", \"median_us\": " << json_number(st.median_us) << ", \"mean_us\": " << json_number(st.mean_us)
           << ", \"queries_per_second\": " << json_number(st.queries_per_second)
           << ", \"length_ratio_mean\": " << json_number(st.ratio_mean)
           << ", \"length_ratio_max\": " << json_number(st.ratio_max) << "}";
@@ -127,8 +129,8 @@ void write_json(std::ostream& out, const RunReport& run) {
     out << "],\n     \"threads\": [";
     for (size_t t = 0; t < map.threads.size(); ++t) {
       const ThreadFigure& figure = map.threads[t];
-      out << (t ? ", " : "") << "{\"threads\": " << figure.threads << ", \"queries_per_second\": {\"JPS_Fast\": "
-          << json_number(figure.queries_per_second[0])
+      out << (t ? ", " : "") << "{\"threads\": " << figure.threads
+          << ", \"queries_per_second\": {\"JPS_Fast\": " << json_number(figure.queries_per_second[0])
           << ", \"A_pathfind\": " << json_number(figure.queries_per_second[1]) << "}}";
     }
     out << "]}";
@@ -143,15 +145,16 @@ void write_markdown(std::ostream& out, const RunReport& run) {
          "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
   for (const MapReport& map : run.maps) {
     const SearchStats* s = map.search;
-    out << format("| %s | %dx%d | %lld | %.1f | %.1f | %.1f | %s | %s | %s | %.4f / %.4f | %.4f / %.4f | %.4f "
-                  "| %.3f / %.3f |\n",
-                  map.name.c_str(), map.width, map.height, static_cast<long long>(total_queries(map)),
-                  s[kJpsFast].median_us, s[kAPathfind].median_us, s[kReference].median_us,
-                  times(s[kReference].median_us, s[kJpsFast].median_us).c_str(),
-                  times(s[kAPathfind].median_us, s[kJpsFast].median_us).c_str(),
-                  times(s[kReference].median_us, s[kAPathfind].median_us).c_str(), s[kJpsFast].ratio_mean,
-                  s[kJpsFast].ratio_max, s[kAPathfind].ratio_mean, s[kAPathfind].ratio_max, map.scenario_ratio_mean,
-                  map.start_is_goal_us[0], map.start_is_goal_us[1]);
+    out << format(
+        "| %s | %dx%d | %lld | %.1f | %.1f | %.1f | %s | %s | %s | %.4f / %.4f | %.4f / %.4f | %.4f "
+        "| %.3f / %.3f |\n",
+        map.name.c_str(), map.width, map.height, static_cast<long long>(total_queries(map)),
+        s[kJpsFast].median_us, s[kAPathfind].median_us, s[kReference].median_us,
+        times(s[kReference].median_us, s[kJpsFast].median_us).c_str(),
+        times(s[kAPathfind].median_us, s[kJpsFast].median_us).c_str(),
+        times(s[kReference].median_us, s[kAPathfind].median_us).c_str(), s[kJpsFast].ratio_mean,
+        s[kJpsFast].ratio_max, s[kAPathfind].ratio_mean, s[kAPathfind].ratio_max, map.scenario_ratio_mean,
+        map.start_is_goal_us[0], map.start_is_goal_us[1]);
   }
   bool any_threads = false;
   for (const MapReport& map : run.maps) any_threads = any_threads || !map.threads.empty();
@@ -161,14 +164,16 @@ void write_markdown(std::ostream& out, const RunReport& run) {
     for (const MapReport& map : run.maps)
       for (const ThreadFigure& t : map.threads) {
         const double base = map.threads.front().queries_per_second[0];
-        out << format("| %s | %d | %.0f | %.0f | %s |\n", map.name.c_str(), t.threads, t.queries_per_second[0],
-                      t.queries_per_second[1], base > 0 ? format("%.2f", t.queries_per_second[0] / base).c_str() : "-");
+        out << format("| %s | %d | %.0f | %.0f | %s |\n", map.name.c_str(), t.threads,
+                      t.queries_per_second[0], t.queries_per_second[1],
+                      base > 0 ? format("%.2f", t.queries_per_second[0] / base).c_str() : "-");
       }
   }
   out << "\nMedians over all problems of a map, one thread, microseconds per query; lengths are the octile "
          "length of the returned path over the optimum under the toolkit's move rule (the scenario files' "
          "lengths forbid corner cutting, hence above 1). Machine: "
-      << run.machine << ".\n\nReproduce with:\n\n```\n" << run.command << "\n```\n";
+      << run.machine << ".\n\nReproduce with:\n\n```\n"
+      << run.command << "\n```\n";
 }
 
 void write_plot(const std::string& png_path, const RunReport& run) {
@@ -203,8 +208,9 @@ void write_plot(const std::string& png_path, const RunReport& run) {
            << "set logscale y\nset key top left font ',8'\nset xlabel 'bucket'\nset grid\n";
     for (int i = 0; i < count; ++i)
       script << "set title '" << run.maps[static_cast<size_t>(i)].name << "'\n"
-             << "plot '" << data_path << "' index " << i << " using 1:2 with lines lw 2 title 'JPS_Fast', '' index "
-             << i << " using 1:3 with lines lw 2 title 'A_pathfind', '' index " << i
+             << "plot '" << data_path << "' index " << i
+             << " using 1:2 with lines lw 2 title 'JPS_Fast', '' index " << i
+             << " using 1:3 with lines lw 2 title 'A_pathfind', '' index " << i
              << " using 1:4 with lines lw 2 title 'reference'\n";
     script << "unset multiplot\n";
   };
@@ -216,7 +222,8 @@ void write_plot(const std::string& png_path, const RunReport& run) {
   }
   std::remove(data_path);
   std::remove(script_path.c_str());
-  if (status != 0) throw std::runtime_error("--plot: gnuplot could not draw " + png_path + " (is gnuplot installed?)");
+  if (status != 0)
+    throw std::runtime_error("--plot: gnuplot could not draw " + png_path + " (is gnuplot installed?)");
 }
 
 }  // namespace pathbench

@@ -59,8 +59,10 @@ void progress_show(Progress& progress, const char* search, size_t done, size_t t
 std::string describe(const std::string& map_name, const Query& q) {
   const Scenario& s = *q.scenario;
   char text[256];
-  std::snprintf(text, sizeof text, "%s.scen line %d (bucket %d, map cells (%d, %d) -> (%d, %d), area cells (%d, %d) -> (%d, %d))",
-                map_name.c_str(), s.line, s.bucket, s.start_x, s.start_y, s.goal_x, s.goal_y, q.sx, q.sy, q.gx, q.gy);
+  std::snprintf(
+      text, sizeof text,
+      "%s.scen line %d (bucket %d, map cells (%d, %d) -> (%d, %d), area cells (%d, %d) -> (%d, %d))",
+      map_name.c_str(), s.line, s.bucket, s.start_x, s.start_y, s.goal_x, s.goal_y, q.sx, q.sy, q.gx, q.gy);
   return text;
 }
 
@@ -143,7 +145,8 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   const BenchMap map = parse_map(read_text_file(map_path), map_path);
   const std::string scen_path = map_path + ".scen";
   const std::vector<Scenario> all = parse_scenarios(read_text_file(scen_path), scen_path, map);
-  std::string name = map.file_name.substr(0, map.file_name.size() - (map.file_name.ends_with(".map") ? 4 : 0));
+  std::string name =
+      map.file_name.substr(0, map.file_name.size() - (map.file_name.ends_with(".map") ? 4 : 0));
 
   MapReport report;
   report.name = name;
@@ -177,7 +180,8 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   const bool* runs = options.run_search;
   if (runs[kJpsFast]) call_search(kJpsFast, contexts[0], queries[0], &list);
   if (runs[kAPathfind]) call_search(kAPathfind, contexts[0], queries[0], &list);
-  if (runs[kReference]) reference_distance(reference, queries[0].sx, queries[0].sy, queries[0].gx, queries[0].gy);
+  if (runs[kReference])
+    reference_distance(reference, queries[0].sx, queries[0].sy, queries[0].gx, queries[0].gy);
 
   std::vector<Outcome> outcomes[kSearchCount];
   for (int search = 0; search < kSearchCount; ++search) {
@@ -202,7 +206,8 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
       out[i].found = found != 0;
       const std::vector<PathPoint> points = path_points(list);
       if (found != 0 && found != 1)
-        problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " returned " + std::to_string(found));
+        problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " returned " +
+                           std::to_string(found));
       if (!out[i].found) {
         if (!points.empty())
           problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " found no path but left " +
@@ -224,7 +229,8 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
     const Query& q = queries[i];
     const double optimum = best[i].length;
     if (!best[i].found) {
-      problems.push_back(describe(name, q) + ": the reference finds no path, but the scenario file gives length " +
+      problems.push_back(describe(name, q) +
+                         ": the reference finds no path, but the scenario file gives length " +
                          std::to_string(q.scenario->optimal_length));
     } else if (optimum > q.scenario->optimal_length + kScenarioTolerance) {
       problems.push_back(describe(name, q) + ": the reference length " + std::to_string(optimum) +
@@ -236,17 +242,19 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
       const Outcome& o = outcomes[search][i];
       if (!runs[search]) continue;
       if (o.found != best[i].found)
-        problems.push_back(describe(name, q) + ": " + kSearchNames[search] +
-                           (o.found ? " found a path where the reference finds none"
-                                    : " found no path where the reference finds one of length " +
-                                          std::to_string(optimum)));
+        problems.push_back(
+            describe(name, q) + ": " + kSearchNames[search] +
+            (o.found ? " found a path where the reference finds none"
+                     : " found no path where the reference finds one of length " + std::to_string(optimum)));
       else if (o.found && o.length < optimum - kLengthTolerance)
         problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " path of length " +
-                           std::to_string(o.length) + " is shorter than the optimum " + std::to_string(optimum));
+                           std::to_string(o.length) + " is shorter than the optimum " +
+                           std::to_string(optimum));
     }
   }
   report.scenario_ratio_mean = mean(scenario_ratios);
-  report.scenario_ratio_max = scenario_ratios.empty() ? 0 : *std::max_element(scenario_ratios.begin(), scenario_ratios.end());
+  report.scenario_ratio_max =
+      scenario_ratios.empty() ? 0 : *std::max_element(scenario_ratios.begin(), scenario_ratios.end());
 
   for (int search = 0; search < kSearchCount; ++search) {
     if (!runs[search]) continue;
@@ -291,7 +299,8 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
     figure.threads = threads;
     for (int search = 0; search < kReference; ++search) {
       if (!runs[search]) continue;
-      progress_show(progress, (std::string(kSearchNames[search]) + " x" + std::to_string(threads)).c_str(), 0, 1);
+      progress_show(progress, (std::string(kSearchNames[search]) + " x" + std::to_string(threads)).c_str(), 0,
+                    1);
       std::vector<Outcome> out;
       figure.queries_per_second[search] = threaded_run(search, queries, contexts, threads, out);
       for (size_t i = 0; i < queries.size(); ++i) {

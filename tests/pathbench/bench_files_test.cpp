@@ -34,8 +34,8 @@ TEST(ParseMap, ReadsCellsOfANonSquareMapWhateverTheLineEnds) {
   no_final_newline.pop_back();
   std::string crlf_no_final = with_crlf(kSmallMap);
   crlf_no_final.resize(crlf_no_final.size() - 2);
-  for (const std::string& text : {std::string(kSmallMap), no_final_newline, with_crlf(kSmallMap), crlf_no_final,
-                                  std::string(kSmallMap) + "\n\n"}) {
+  for (const std::string& text : {std::string(kSmallMap), no_final_newline, with_crlf(kSmallMap),
+                                  crlf_no_final, std::string(kSmallMap) + "\n\n"}) {
     SCOPED_TRACE(text);
     const BenchMap map = parse_map(text, "some/dir/small.map");
     EXPECT_EQ(map.file_name, "small.map");
@@ -92,7 +92,8 @@ TEST(ParseScenarios, ReadsBothGenerationsAndStartEqualsGoal) {
       "3\tsmall.map\t5\t3\t1\t1\t1\t1\t0.00000000\n";
   // 2011 files: a directory in the map field, short lengths, buckets from 1,
   // spaces as well as tabs, CRLF and no final newline.
-  std::string older = with_crlf("version 1\n1 maps/dao/small.map 5 3 4 0 0 2 4.82843\n2\tx/y/small.map\t5\t3\t4\t2\t4\t2\t0");
+  std::string older =
+      with_crlf("version 1\n1 maps/dao/small.map 5 3 4 0 0 2 4.82843\n2\tx/y/small.map\t5\t3\t4\t2\t4\t2\t0");
   const std::vector<Scenario> a = parse_scenarios(current, "small.map.scen", map);
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(a[0].bucket, 0);
@@ -130,8 +131,10 @@ TEST(ParseScenarios, RejectsMalformedLinesNamingLineAndFault) {
       {"version 1\n0\tsmall.map\t5\t3\t0\t0\t4\t2\t-1\n", "s.scen:2: bad optimal length \"-1\""},
       {"version 1\n0\tsmall.map\t5\t3\t0\t0\t4\t2\tnan\n", "bad optimal length \"nan\""},
       {"version 1\n-1\tsmall.map\t5\t3\t0\t0\t4\t2\t4.8\n", "s.scen:2: negative bucket -1"},
-      {"version 1\n0\tmaps/other.map\t5\t3\t0\t0\t4\t2\t4.8\n", "s.scen:2: problem for map \"other.map\", not \"small.map\""},
-      {"version 1\n0\tsmall.map\t3\t5\t0\t0\t4\t2\t4.8\n", "s.scen:2: map size 3x5 does not match the map's 5x3"},
+      {"version 1\n0\tmaps/other.map\t5\t3\t0\t0\t4\t2\t4.8\n",
+       "s.scen:2: problem for map \"other.map\", not \"small.map\""},
+      {"version 1\n0\tsmall.map\t3\t5\t0\t0\t4\t2\t4.8\n",
+       "s.scen:2: map size 3x5 does not match the map's 5x3"},
       {"version 1\n0\tsmall.map\t5\t3\t0\t0\t5\t2\t4.8\n", "s.scen:2: goal (5, 2) lies outside the map"},
       {"version 1\n0\tsmall.map\t5\t3\t-1\t0\t4\t2\t4.8\n", "s.scen:2: start (-1, 0) lies outside the map"},
       {"version 1\n0\tsmall.map\t5\t3\t1\t0\t4\t2\t4.8\n", "s.scen:2: start (1, 0) is not a passable cell"},
@@ -148,8 +151,9 @@ TEST(AreaGrid, SideIsTheSmallestMultipleOfEightHoldingMapAndBorder) {
   struct Case {
     int32_t width, height, side;
   };
-  for (const Case& c : {Case{281, 209, 288}, Case{1057, 1057, 1064}, Case{512, 512, 520}, Case{1024, 1024, 1032},
-                        Case{6, 6, 8}, Case{7, 1, 16}, Case{1, 14, 16}, Case{1, 1, 8}})
+  for (const Case& c :
+       {Case{281, 209, 288}, Case{1057, 1057, 1064}, Case{512, 512, 520}, Case{1024, 1024, 1032},
+        Case{6, 6, 8}, Case{7, 1, 16}, Case{1, 14, 16}, Case{1, 1, 8}})
     EXPECT_EQ(area_side_for(c.width, c.height), c.side) << c.width << "x" << c.height;
 }
 

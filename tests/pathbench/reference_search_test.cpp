@@ -89,7 +89,8 @@ TEST(ReferenceSearch, OptimalLengthsUnderTheMoveRuleOnSmallGrids) {
 // as the length it gives. PATHBENCH_SEED=n replays a seed.
 TEST(ReferenceSearch, MatchesDijkstraOnRandomGridsWithReusedArrays) {
   uint32_t seed = 20261222;
-  if (const char* text = std::getenv("PATHBENCH_SEED")) seed = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+  if (const char* text = std::getenv("PATHBENCH_SEED"))
+    seed = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set PATHBENCH_SEED to replay)");
   std::mt19937 rng(seed);
   for (int round = 0; round < 12; ++round) {
@@ -108,8 +109,8 @@ TEST(ReferenceSearch, MatchesDijkstraOnRandomGridsWithReusedArrays) {
       if (grid_is_wall(grid, sx, sy)) continue;
       const double expected = dijkstra(grid, sx, sy, gx, gy);
       const double got = reference_distance(search, sx, sy, gx, gy);
-      ASSERT_NEAR(got, expected, 1e-9) << "round " << round << " query " << sx << "," << sy << " -> " << gx << ","
-                                       << gy;
+      ASSERT_NEAR(got, expected, 1e-9)
+          << "round " << round << " query " << sx << "," << sy << " -> " << gx << "," << gy;
       const std::vector<PathPoint> path = cells_to_points(grid, reference_path_cells(search, gx, gy));
       if (expected < 0) {
         EXPECT_TRUE(path.empty());
