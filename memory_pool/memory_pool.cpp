@@ -19,16 +19,14 @@ PoolBlock* header_of(const void* block) { return static_cast<PoolBlock*>(const_c
 
 void* data_of(PoolBlock* header) { return header + 1; }
 
-// Called with the lock held: true when this request must fail.
+// True when this request must fail; counts the request either way.
 bool request_fails(MemoryPool& pool) {
-  ++pool.requests;
-  if (pool.fail_at != 0 && pool.requests == pool.fail_at) {
-    pool.fail_at = 0;
-    return true;
-  }
-  return false;
+  const uint64_t n = pool.requests.fetch_add(1, std::memory_order_relaxed) + 1;
+  uint64_t fail_at = pool.fail_at.load(std::memory_order_relaxed);
+  return fail_at != 0 && n == fail_at && pool.fail_at.compare_exchange_strong(fail_at, 0);
 }
 
+// The list is changed with the lock held.
 void link(MemoryPool& pool, PoolBlock* h) {
   h->prev = nullptr;
   h->next = pool.blocks;
@@ -37,38 +35,50 @@ void link(MemoryPool& pool, PoolBlock* h) {
 }
 
 void unlink(MemoryPool& pool, PoolBlock* h) {
-  if (h->prev)
+  if (h->prev) {
     h->prev->next = h->next;
-  else
+  } else {
     pool.blocks = h->next;
+  }
   if (h->next) h->next->prev = h->prev;
+}
+
+void relink_moved(MemoryPool& pool, PoolBlock* moved) {
+  if (moved->prev) {
+    moved->prev->next = moved;
+  } else {
+    pool.blocks = moved;
+  }
+  if (moved->next) moved->next->prev = moved;
 }
 
 }  // namespace
 
 void* pool_alloc(MemoryPool& pool, size_t bytes) {
-  if (bytes > kMaxBytes) return nullptr;
-  std::lock_guard<std::mutex> guard(pool.lock);
-  if (request_fails(pool)) return nullptr;
+  if (bytes > kMaxBytes || request_fails(pool)) return nullptr;
   auto* h = static_cast<PoolBlock*>(std::calloc(1, sizeof(PoolBlock) + bytes));
   if (!h) return nullptr;
   h->size = bytes;
   h->capacity = bytes;
-  link(pool, h);
-  ++pool.live_blocks;
-  pool.live_bytes += bytes;
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    link(pool, h);
+  }
+  pool.live_blocks.fetch_add(1, std::memory_order_relaxed);
+  pool.live_bytes.fetch_add(bytes, std::memory_order_relaxed);
   return data_of(h);
 }
 
 void* pool_resize(MemoryPool& pool, void* block, size_t bytes) {
   if (!block) return pool_alloc(pool, bytes);
   if (bytes > kMaxBytes) return nullptr;
-  std::lock_guard<std::mutex> guard(pool.lock);
+  // A block belongs to one caller at a time, so its size and capacity are
+  // the caller's to change; only its links are shared.
   PoolBlock* h = header_of(block);
   const size_t old_size = h->size;
   if (bytes <= old_size) {  // shrinking keeps the room for later growth
     h->size = bytes;
-    pool.live_bytes -= old_size - bytes;
+    pool.live_bytes.fetch_sub(old_size - bytes, std::memory_order_relaxed);
     return block;
   }
   if (request_fails(pool)) return nullptr;
@@ -76,31 +86,29 @@ void* pool_resize(MemoryPool& pool, void* block, size_t bytes) {
     size_t capacity = h->capacity + h->capacity / 2;
     if (capacity < bytes) capacity = bytes;
     if (capacity < 64) capacity = 64;
+    std::lock_guard<std::mutex> guard(pool.lock);
     auto* moved = static_cast<PoolBlock*>(std::realloc(h, sizeof(PoolBlock) + capacity));
     if (!moved) return nullptr;
-    if (moved != h) {
-      if (moved->prev)
-        moved->prev->next = moved;
-      else
-        pool.blocks = moved;
-      if (moved->next) moved->next->prev = moved;
-      h = moved;
-    }
+    if (moved != h) relink_moved(pool, moved);
+    h = moved;
     h->capacity = capacity;
   }
   std::memset(static_cast<char*>(data_of(h)) + old_size, 0, bytes - old_size);
   h->size = bytes;
-  pool.live_bytes += bytes - old_size;
+  pool.live_bytes.fetch_add(bytes - old_size, std::memory_order_relaxed);
   return data_of(h);
 }
 
 void pool_free(MemoryPool& pool, void* block) {
   if (!block) return;
-  std::lock_guard<std::mutex> guard(pool.lock);
   PoolBlock* h = header_of(block);
-  unlink(pool, h);
-  --pool.live_blocks;
-  pool.live_bytes -= h->size;
+  const size_t size = h->size;
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    unlink(pool, h);
+  }
+  pool.live_blocks.fetch_sub(1, std::memory_order_relaxed);
+  pool.live_bytes.fetch_sub(size, std::memory_order_relaxed);
   std::free(h);
 }
 
@@ -115,16 +123,17 @@ void pool_release_all(MemoryPool& pool) {
     h = next;
   }
   pool.blocks = nullptr;
-  pool.live_blocks = 0;
-  pool.live_bytes = 0;
+  pool.live_blocks.store(0, std::memory_order_relaxed);
+  pool.live_bytes.store(0, std::memory_order_relaxed);
 }
 
 PoolStats pool_stats(MemoryPool& pool) {
-  std::lock_guard<std::mutex> guard(pool.lock);
-  return PoolStats{pool.live_blocks, pool.live_bytes, pool.requests};
+  return PoolStats{pool.live_blocks.load(std::memory_order_relaxed),
+                   pool.live_bytes.load(std::memory_order_relaxed),
+                   pool.requests.load(std::memory_order_relaxed)};
 }
 
 void pool_fail_nth(MemoryPool& pool, uint64_t n) {
-  std::lock_guard<std::mutex> guard(pool.lock);
-  pool.fail_at = n == 0 ? 0 : pool.requests + n;
+  pool.fail_at.store(n == 0 ? 0 : pool.requests.load(std::memory_order_relaxed) + n,
+                     std::memory_order_relaxed);
 }

@@ -6,8 +6,11 @@
 // A block keeps spare room behind it, so a block resized to one more word on
 // every insertion is still grown in amortised O(1).
 //
-// Every pool is safe to use from several threads at once (one mutex per
-// pool, held only for the bookkeeping).
+// Every pool is safe to use from several threads at once. The counters are
+// atomic and the list of blocks has a mutex, taken only when a block is
+// created, moved or released: growing within a block's spare room and
+// shrinking take no lock, so heaps on different threads do not wait for
+// each other on every insertion.
 //
 // Testing: pool_fail_nth() makes a chosen future request fail, so that the
 // callers' failure paths run for real. A request is an allocation or a
@@ -15,6 +18,7 @@
 // requests a call makes does not depend on what earlier calls left behind.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -22,12 +26,12 @@
 struct PoolBlock;
 
 struct MemoryPool {
-  std::mutex lock;
+  std::mutex lock;              // guards `blocks` and the blocks' links
   PoolBlock* blocks = nullptr;  // intrusive list of live blocks
-  size_t live_blocks = 0;
-  size_t live_bytes = 0;  // bytes requested by callers, not capacity
-  uint64_t requests = 0;  // allocation requests seen so far
-  uint64_t fail_at = 0;   // request number that fails; 0 = none
+  std::atomic<size_t> live_blocks{0};
+  std::atomic<size_t> live_bytes{0};  // bytes requested by callers, not capacity
+  std::atomic<uint64_t> requests{0};  // allocation requests seen so far
+  std::atomic<uint64_t> fail_at{0};   // request number that fails; 0 = none
 };
 
 // A zero-filled block of `bytes` bytes (0 gives a valid empty block), or
