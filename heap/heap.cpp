@@ -141,8 +141,7 @@ extern "C" NodeHeap Heap_AddElement(NodeHeap heap, void* element) {
   HeapHeader* h = static_cast<HeapHeader*>(block);
   heap = heap_of(block);
   heap[0] = n;
-  if (h->lookup == HeapLookup::kIndexed && !slot_index_reserve(g_heap.indexes, h->index, n))
-    stop_indexing(h);
+  if (h->lookup == HeapLookup::kIndexed && !slot_index_reserve(g_heap.indexes, h->index, n)) stop_indexing(h);
   if (h->lookup == HeapLookup::kIndexed) {
     const uintptr_t b = sift_up<true>(heap, h->index, n, e);
     if (!slot_index_insert(h->index, e, b)) stop_indexing(h);  // e was already in
@@ -162,8 +161,7 @@ extern "C" void* Heap_GetMin(NodeHeap heap) {
   if (h->lookup == HeapLookup::kIndexed) {
     slot_index_erase_slot(h->index, 1);
     // Read after the erase, which may move entries.
-    if (n > 1)
-      sift_down<true, Unsigned>(heap, h->index, 1, n - 1, heap[n], slot_index_entry_of(h->index, n));
+    if (n > 1) sift_down<true, Unsigned>(heap, h->index, 1, n - 1, heap[n], slot_index_entry_of(h->index, n));
   } else {
     if (n > 1) sift_down<false, Unsigned>(heap, h->index, 1, n - 1, heap[n], 0);
     if (n == 1) h->lookup = HeapLookup::kScan;  // empty: no address stands twice
@@ -179,7 +177,7 @@ extern "C" int32_t Heap_Heapify(NodeHeap heap, void* element) {
   if (h->lookup == HeapLookup::kScan && n >= kHeapIndexThreshold) {
     // One build costs one scan; every later Heapify is O(1).
     h->lookup = slot_index_build(g_heap.indexes, h->index, heap, n) ? HeapLookup::kIndexed
-                                                                     : HeapLookup::kScanUntilEmpty;
+                                                                    : HeapLookup::kScanUntilEmpty;
     if (h->lookup == HeapLookup::kScanUntilEmpty) slot_index_release(g_heap.indexes, h->index);
   }
   if (h->lookup == HeapLookup::kIndexed) {

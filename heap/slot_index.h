@@ -29,7 +29,7 @@ struct SlotIndex {
   SlotIndexEntry* entries = nullptr;  // `mask + 1` entries, or none
   uint32_t* where = nullptr;          // slots 0 .. (mask + 1) / 2 + 1
   size_t mask = 0;
-  unsigned shift = 64;                // 64 - log2(mask + 1)
+  unsigned shift = 64;  // 64 - log2(mask + 1)
 };
 
 // Makes room for `count` keys in slots 1..count; false when no memory can

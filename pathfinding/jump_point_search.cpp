@@ -151,7 +151,7 @@ bool write_path(const PathNode* goal, int32_t start_x, int32_t start_y, PathList
       const int32_t tx = vertical_leg ? px + dx : px + dy * b;
       const int32_t ty = vertical_leg ? py + dx * b : py + dy;
       if (!PathList_Insert(list, tx, ty)) return false;
-      PathList_Next(list, &point);   // back onto the waypoint itself
+      PathList_Next(list, &point);  // back onto the waypoint itself
     }
     px = point.X;
     py = point.Y;
@@ -168,7 +168,8 @@ int32_t give_up(Search& s, PathList* list) {
 
 }  // namespace
 
-extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList) {
+extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
+                            PathList* pathList) {
   if (!pathList) return 0;
   const int32_t size = g_area.area_size;
   // The first scans start next to the start cell, and read the lines on
@@ -180,13 +181,19 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
     return 0;
   }
 
-  Search s{Hash_New(size / 10, 15, size), nullptr, g_area.wall_rows, g_area.wall_columns,
-           g_area.row_stride, size, goalX, goalY};
+  Search s{Hash_New(size / 10, 15, size),
+           nullptr,
+           g_area.wall_rows,
+           g_area.wall_columns,
+           g_area.row_stride,
+           size,
+           goalX,
+           goalY};
   PathList_Clear(pathList);
   s.heap = Heap_New();
 
-  PathNode* start = Hash_Add(s.table, startX, startY, estimate(s, startX, startY), 0, startX, startY, kOpen, 0,
-                             nullptr, 0);
+  PathNode* start =
+      Hash_Add(s.table, startX, startY, estimate(s, startX, startY), 0, startX, startY, kOpen, 0, nullptr, 0);
   if (!start) {
     message_box_show("debug", "l'élement n'a pas pu être ajouté à la Hash_table ");
     return give_up(s, pathList);

@@ -61,11 +61,11 @@ inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | c
 inline int32_t lower_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64_t down, uint32_t pos,
                           int32_t line, int64_t stride, int32_t area_size, int32_t goal_pos,
                           int32_t goal_line) {
-  const uint32_t skip = 7 - (pos & 7);   // cells of the first word above pos
+  const uint32_t skip = 7 - (pos & 7);  // cells of the first word above pos
   mid &= ~uint64_t{0} << skip;
   // No event at pos itself: its cell c + 1 lies behind the start.
   uint64_t events = ((lower_events(up, 0) | lower_events(down, 0)) & (~uint64_t{0} << (skip + 1))) | mid;
-  uint32_t top = pos + skip;   // cell of bit 0
+  uint32_t top = pos + skip;  // cell of bit 0
   while (events == 0) {
     const uint64_t carry_up = up >> 63, carry_down = down >> 63;
     word -= 8;
@@ -77,8 +77,8 @@ inline int32_t lower_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64
   }
   const int d = __builtin_ctzll(events);
   const uint32_t cell = top - static_cast<uint32_t>(d);
-  const uint32_t blocked = static_cast<uint32_t>(mid >> d) & 1;   // a wall wins a tie
-  const uint32_t stop = cell + (blocked ^ 1);                      // the wall, or the jump point
+  const uint32_t blocked = static_cast<uint32_t>(mid >> d) & 1;  // a wall wins a tie
+  const uint32_t stop = cell + (blocked ^ 1);                    // the wall, or the jump point
   int32_t result = blocked ? 0 : static_cast<int32_t>(stop);
   if (line == goal_line && static_cast<uint32_t>(goal_pos) - stop <= pos - stop) result = goal_pos;
   if (blocked && cell == pos) result = area_size;
@@ -88,10 +88,10 @@ inline int32_t lower_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64
 inline int32_t higher_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64_t down, uint32_t pos,
                            int32_t line, int64_t stride, int32_t area_size, int32_t goal_pos,
                            int32_t goal_line) {
-  const uint32_t skip = pos & 7;   // cells of the first word below pos
+  const uint32_t skip = pos & 7;  // cells of the first word below pos
   mid &= ~uint64_t{0} >> skip;
   uint64_t events = ((higher_events(up, 0) | higher_events(down, 0)) & (~uint64_t{0} >> (skip + 1))) | mid;
-  uint32_t base = pos - skip;   // cell of bit 63
+  uint32_t base = pos - skip;  // cell of bit 63
   while (events == 0) {
     const uint64_t carry_up = up << 63, carry_down = down << 63;
     word += 8;
@@ -156,12 +156,12 @@ inline int32_t scan_higher(uint32_t pos, int32_t line, const uint8_t* bitmap, in
 // the area. Goal coordinates are in the same frame as pos and line.
 inline int32_t JPS_ScanLower(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goalPos,
                              int32_t goalLine) {
-  return jump_scan::scan_lower(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride,
-                               g_area.area_size, goalPos, goalLine);
+  return jump_scan::scan_lower(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride, g_area.area_size,
+                               goalPos, goalLine);
 }
 
 inline int32_t JPS_ScanHigher(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goalPos,
                               int32_t goalLine) {
-  return jump_scan::scan_higher(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride,
-                                g_area.area_size, goalPos, goalLine);
+  return jump_scan::scan_higher(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride, g_area.area_size,
+                                goalPos, goalLine);
 }
