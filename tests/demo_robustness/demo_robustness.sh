@@ -14,59 +14,9 @@ pathdemo=${1:?pathdemo binary}
 make_maze=${2:?make_maze_bmp binary}
 kept=${3:-}
 
-for tool in Xvfb xdotool xwininfo import convert flock; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool not installed (Debian: xvfb xdotool x11-utils imagemagick)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-demo_pid=""
-cleanup() {
-  [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [[ -f "$work/demo.err" ]] && sed 's/^/  pathdemo: /' "$work/demo.err"
-  [[ -s "$work/xvfb.log" ]] && sed 's/^/  Xvfb: /' "$work/xvfb.log"
-  exit 1
-}
-
-# A display number nobody uses. Servers started at the same moment can take
-# each other's sockets (even with -displayfd), so starts are taken one at a
-# time, under the lock the other real-window tests take too.
-start_xvfb() {
-  local n
-  exec 9>"${TMPDIR:-/tmp}/corvath-demo-e2e-xvfb.lock"
-  flock -w 60 9 || fail "cannot take the Xvfb start lock"
-  for n in $(seq 91 250); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 9>&- &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      xwininfo -root >/dev/null 2>&1 && { flock -u 9; exec 9>&-; return 0; }
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  done
-  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
+require_x_tools Xvfb xdotool xwininfo import convert flock
 start_xvfb
-
-# The X11 and GL libraries leave blocks at exit that are not ours; every
-# other sanitizer error still fails the run.
-demo_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_demo() {
   (cd "$work" && ASAN_OPTIONS="$demo_asan_options" exec "$pathdemo") 2>"$work/demo.err" &
