@@ -35,14 +35,19 @@ launch_demo() {
 }
 
 start_demo() {
-  # One more try when the X connection failed on a loaded machine: that is
+  # More tries when the X connection failed on a loaded machine: that is
   # the server's trouble, not the program's.
-  if ! launch_demo; then
+  local attempt
+  for attempt in 1 2 3 4; do
+    if launch_demo; then
+      sleep 0.5
+      return 0
+    fi
     wait "$demo_pid" 2>/dev/null
-    grep -q "no display" "$work/demo.err" || fail "pathdemo ended before its window appeared"
-    launch_demo || fail "pathdemo ended before its window appeared"
-  fi
-  sleep 0.5
+    grep -q "no display" "$work/demo.err" || break
+    sleep 1
+  done
+  fail "pathdemo ended before its window appeared"
 }
 
 # Keys and buttons are polled once a frame: hold them for a few frames.
