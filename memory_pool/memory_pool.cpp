@@ -19,11 +19,40 @@ PoolBlock* header_of(const void* block) { return static_cast<PoolBlock*>(const_c
 
 void* data_of(PoolBlock* header) { return header + 1; }
 
-// True when this request must fail; counts the request either way.
+std::atomic<unsigned> g_next_shard{0};
+
+PoolShard& my_shard(MemoryPool& pool) {
+  thread_local const unsigned shard = g_next_shard.fetch_add(1, std::memory_order_relaxed) % kPoolShards;
+  return pool.shards[shard];
+}
+
+uint64_t total_requests(MemoryPool& pool) {
+  uint64_t n = 0;
+  for (const PoolShard& s : pool.shards) n += s.requests.load(std::memory_order_relaxed);
+  return n;
+}
+
+// True when this request must fail; counts the request either way. Only
+// while the switch is armed (tests, one thread) are requests numbered
+// across the shards.
 bool request_fails(MemoryPool& pool) {
-  const uint64_t n = pool.requests.fetch_add(1, std::memory_order_relaxed) + 1;
-  uint64_t fail_at = pool.fail_at.load(std::memory_order_relaxed);
-  return fail_at != 0 && n == fail_at && pool.fail_at.compare_exchange_strong(fail_at, 0);
+  PoolShard& shard = my_shard(pool);
+  if (pool.fail_at.load(std::memory_order_relaxed) == 0) {
+    shard.requests.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(pool.lock);
+  const uint64_t n = total_requests(pool) + 1;
+  shard.requests.fetch_add(1, std::memory_order_relaxed);
+  if (n != pool.fail_at.load(std::memory_order_relaxed)) return false;
+  pool.fail_at.store(0, std::memory_order_relaxed);
+  return true;
+}
+
+void count_block(MemoryPool& pool, int64_t blocks, int64_t bytes) {
+  PoolShard& shard = my_shard(pool);
+  if (blocks) shard.live_blocks.fetch_add(blocks, std::memory_order_relaxed);
+  shard.live_bytes.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 // The list is changed with the lock held.
@@ -64,8 +93,7 @@ void* pool_alloc(MemoryPool& pool, size_t bytes) {
     std::lock_guard<std::mutex> guard(pool.lock);
     link(pool, h);
   }
-  pool.live_blocks.fetch_add(1, std::memory_order_relaxed);
-  pool.live_bytes.fetch_add(bytes, std::memory_order_relaxed);
+  count_block(pool, 1, static_cast<int64_t>(bytes));
   return data_of(h);
 }
 
@@ -78,7 +106,7 @@ void* pool_resize(MemoryPool& pool, void* block, size_t bytes) {
   const size_t old_size = h->size;
   if (bytes <= old_size) {  // shrinking keeps the room for later growth
     h->size = bytes;
-    pool.live_bytes.fetch_sub(old_size - bytes, std::memory_order_relaxed);
+    count_block(pool, 0, -static_cast<int64_t>(old_size - bytes));
     return block;
   }
   if (request_fails(pool)) return nullptr;
@@ -95,7 +123,7 @@ void* pool_resize(MemoryPool& pool, void* block, size_t bytes) {
   }
   std::memset(static_cast<char*>(data_of(h)) + old_size, 0, bytes - old_size);
   h->size = bytes;
-  pool.live_bytes.fetch_add(bytes - old_size, std::memory_order_relaxed);
+  count_block(pool, 0, static_cast<int64_t>(bytes - old_size));
   return data_of(h);
 }
 
@@ -107,8 +135,7 @@ void pool_free(MemoryPool& pool, void* block) {
     std::lock_guard<std::mutex> guard(pool.lock);
     unlink(pool, h);
   }
-  pool.live_blocks.fetch_sub(1, std::memory_order_relaxed);
-  pool.live_bytes.fetch_sub(size, std::memory_order_relaxed);
+  count_block(pool, -1, -static_cast<int64_t>(size));
   std::free(h);
 }
 
@@ -123,17 +150,22 @@ void pool_release_all(MemoryPool& pool) {
     h = next;
   }
   pool.blocks = nullptr;
-  pool.live_blocks.store(0, std::memory_order_relaxed);
-  pool.live_bytes.store(0, std::memory_order_relaxed);
+  for (PoolShard& s : pool.shards) {
+    s.live_blocks.store(0, std::memory_order_relaxed);
+    s.live_bytes.store(0, std::memory_order_relaxed);
+  }
 }
 
 PoolStats pool_stats(MemoryPool& pool) {
-  return PoolStats{pool.live_blocks.load(std::memory_order_relaxed),
-                   pool.live_bytes.load(std::memory_order_relaxed),
-                   pool.requests.load(std::memory_order_relaxed)};
+  int64_t blocks = 0, bytes = 0;
+  for (const PoolShard& s : pool.shards) {
+    blocks += s.live_blocks.load(std::memory_order_relaxed);
+    bytes += s.live_bytes.load(std::memory_order_relaxed);
+  }
+  return PoolStats{static_cast<size_t>(blocks), static_cast<size_t>(bytes), total_requests(pool)};
 }
 
 void pool_fail_nth(MemoryPool& pool, uint64_t n) {
-  pool.fail_at.store(n == 0 ? 0 : pool.requests.load(std::memory_order_relaxed) + n,
-                     std::memory_order_relaxed);
+  std::lock_guard<std::mutex> guard(pool.lock);
+  pool.fail_at.store(n == 0 ? 0 : total_requests(pool) + n, std::memory_order_relaxed);
 }

@@ -6,11 +6,11 @@
 // A block keeps spare room behind it, so a block resized to one more word on
 // every insertion is still grown in amortised O(1).
 //
-// Every pool is safe to use from several threads at once. The counters are
-// atomic and the list of blocks has a mutex, taken only when a block is
-// created, moved or released: growing within a block's spare room and
-// shrinking take no lock, so heaps on different threads do not wait for
-// each other on every insertion.
+// Every pool is safe to use from several threads at once. The list of
+// blocks has a mutex, taken only when a block is created, moved or
+// released: growing within a block's spare room and shrinking take no lock
+// and touch only the calling thread's counters, so heaps on different
+// threads do not wait for each other on every insertion.
 //
 // Testing: pool_fail_nth() makes a chosen future request fail, so that the
 // callers' failure paths run for real. A request is an allocation or a
@@ -25,13 +25,22 @@
 
 struct PoolBlock;
 
+// Counters are spread over cache-line sized shards, one per thread (modulo
+// kPoolShards), so that threads growing their own blocks do not fight over
+// one line; the totals are the sums.
+inline constexpr unsigned kPoolShards = 16;
+
+struct alignas(64) PoolShard {
+  std::atomic<int64_t> live_blocks{0};
+  std::atomic<int64_t> live_bytes{0};  // bytes requested by callers, not capacity
+  std::atomic<uint64_t> requests{0};   // allocation requests seen here
+};
+
 struct MemoryPool {
-  std::mutex lock;              // guards `blocks` and the blocks' links
-  PoolBlock* blocks = nullptr;  // intrusive list of live blocks
-  std::atomic<size_t> live_blocks{0};
-  std::atomic<size_t> live_bytes{0};  // bytes requested by callers, not capacity
-  std::atomic<uint64_t> requests{0};  // allocation requests seen so far
-  std::atomic<uint64_t> fail_at{0};   // request number that fails; 0 = none
+  std::mutex lock;                   // guards `blocks`, the blocks' links, armed requests
+  PoolBlock* blocks = nullptr;       // intrusive list of live blocks
+  std::atomic<uint64_t> fail_at{0};  // request number that fails; 0 = none
+  PoolShard shards[kPoolShards];
 };
 
 // A zero-filled block of `bytes` bytes (0 gives a valid empty block), or
