@@ -137,9 +137,9 @@ TEST(MazeLoad, MissingFileLeavesOnlyTheBorder) {
 }
 
 TEST(MazeLoad, GeneratedMazeLoadsIntoWalls) {
-  MazeSpec spec;
-  spec.seed = 3;
-  std::vector<uint8_t> cells = GenerateMaze(spec);
+  MazeParams params;
+  params.seed = 3;
+  std::vector<uint8_t> cells = GenerateMaze(params);
   std::string path = TempPath("labyrinthe.bmp");
   ASSERT_TRUE(WriteBmp24(path.c_str(), 1024, 1024, MazeToRgb(cells)));
   Demo_Reset();

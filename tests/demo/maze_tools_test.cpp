@@ -40,10 +40,10 @@ size_t Reached(const std::vector<uint8_t>& cells, int32_t side) {
 TEST(MazeGen, EveryCorridorCellIsReachable) {
   for (uint64_t seed : {uint64_t{1}, uint64_t{7}, uint64_t{123456789}}) {
     for (int32_t loops : {0, 60}) {
-      MazeSpec spec;
-      spec.seed = seed;
-      spec.loops = loops;
-      std::vector<uint8_t> cells = GenerateMaze(spec);
+      MazeParams params;
+      params.seed = seed;
+      params.loops = loops;
+      std::vector<uint8_t> cells = GenerateMaze(params);
       ASSERT_EQ(cells.size(), size_t{1024} * 1024);
       size_t free_cells = 0;
       for (uint8_t c : cells) free_cells += c;
@@ -60,18 +60,18 @@ TEST(MazeGen, EveryCorridorCellIsReachable) {
 }
 
 TEST(MazeGen, SameSeedSameMazeOtherSeedOtherMaze) {
-  MazeSpec a;
+  MazeParams a;
   a.seed = 99;
-  MazeSpec b = a;
-  MazeSpec c = a;
+  MazeParams b = a;
+  MazeParams c = a;
   c.seed = 100;
   EXPECT_EQ(GenerateMaze(a), GenerateMaze(b));
   EXPECT_NE(GenerateMaze(a), GenerateMaze(c));
 }
 
 TEST(MazeGen, CorridorsAreSevenPixelsWide) {
-  MazeSpec spec;
-  std::vector<uint8_t> cells = GenerateMaze(spec);
+  MazeParams params;
+  std::vector<uint8_t> cells = GenerateMaze(params);
   // Row 6 passes through the middle of the first row of maze cells: every
   // free run there is 7 wide, or longer where passages join cells.
   int32_t run = 0;
@@ -94,11 +94,11 @@ TEST(MazeGen, CorridorsAreSevenPixelsWide) {
 }
 
 TEST(MazeGen, ImpossibleSpecGivesNothing) {
-  MazeSpec spec;
-  spec.side = 5;
-  EXPECT_TRUE(GenerateMaze(spec).empty());
-  spec.side = 0;
-  EXPECT_TRUE(GenerateMaze(spec).empty());
+  MazeParams params;
+  params.side = 5;
+  EXPECT_TRUE(GenerateMaze(params).empty());
+  params.side = 0;
+  EXPECT_TRUE(GenerateMaze(params).empty());
 }
 
 TEST(MapRead, ReadsCellsWithCrlfAndNoFinalNewline) {
@@ -144,7 +144,7 @@ TEST(MapRead, BadTextIsRefused) {
 }
 
 TEST(MapRead, BenchmarkMapsReadWhenPresent) {
-  const char* dir = "/work/shared/benchmarks";
+  const char* dir = CORVATH_BENCHMARK_DIR;
   if (const char* env = std::getenv("CORVATH_BENCHMARKS")) dir = env;
   GridMap map;
   std::string error;

@@ -30,15 +30,15 @@ namespace {
 using testsupport::chance;
 using testsupport::pick;
 
-struct AreaSpec {
+struct AreaRecipe {
   std::string name;
   int32_t side;
   int queries;
   std::function<void(std::mt19937&)> build;
 };
 
-std::vector<AreaSpec> area_specs() {
-  std::vector<AreaSpec> specs;
+std::vector<AreaRecipe> area_recipes() {
+  std::vector<AreaRecipe> specs;
   for (int32_t side : {16, 32, 64, 128, 256, 512})
     for (int percent : {10, 20, 30, 40}) {
       const double d = percent / 100.0;
@@ -106,21 +106,21 @@ void pick_query(const testsupport::GridView& g, std::mt19937& rng, int32_t& sx, 
 
 // Recording checks every result against the slow reference first, so that
 // what is recorded is the designed behaviour and not just today's.
-std::string digest_area(const AreaSpec& spec, uint32_t seed, bool check_reference) {
+std::string digest_area(const AreaRecipe& recipe, uint32_t seed, bool check_reference) {
   std::mt19937 rng(seed);
-  spec.build(rng);
-  const auto g = testsupport::snapshot_area(spec.side);
+  recipe.build(rng);
+  const auto g = testsupport::snapshot_area(recipe.side);
   Digest d;
   int found = 0;
-  for (int q = 0; q < spec.queries; ++q) {
+  for (int q = 0; q < recipe.queries; ++q) {
     int32_t sx, sy, gx, gy;
     pick_query(g, rng, sx, sy, gx, gy);
     const auto out = jpstest::run_jps(sx, sy, gx, gy);
     found += out.result;
     if (check_reference) {
       const auto ref = jpsref::search(g, sx, sy, gx, gy);
-      EXPECT_EQ(out.result, ref.found ? 1 : 0) << spec.name << " query " << q;
-      EXPECT_TRUE(jpstest::same_path(out.path, ref.path)) << spec.name << " query " << q;
+      EXPECT_EQ(out.result, ref.found ? 1 : 0) << recipe.name << " query " << q;
+      EXPECT_TRUE(jpstest::same_path(out.path, ref.path)) << recipe.name << " query " << q;
     }
     d.add(sx);
     d.add(sy);
@@ -135,13 +135,14 @@ std::string digest_area(const AreaSpec& spec, uint32_t seed, bool check_referenc
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(d.h));
-  return spec.name + " " + std::to_string(spec.queries) + " " + std::to_string(found) + " " + hex;
+  return recipe.name + " " + std::to_string(recipe.queries) + " " + std::to_string(found) + " " + hex;
 }
 
 std::vector<std::string> current_lines(bool check_reference) {
   std::vector<std::string> lines;
   uint32_t seed = 1000;
-  for (const AreaSpec& spec : area_specs()) lines.push_back(digest_area(spec, seed++, check_reference));
+  for (const AreaRecipe& recipe : area_recipes())
+    lines.push_back(digest_area(recipe, seed++, check_reference));
   return lines;
 }
 

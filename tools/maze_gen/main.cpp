@@ -30,24 +30,24 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MazeSpec spec;
+  MazeParams params;
   std::string out = "labyrinthe.bmp";
   for (int i = 1; i < argc; ++i) {
     long long v = 0;
     if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
       if (!ParseNumber(argv[++i], 0, 0x7FFFFFFFFFFFFFFFll, &v)) return Usage();
-      spec.seed = static_cast<uint64_t>(v);
+      params.seed = static_cast<uint64_t>(v);
     } else if (std::strcmp(argv[i], "--loops") == 0 && i + 1 < argc) {
       if (!ParseNumber(argv[++i], 0, 100000, &v)) return Usage();
-      spec.loops = static_cast<int32_t>(v);
+      params.loops = static_cast<int32_t>(v);
     } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
       out = argv[++i];
     } else {
       return Usage();
     }
   }
-  std::vector<uint8_t> cells = GenerateMaze(spec);
-  if (!WriteBmp24(out.c_str(), spec.side, spec.side, MazeToRgb(cells))) {
+  std::vector<uint8_t> cells = GenerateMaze(params);
+  if (!WriteBmp24(out.c_str(), params.side, params.side, MazeToRgb(cells))) {
     std::fprintf(stderr, "maze_gen: cannot write %s\n", out.c_str());
     return 1;
   }

@@ -25,16 +25,16 @@ void FillBox(std::vector<uint8_t>& cells, int32_t side, int32_t x0, int32_t y0, 
 
 }  // namespace
 
-std::vector<uint8_t> GenerateMaze(const MazeSpec& spec) {
-  const int32_t side = spec.side;
-  const int32_t pitch = spec.corridor + spec.wall;
-  if (side <= 0 || spec.corridor <= 0 || spec.wall <= 0 || side > 16384) return {};
-  const int32_t n = (side - spec.wall) / pitch;  // cells per axis
+std::vector<uint8_t> GenerateMaze(const MazeParams& params) {
+  const int32_t side = params.side;
+  const int32_t pitch = params.corridor + params.wall;
+  if (side <= 0 || params.corridor <= 0 || params.wall <= 0 || side > 16384) return {};
+  const int32_t n = (side - params.wall) / pitch;  // cells per axis
   if (n <= 0) return {};
   std::vector<uint8_t> cells(static_cast<size_t>(side) * side, 0);
-  auto origin = [&](int32_t i) { return spec.wall + i * pitch; };
+  auto origin = [&](int32_t i) { return params.wall + i * pitch; };
 
-  Random random{spec.seed};
+  Random random{params.seed};
   std::vector<uint8_t> visited(static_cast<size_t>(n) * n, 0);
   // open[c] bit 0: passage to the right neighbour, bit 1: to the one below.
   std::vector<uint8_t> open(static_cast<size_t>(n) * n, 0);
@@ -74,7 +74,7 @@ std::vector<uint8_t> GenerateMaze(const MazeSpec& spec) {
     stack.push_back(next);
   }
   // Loops: open some walls that the perfect maze kept closed.
-  for (int32_t k = 0, tries = 0; k < spec.loops && tries < spec.loops * 50 && n > 1; ++tries) {
+  for (int32_t k = 0, tries = 0; k < params.loops && tries < params.loops * 50 && n > 1; ++tries) {
     int32_t c = static_cast<int32_t>(random.Below(static_cast<uint32_t>(n * n)));
     int32_t bit = random.Below(2) == 0 ? 1 : 2;
     bool inside = bit == 1 ? (c % n) + 1 < n : (c / n) + 1 < n;
@@ -85,9 +85,9 @@ std::vector<uint8_t> GenerateMaze(const MazeSpec& spec) {
   for (int32_t cy = 0; cy < n; ++cy) {
     for (int32_t cx = 0; cx < n; ++cx) {
       uint8_t o = open[static_cast<size_t>(cy) * n + cx];
-      FillBox(cells, side, origin(cx), origin(cy), spec.corridor, spec.corridor);
-      if (o & 1) FillBox(cells, side, origin(cx) + spec.corridor, origin(cy), spec.wall, spec.corridor);
-      if (o & 2) FillBox(cells, side, origin(cx), origin(cy) + spec.corridor, spec.corridor, spec.wall);
+      FillBox(cells, side, origin(cx), origin(cy), params.corridor, params.corridor);
+      if (o & 1) FillBox(cells, side, origin(cx) + params.corridor, origin(cy), params.wall, params.corridor);
+      if (o & 2) FillBox(cells, side, origin(cx), origin(cy) + params.corridor, params.corridor, params.wall);
     }
   }
   return cells;

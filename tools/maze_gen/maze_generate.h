@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-struct MazeSpec {
+struct MazeParams {
   int32_t side = 1024;   // image side in pixels
   int32_t corridor = 7;  // corridor width in pixels
   int32_t wall = 3;      // wall thickness in pixels
@@ -17,9 +17,9 @@ struct MazeSpec {
 };
 
 // side * side cells, top row first: 1 free, 0 wall. The outer frame is wall.
-// The same spec always gives the same maze. Empty when the spec leaves no
+// The same params always gives the same maze. Empty when the params leaves no
 // room for a single corridor cell.
-std::vector<uint8_t> GenerateMaze(const MazeSpec& spec);
+std::vector<uint8_t> GenerateMaze(const MazeParams& params);
 
 // Black walls, white corridors, 3 bytes per pixel.
 std::vector<uint8_t> MazeToRgb(const std::vector<uint8_t>& cells);

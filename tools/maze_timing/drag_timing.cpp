@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo_drag_timing: %s\n", error.c_str());
     return 1;
   }
-  MazeSpec spec;
-  spec.seed = seed;
-  std::vector<uint8_t> cells = GenerateMaze(spec);
+  MazeParams params;
+  params.seed = seed;
+  std::vector<uint8_t> cells = GenerateMaze(params);
   std::string maze = "/tmp/demo_drag_timing_" + std::to_string(getpid()) + ".bmp";
   if (!WriteBmp24(maze.c_str(), 1024, 1024, MazeToRgb(cells))) return 1;
   Demo_Startup(static_cast<uint32_t>(seed));

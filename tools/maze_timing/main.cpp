@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
     }
   }
   if (pairs <= 0 || pairs > 1000000) pairs = 1000;
-  MazeSpec spec;
-  spec.seed = seed;
-  std::vector<uint8_t> cells = GenerateMaze(spec);
+  MazeParams params;
+  params.seed = seed;
+  std::vector<uint8_t> cells = GenerateMaze(params);
   CreateArea(1024);
   std::vector<int32_t> free_cells;
   for (int32_t y = 0; y < 1024; ++y) {
