@@ -21,35 +21,6 @@ start_xvfb
 
 "$maze_gen" --seed 7 --out "$work/labyrinthe.bmp" || fail "maze_gen failed"
 
-launch_demo() {
-  (cd "$work" && ASAN_OPTIONS="$demo_asan_options" exec "$pathdemo") 2>"$work/demo.err" &
-  demo_pid=$!
-  window=""
-  for _ in $(seq 150); do
-    window=$(xdotool search --name "^Jump Point Search$" 2>/dev/null | head -n 1)
-    [[ -n "$window" ]] && return 0
-    kill -0 "$demo_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  fail "no window titled \"Jump Point Search\""
-}
-
-start_demo() {
-  # More tries when the X connection failed on a loaded machine: that is
-  # the server's trouble, not the program's.
-  local attempt
-  for attempt in 1 2 3 4; do
-    if launch_demo; then
-      sleep 0.5
-      return 0
-    fi
-    wait "$demo_pid" 2>/dev/null
-    grep -q "no display" "$work/demo.err" || break
-    sleep 1
-  done
-  fail "pathdemo ended before its window appeared"
-}
-
 # Keys and buttons are polled once a frame: hold them for a few frames.
 hold_key() { xdotool keydown "$1"; sleep 0.25; xdotool keyup "$1"; sleep 0.2; }
 # Put the cursor image's centre over cell (x, y).

@@ -18,37 +18,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
 require_x_tools Xvfb xdotool xwininfo import convert flock
 start_xvfb
 
-# 0 when the window is up, 1 when pathdemo ended first.
-launch_demo() {
-  (cd "$work" && ASAN_OPTIONS="$demo_asan_options" exec "$pathdemo") 2>"$work/demo.err" &
-  demo_pid=$!
-  window=""
-  # A 4096 x 4096 image takes a while to decode under the sanitizers.
-  for _ in $(seq 300); do
-    window=$(xdotool search --name "^Jump Point Search$" 2>/dev/null | head -n 1)
-    [[ -n "$window" ]] && return 0
-    kill -0 "$demo_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  fail "no window titled \"Jump Point Search\" ($1)"
-}
-
-start_demo() {
-  # More tries when the X connection failed on a loaded machine: that is
-  # the server's trouble, not the program's.
-  local attempt
-  for attempt in 1 2 3 4; do
-    if launch_demo "$1"; then
-      sleep 0.5
-      return 0
-    fi
-    wait "$demo_pid" 2>/dev/null
-    grep -q "no display" "$work/demo.err" || break
-    sleep 1
-  done
-  fail "pathdemo ended before its window appeared ($1)"
-}
-
 hold_key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
 
 # found | none | unknown: the status line of the panel, 280 x 20 pixels at

@@ -3,7 +3,8 @@
 #   require_x_tools TOOL...   exit 77 (skipped) when one is missing
 #   start_xvfb                an Xvfb of 1600 x 1200 on a free display
 #   fail MESSAGE              report, with pathdemo's and Xvfb's output
-# Sets: work, xvfb_pid, demo_pid (for the caller's program), demo_asan_options.
+#   start_demo [LABEL]        $pathdemo in $work; sets demo_pid and window
+# Sets: work, xvfb_pid, demo_pid, window, demo_asan_options.
 
 require_x_tools() {
   local tool
@@ -69,3 +70,34 @@ start_xvfb() {
 # modules, so no suppression can name them); our own code's leaks are
 # checked by the off-screen tests. Every other sanitizer error still fails.
 demo_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# 0 when the window is up, 1 when pathdemo ended first. A 4096 x 4096 image
+# takes a while to decode under the sanitizers, hence the long wait.
+launch_demo() {
+  (cd "$work" && ASAN_OPTIONS="$demo_asan_options" exec "$pathdemo") 2>"$work/demo.err" &
+  demo_pid=$!
+  window=""
+  for _ in $(seq 300); do
+    window=$(xdotool search --name "^Jump Point Search$" 2>/dev/null | head -n 1)
+    [[ -n "$window" ]] && return 0
+    kill -0 "$demo_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  fail "no window titled \"Jump Point Search\" ${1:-}"
+}
+
+start_demo() {
+  # More tries when the X connection failed on a loaded machine: that is
+  # the server's trouble, not the program's.
+  local attempt
+  for attempt in 1 2 3 4; do
+    if launch_demo "${1:-}"; then
+      sleep 0.5
+      return 0
+    fi
+    wait "$demo_pid" 2>/dev/null
+    grep -q "no display" "$work/demo.err" || break
+    sleep 1
+  done
+  fail "pathdemo ended before its window appeared ${1:-}"
+}
