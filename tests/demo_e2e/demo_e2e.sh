@@ -36,16 +36,6 @@ count_colour() {  # HEX W H X Y
   histogram "$2" "$3" "$4" "$5" | awk -v c="$1" '$2 == c { n += $1 } END { print n + 0 }'
 }
 
-quit_with_esc() {
-  hold_key Escape
-  for _ in $(seq 50); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$demo_pid" 2>/dev/null && fail "pathdemo still running after Esc ($1)"
-  wait "$demo_pid"
-  local rc=$?
-  demo_pid=""
-  [[ "$rc" == 0 ]] || fail "exit code after Esc is $rc ($1)"
-}
-
 if ((bad_mazes)); then
   cp "$work/labyrinthe.bmp" "$work/good.bmp"
   make_maze() {  # KIND

@@ -36,16 +36,6 @@ panel_status() {
   fi
 }
 
-quit_with_esc() {
-  hold_key Escape
-  for _ in $(seq 100); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$demo_pid" 2>/dev/null && fail "pathdemo still running after Esc ($1)"
-  wait "$demo_pid"
-  local rc=$?
-  demo_pid=""
-  [[ "$rc" == 0 ]] || fail "exit code after Esc is $rc ($1)"
-}
-
 # One run: KIND, the status expected (found, none or any).
 check_maze() {
   local kind=$1 want=$2

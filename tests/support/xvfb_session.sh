@@ -4,6 +4,7 @@
 #   start_xvfb                an Xvfb of 1600 x 1200 on a free display
 #   fail MESSAGE              report, with pathdemo's and Xvfb's output
 #   start_demo [LABEL]        $pathdemo in $work; sets demo_pid and window
+#   quit_with_esc LABEL       Esc (through the caller's hold_key), then exit code 0
 # Sets: work, xvfb_pid, demo_pid, window, demo_asan_options.
 
 require_x_tools() {
@@ -100,4 +101,14 @@ start_demo() {
     sleep 1
   done
   fail "pathdemo ended before its window appeared ${1:-}"
+}
+
+quit_with_esc() {
+  hold_key Escape
+  for _ in $(seq 100); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$demo_pid" 2>/dev/null && fail "pathdemo still running after Esc ($1)"
+  wait "$demo_pid"
+  local rc=$?
+  demo_pid=""
+  [[ "$rc" == 0 ]] || fail "exit code after Esc is $rc ($1)"
 }
