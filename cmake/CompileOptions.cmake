@@ -6,7 +6,9 @@ target_compile_options(corvath_compile_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>
   # g++ 12 reports std::string copies at -O3 as overlapping memcpy
   # (a false positive of its restrict analysis).
-  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+  # Calls into the sibling libraries go straight through the GOT.
+  -fno-plt)
 
 if(CORVATH_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
