@@ -37,7 +37,7 @@ inline int32_t estimate(const Search& s, int32_t x, int32_t y) {
 // A successor (x, y) of `from`, found by the branch `code`. The code is kept
 // only by the record this creates; a cheaper way found later changes the
 // cost and the parent but never the code. False when memory ran out.
-bool relax(Search& s, PathNode* from, int32_t x, int32_t y, int32_t code) {
+[[gnu::always_inline]] inline bool relax(Search& s, PathNode* from, int32_t x, int32_t y, int32_t code) {
   const int32_t g = from->G + 10 * (std::abs(x - from->X) + std::abs(y - from->Y));
   PathNode* node = Hash_Search(s.table, x, y);
   if (node) {
@@ -159,7 +159,7 @@ bool write_path(const PathNode* goal, int32_t start_x, int32_t start_y, PathList
   return true;
 }
 
-int32_t give_up(Search& s, PathList* list) {
+int32_t give_up(const Search& s, PathList* list) {
   if (s.heap) Heap_Free(s.heap);
   Hash_Free(s.table);
   PathList_Clear(list);
