@@ -70,11 +70,14 @@ void run_against_the_plain_algorithm(const RunConfig& config, uint32_t seed) {
       const size_t r = rng() % records.size();
       if (!config.duplicates && inside[r]) continue;
       const auto e = reinterpret_cast<uintptr_t>(&records[r]);
-      const bool fail = rng() % 50 == 0;
+      // Only an insertion beyond the block's capacity asks the pool, and
+      // those are few (the capacity doubles): most of them are made to fail.
+      const bool asks = heap_capacity_words(heap) < ref.count + 2;
+      const bool fail = asks ? rng() % 4 != 0 : rng() % 50 == 0;
       if (fail) pool_fail_nth(heap_pool(), 1);
       NodeHeap result = Heap_AddElement(heap, &records[r]);
       pool_fail_nth(heap_pool(), 0);
-      if (fail && reference::add_grows(ref)) {
+      if (fail && asks) {
         ASSERT_EQ(result, nullptr);
         ++refused;  // the block stays as it was
       } else {
