@@ -9,8 +9,8 @@
 // through the addresses on every comparison, never cached, since callers
 // change them in place.
 //
-// Finding the element of Heap_Heapify: a plain scan from slot 1 costs
-// O(n) and dominates big searches, so once a heap holds enough elements for
+// Finding the element of Heap_Heapify: a scan from slot 1 (eight slots a
+// step) costs O(n) and dominates big searches, so once a heap holds enough elements for
 // Heapify to be asked, the header's slot index (element address -> slot,
 // updated on every move without hashing) answers in O(1). While one address stands in two
 // slots the index cannot tell which comes first, so it is dropped and the
@@ -19,6 +19,9 @@
 #include "heap/heap_exports.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "heap/heap_internal.h"
 #include "heap/slot_index.h"
@@ -127,7 +130,24 @@ HeapHeader* grow(HeapHeader* h, uintptr_t words) {
 }
 
 uintptr_t scan_for(const uintptr_t* slot, uintptr_t n, uintptr_t e) {
-  for (uintptr_t s = 1; s <= n; ++s)
+  uintptr_t s = 1;
+#if defined(__SSE2__)
+  // Eight slots at a time, comparing 32-bit halves: a block whose low
+  // halves hold no match is passed over; one that might is checked word by word.
+  const __m128i key = _mm_set1_epi64x(static_cast<long long>(e));
+  for (; s + 8 <= n + 1; s += 8) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(slot + s);
+    const __m128i m = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(p), key), _mm_cmpeq_epi32(_mm_loadu_si128(p + 1), key)),
+        _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(p + 2), key),
+                     _mm_cmpeq_epi32(_mm_loadu_si128(p + 3), key)));
+    if (_mm_movemask_epi8(m) & 0x0F0F) {
+      for (uintptr_t j = s; j < s + 8; ++j)
+        if (slot[j] == e) return j;
+    }
+  }
+#endif
+  for (; s <= n; ++s)
     if (slot[s] == e) return s;
   return 0;
 }

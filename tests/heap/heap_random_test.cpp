@@ -28,6 +28,8 @@ struct RunConfig {
   unsigned add_percent;  // share of insertions among the operations
   bool duplicates;       // may an address be added while it is inside
   bool uses_index;       // must the heap reach its slot index at some step
+  bool near_threshold;   // must Heapify both scan and use the index at sizes
+                         // around kHeapIndexThreshold
 };
 
 uint32_t draw_key(Keys keys, std::mt19937& rng) {
@@ -63,6 +65,7 @@ void run_against_the_plain_algorithm(const RunConfig& config, uint32_t seed) {
   reference::Heap ref;
   size_t indexed_steps = 0;
   size_t refused = 0;
+  size_t near_scans = 0, near_lookups = 0;  // Heapify around the threshold
   for (int step = 0; step < 20000; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     const unsigned op = rng() % 100;
@@ -103,6 +106,8 @@ void run_against_the_plain_algorithm(const RunConfig& config, uint32_t seed) {
       }
       ASSERT_EQ(Heap_Heapify(heap, r), 0);
       reference::heapify(ref, reinterpret_cast<uintptr_t>(r));
+      if (2 * ref.count >= kHeapIndexThreshold && ref.count <= 2 * kHeapIndexThreshold)
+        ++(heap_lookup(heap) == HeapLookup::kIndexed ? near_lookups : near_scans);
     } else if (op == 98 && rng() % 10 == 0) {
       heap = Heap_Clear(heap);
       reference::clear(ref);
@@ -130,16 +135,23 @@ void run_against_the_plain_algorithm(const RunConfig& config, uint32_t seed) {
   if (config.uses_index) {
     EXPECT_GT(indexed_steps, 0u) << "the slot index never came into use";
   }
+  if (config.near_threshold) {
+    EXPECT_GT(near_scans, 0u) << "no Heapify scanned around the threshold";
+    EXPECT_GT(near_lookups, 0u) << "no Heapify used the index around the threshold";
+  }
 }
 
 TEST(HeapRandom, MatchesThePlainAlgorithmWordForWord) {
   const RunConfig configs[] = {
-      {"many ties, small heap", Keys::kTies, 40, 40, false, false},
-      {"many ties, growing heap", Keys::kTies, 3000, 60, false, true},
-      {"full 32-bit keys", Keys::kFull, 3000, 55, false, true},
-      {"keys either side of 2^31", Keys::kAroundSignBit, 2000, 55, false, true},
-      {"duplicate addresses", Keys::kTies, 200, 50, true, false},
-      {"duplicate addresses, full keys", Keys::kFull, 1500, 60, true, false},
+      {"many ties, small heap", Keys::kTies, 40, 40, false, false, false},
+      {"many ties, growing heap", Keys::kTies, 3000, 60, false, true, false},
+      {"full 32-bit keys", Keys::kFull, 3000, 55, false, true, false},
+      {"keys either side of 2^31", Keys::kAroundSignBit, 2000, 55, false, true, false},
+      // About 40% of the records inside: the size wanders about the
+      // threshold, and clearing starts the heap over without its index.
+      {"around the index threshold", Keys::kFull, 3 * kHeapIndexThreshold, 50, false, true, true},
+      {"duplicate addresses", Keys::kTies, 200, 50, true, false, false},
+      {"duplicate addresses, full keys", Keys::kFull, 1500, 60, true, false, false},
   };
   const uint32_t seed = testsupport::test_seed(20261222);
   for (uint32_t round = 0; round < 3; ++round) {

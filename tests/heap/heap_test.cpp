@@ -2,12 +2,15 @@
 // shape, bad arguments, failure to grow, and the slot index's life cycle.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "heap/heap_exports.h"
 #include "heap/heap_internal.h"
 #include "heap_test_support.h"
+#include "reference_heap.h"
 
 namespace {
 
@@ -97,6 +100,50 @@ TEST(HeapOrder, DuplicateAddressesTakeTwoSlotsAndHeapifyUsesTheFirst) {
   Heap_Heapify(heap, &a);  // the copy in slot 1 sinks below c; the one in slot 2 stays
   EXPECT_EQ(slots(heap), (std::vector<Record*>{&c, &a, &a, &b}));
   Heap_Free(heap);
+}
+
+// The scan that finds Heapify's element compares the low halves of the
+// addresses first: two records 4 GiB apart must still be told apart, in a
+// heap scanned and in one that keeps a slot index.
+TEST(HeapOrder, HeapifyTellsApartAddressesThatShareTheirLowHalf) {
+  constexpr size_t kPage = 4096;
+  constexpr size_t kApart = size_t{1} << 32;
+  void* space = mmap(nullptr, kApart + kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (space == MAP_FAILED) GTEST_SKIP() << "no room for two pages 4 GiB apart";
+  char* low = static_cast<char*>(space);
+  ASSERT_EQ(mprotect(low, kPage, PROT_READ | PROT_WRITE), 0);
+  ASSERT_EQ(mprotect(low + kApart, kPage, PROT_READ | PROT_WRITE), 0);
+  auto* near = reinterpret_cast<Record*>(low);
+  auto* far = reinterpret_cast<Record*>(low + kApart);
+  for (size_t size : {20u, 100u}) {
+    SCOPED_TRACE(size);
+    std::vector<Record> records(size);
+    for (size_t i = 0; i < size; ++i) records[i] = {static_cast<uint32_t>(10 + i), static_cast<int32_t>(i)};
+    *near = {1, -1};
+    *far = {5, -2};
+    NodeHeap heap = Heap_New();
+    reference::Heap ref;
+    auto add = [&](Record* r) {
+      heap = Heap_AddElement(heap, r);
+      reference::add(ref, reinterpret_cast<uintptr_t>(r));
+    };
+    auto heapify = [&](Record* r) {
+      Heap_Heapify(heap, r);
+      reference::heapify(ref, reinterpret_cast<uintptr_t>(r));
+    };
+    add(near);
+    for (auto& r : records) add(&r);
+    heapify(far);  // absent: the near record, first in the heap, stays
+    add(far);
+    far->key = 1000;
+    heapify(far);
+    near->key = 1000;
+    heapify(near);
+    EXPECT_EQ(heap[0], ref.count);
+    for (uintptr_t w = 1; w <= ref.count; ++w) EXPECT_EQ(heap[w], ref.slot[w]) << "slot " << w;
+    Heap_Free(heap);
+  }
+  munmap(space, kApart + kPage);
 }
 
 TEST(HeapBlock, ShapeFollowsTheCountAndKeepsStaleSlots) {
