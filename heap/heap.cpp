@@ -78,8 +78,10 @@ void stop_indexing(HeapHeader* h) {
 
 // Sifts `moving`, which stands (conceptually) in slot i, toward the leaves
 // over slots 1..m. The child taken is the smaller one, the left on a tie,
-// and only when it is strictly smaller than the moving element. `entry` is
-// the moving element's index entry.
+// and only when it is strictly smaller than the moving element (the same
+// choice as comparing each child with the moving one, made with one
+// comparison less and no branch to mispredict). `entry` is the moving
+// element's index entry.
 template <bool kIndexed, typename Order>
 void sift_down(uintptr_t* slot, SlotIndex& index, uintptr_t i, uintptr_t m, uintptr_t moving,
                uint32_t entry) {
@@ -87,18 +89,18 @@ void sift_down(uintptr_t* slot, SlotIndex& index, uintptr_t i, uintptr_t m, uint
   for (;;) {
     const uintptr_t left = 2 * i;
     if (left > m) break;
-    uintptr_t best = i;
-    auto best_key = k;
-    const auto left_key = Order::key(slot[left]);
-    if (left_key < k) {
-      best = left;
-      best_key = left_key;
+    uintptr_t child = left;
+    auto child_key = Order::key(slot[left]);
+    if (left < m) {
+      const auto right_key = Order::key(slot[left + 1]);
+      const bool right = right_key < child_key;
+      child += right;
+      child_key = right ? right_key : child_key;
     }
-    if (left < m && Order::key(slot[left + 1]) < best_key) best = left + 1;
-    if (best == i) break;
-    slot[i] = slot[best];
-    if constexpr (kIndexed) slot_index_move(index, best, i);
-    i = best;
+    if (!(child_key < k)) break;
+    slot[i] = slot[child];
+    if constexpr (kIndexed) slot_index_move(index, child, i);
+    i = child;
   }
   slot[i] = moving;
   if constexpr (kIndexed) slot_index_put(index, entry, i);
