@@ -1,12 +1,16 @@
 // Binary min-heap of record addresses.
 //
 // The block the caller holds is word 0 (count) and words 1..n (slots) of a
-// pool allocation that starts with a small hidden header. Keys are read
+// pool allocation that starts with a small hidden header. Its size as the
+// caller sees it (`words`: count + 1 after every insertion, unchanged by
+// GetMin) is kept apart from the room the allocation has (`capacity`),
+// which grows by doubling: an insertion within the room asks the pool
+// nothing, so it cannot fail. Keys are read
 // through the addresses on every comparison, never cached, since callers
 // change them in place.
 //
-// Finding the element of Heap_Heapify: a plain scan from slot 1 costs
-// O(n) and dominates big searches, so once a heap holds enough elements for
+// Finding the element of Heap_Heapify: a scan from slot 1 (eight slots a
+// step) costs O(n) and dominates big searches, so once a heap holds enough elements for
 // Heapify to be asked, the header's slot index (element address -> slot,
 // updated on every move without hashing) answers in O(1). While one address stands in two
 // slots the index cannot tell which comes first, so it is dropped and the
@@ -15,6 +19,9 @@
 #include "heap/heap_exports.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "heap/heap_internal.h"
 #include "heap/slot_index.h"
@@ -36,9 +43,14 @@ __attribute__((destructor)) void release_pools_at_unload() {
 struct alignas(16) HeapHeader {
   SlotIndex index;
   HeapLookup lookup;
+  uintptr_t words;     // the block's size as its callers see it
+  uintptr_t capacity;  // words the allocation holds
 };
 
 constexpr size_t kWord = sizeof(uintptr_t);
+
+// Room of a new or cleared block: enough for most short searches.
+constexpr uintptr_t kFirstCapacity = 16;
 
 HeapHeader* header_of(NodeHeap heap) { return reinterpret_cast<HeapHeader*>(heap) - 1; }
 NodeHeap heap_of(void* block) { return reinterpret_cast<NodeHeap>(static_cast<HeapHeader*>(block) + 1); }
@@ -66,8 +78,10 @@ void stop_indexing(HeapHeader* h) {
 
 // Sifts `moving`, which stands (conceptually) in slot i, toward the leaves
 // over slots 1..m. The child taken is the smaller one, the left on a tie,
-// and only when it is strictly smaller than the moving element. `entry` is
-// the moving element's index entry.
+// and only when it is strictly smaller than the moving element (the same
+// choice as comparing each child with the moving one, made with one
+// comparison less and no branch to mispredict). `entry` is the moving
+// element's index entry.
 template <bool kIndexed, typename Order>
 void sift_down(uintptr_t* slot, SlotIndex& index, uintptr_t i, uintptr_t m, uintptr_t moving,
                uint32_t entry) {
@@ -75,18 +89,18 @@ void sift_down(uintptr_t* slot, SlotIndex& index, uintptr_t i, uintptr_t m, uint
   for (;;) {
     const uintptr_t left = 2 * i;
     if (left > m) break;
-    uintptr_t best = i;
-    auto best_key = k;
-    const auto left_key = Order::key(slot[left]);
-    if (left_key < k) {
-      best = left;
-      best_key = left_key;
+    uintptr_t child = left;
+    auto child_key = Order::key(slot[left]);
+    if (left < m) {
+      const auto right_key = Order::key(slot[left + 1]);
+      const bool right = right_key < child_key;
+      child += right;
+      child_key = right ? right_key : child_key;
     }
-    if (left < m && Order::key(slot[left + 1]) < best_key) best = left + 1;
-    if (best == i) break;
-    slot[i] = slot[best];
-    if constexpr (kIndexed) slot_index_move(index, best, i);
-    i = best;
+    if (!(child_key < k)) break;
+    slot[i] = slot[child];
+    if constexpr (kIndexed) slot_index_move(index, child, i);
+    i = child;
   }
   slot[i] = moving;
   if constexpr (kIndexed) slot_index_put(index, entry, i);
@@ -108,8 +122,34 @@ uintptr_t sift_up(uintptr_t* slot, SlotIndex& index, uintptr_t b, uintptr_t e) {
   return b;
 }
 
+// Room for at least `words` words, doubling; nullptr when the pool refuses.
+HeapHeader* grow(HeapHeader* h, uintptr_t words) {
+  uintptr_t capacity = h->capacity * 2;
+  if (capacity < words) capacity = words;
+  auto* grown = static_cast<HeapHeader*>(pool_resize(g_heap.blocks, h, block_bytes(capacity)));
+  if (grown) grown->capacity = capacity;
+  return grown;
+}
+
 uintptr_t scan_for(const uintptr_t* slot, uintptr_t n, uintptr_t e) {
-  for (uintptr_t s = 1; s <= n; ++s)
+  uintptr_t s = 1;
+#if defined(__SSE2__)
+  // Eight slots at a time, comparing 32-bit halves: a block whose low
+  // halves hold no match is passed over; one that might is checked word by word.
+  const __m128i key = _mm_set1_epi64x(static_cast<long long>(e));
+  for (; s + 8 <= n + 1; s += 8) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(slot + s);
+    const __m128i m = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(p), key), _mm_cmpeq_epi32(_mm_loadu_si128(p + 1), key)),
+        _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(p + 2), key),
+                     _mm_cmpeq_epi32(_mm_loadu_si128(p + 3), key)));
+    if (_mm_movemask_epi8(m) & 0x0F0F) {
+      for (uintptr_t j = s; j < s + 8; ++j)
+        if (slot[j] == e) return j;
+    }
+  }
+#endif
+  for (; s <= n; ++s)
     if (slot[s] == e) return s;
   return 0;
 }
@@ -121,13 +161,17 @@ MemoryPool& heap_index_pool() { return g_heap.indexes; }
 
 HeapLookup heap_lookup(NodeHeap heap) { return header_of(heap)->lookup; }
 
-size_t heap_block_words(NodeHeap heap) {
-  return (pool_block_size(header_of(heap)) - sizeof(HeapHeader)) / kWord;
-}
+size_t heap_block_words(NodeHeap heap) { return header_of(heap)->words; }
+
+size_t heap_capacity_words(NodeHeap heap) { return header_of(heap)->capacity; }
 
 extern "C" NodeHeap Heap_New(void) {
-  void* block = pool_alloc(g_heap.blocks, block_bytes(1));
-  return block ? heap_of(block) : nullptr;  // zero-filled: count 0, kScan, no index
+  void* block = pool_alloc(g_heap.blocks, block_bytes(kFirstCapacity));
+  if (!block) return nullptr;
+  HeapHeader* h = static_cast<HeapHeader*>(block);  // zero-filled: count 0, kScan, no index
+  h->words = 1;
+  h->capacity = kFirstCapacity;
+  return heap_of(block);
 }
 
 extern "C" NodeHeap Heap_AddElement(NodeHeap heap, void* element) {
@@ -135,11 +179,16 @@ extern "C" NodeHeap Heap_AddElement(NodeHeap heap, void* element) {
   if (!heap || !element) return nullptr;
   const uintptr_t e = reinterpret_cast<uintptr_t>(element);
   const uintptr_t n = heap[0] + 1;
-  // The block takes count + 2 words, failing with nothing changed.
-  void* block = pool_resize(g_heap.blocks, header_of(heap), block_bytes(n + 1));
-  if (!block) return nullptr;
-  HeapHeader* h = static_cast<HeapHeader*>(block);
-  heap = heap_of(block);
+  HeapHeader* h = header_of(heap);
+  // The block takes count + 2 words; only growing the room asks the pool,
+  // failing with nothing changed.
+  if (n + 1 > h->capacity) {
+    h = grow(h, n + 1);
+    if (!h) return nullptr;
+    heap = heap_of(h);
+  }
+  // The one word gained, if any, is slot n, which the sift fills.
+  h->words = n + 1;
   heap[0] = n;
   if (h->lookup == HeapLookup::kIndexed && !slot_index_reserve(g_heap.indexes, h->index, n)) stop_indexing(h);
   if (h->lookup == HeapLookup::kIndexed) {
@@ -200,8 +249,14 @@ extern "C" NodeHeap Heap_Clear(NodeHeap heap) {
   // cleared after every search); it is empty in every state but kIndexed.
   if (h->lookup == HeapLookup::kIndexed) slot_index_clear(h->index, heap[0]);
   h->lookup = HeapLookup::kScan;
-  void* block = pool_resize(g_heap.blocks, h, block_bytes(1));  // shrinking never fails
-  heap = heap_of(block);
+  // Back to the room of a new block, so that the next fill asks the pool as
+  // the first one did (shrinking never fails).
+  if (h->capacity > kFirstCapacity) {
+    h = static_cast<HeapHeader*>(pool_resize(g_heap.blocks, h, block_bytes(kFirstCapacity)));
+    h->capacity = kFirstCapacity;
+  }
+  h->words = 1;
+  heap = heap_of(h);
   heap[0] = 0;
   return heap;
 }

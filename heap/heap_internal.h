@@ -3,9 +3,9 @@
 // Memory: the blocks live in heap_pool(), the slot indexes that make
 // Heap_Heapify O(1) in heap_index_pool(). Requests to heap_pool() are
 // exactly one per Heap_New, per Heap_Clear(0) and per Heap_AddElement that
-// grows the block (one that follows a Heap_GetMin does not: the block is
-// still big enough), so its failure switch makes those calls fail and
-// nothing else. A failure in heap_index_pool() only makes Heap_Heapify
+// needs more words than the block's capacity (which doubles; Heap_New and
+// Heap_Clear set it back to a small first size), so its failure switch
+// makes those calls fail and nothing else. A failure in heap_index_pool() only makes Heap_Heapify
 // scan the slots, with the same results.
 #pragma once
 
@@ -33,5 +33,9 @@ enum class HeapLookup : uint32_t {
 HeapLookup heap_lookup(NodeHeap heap);
 
 // Size of the block as the heap's callers see it: word 0 and the slots,
-// stale ones past the count included.
+// stale ones past the count included. 1 for a new or cleared heap; every
+// Heap_AddElement sets it to count + 1, Heap_GetMin leaves it.
 size_t heap_block_words(NodeHeap heap);
+
+// Words the block holds before Heap_AddElement must ask the pool for more.
+size_t heap_capacity_words(NodeHeap heap);

@@ -28,6 +28,8 @@ struct RunConfig {
   unsigned add_percent;  // share of insertions among the operations
   bool duplicates;       // may an address be added while it is inside
   bool uses_index;       // must the heap reach its slot index at some step
+  bool near_threshold;   // must Heapify both scan and use the index at sizes
+                         // around kHeapIndexThreshold
 };
 
 uint32_t draw_key(Keys keys, std::mt19937& rng) {
@@ -63,6 +65,7 @@ void run_against_the_plain_algorithm(const RunConfig& config, uint32_t seed) {
   reference::Heap ref;
   size_t indexed_steps = 0;
   size_t refused = 0;
+  size_t near_scans = 0, near_lookups = 0;  // Heapify around the threshold
   for (int step = 0; step < 20000; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     const unsigned op = rng() % 100;
@@ -70,11 +73,14 @@ void run_against_the_plain_algorithm(const RunConfig& config, uint32_t seed) {
       const size_t r = rng() % records.size();
       if (!config.duplicates && inside[r]) continue;
       const auto e = reinterpret_cast<uintptr_t>(&records[r]);
-      const bool fail = rng() % 50 == 0;
+      // Only an insertion beyond the block's capacity asks the pool, and
+      // those are few (the capacity doubles): most of them are made to fail.
+      const bool asks = heap_capacity_words(heap) < ref.count + 2;
+      const bool fail = asks ? rng() % 4 != 0 : rng() % 50 == 0;
       if (fail) pool_fail_nth(heap_pool(), 1);
       NodeHeap result = Heap_AddElement(heap, &records[r]);
       pool_fail_nth(heap_pool(), 0);
-      if (fail && reference::add_grows(ref)) {
+      if (fail && asks) {
         ASSERT_EQ(result, nullptr);
         ++refused;  // the block stays as it was
       } else {
@@ -100,6 +106,8 @@ void run_against_the_plain_algorithm(const RunConfig& config, uint32_t seed) {
       }
       ASSERT_EQ(Heap_Heapify(heap, r), 0);
       reference::heapify(ref, reinterpret_cast<uintptr_t>(r));
+      if (2 * ref.count >= kHeapIndexThreshold && ref.count <= 2 * kHeapIndexThreshold)
+        ++(heap_lookup(heap) == HeapLookup::kIndexed ? near_lookups : near_scans);
     } else if (op == 98 && rng() % 10 == 0) {
       heap = Heap_Clear(heap);
       reference::clear(ref);
@@ -127,16 +135,23 @@ void run_against_the_plain_algorithm(const RunConfig& config, uint32_t seed) {
   if (config.uses_index) {
     EXPECT_GT(indexed_steps, 0u) << "the slot index never came into use";
   }
+  if (config.near_threshold) {
+    EXPECT_GT(near_scans, 0u) << "no Heapify scanned around the threshold";
+    EXPECT_GT(near_lookups, 0u) << "no Heapify used the index around the threshold";
+  }
 }
 
 TEST(HeapRandom, MatchesThePlainAlgorithmWordForWord) {
   const RunConfig configs[] = {
-      {"many ties, small heap", Keys::kTies, 40, 40, false, false},
-      {"many ties, growing heap", Keys::kTies, 3000, 60, false, true},
-      {"full 32-bit keys", Keys::kFull, 3000, 55, false, true},
-      {"keys either side of 2^31", Keys::kAroundSignBit, 2000, 55, false, true},
-      {"duplicate addresses", Keys::kTies, 200, 50, true, false},
-      {"duplicate addresses, full keys", Keys::kFull, 1500, 60, true, false},
+      {"many ties, small heap", Keys::kTies, 40, 40, false, false, false},
+      {"many ties, growing heap", Keys::kTies, 3000, 60, false, true, false},
+      {"full 32-bit keys", Keys::kFull, 3000, 55, false, true, false},
+      {"keys either side of 2^31", Keys::kAroundSignBit, 2000, 55, false, true, false},
+      // About 40% of the records inside: the size wanders about the
+      // threshold, and clearing starts the heap over without its index.
+      {"around the index threshold", Keys::kFull, 3 * kHeapIndexThreshold, 50, false, true, true},
+      {"duplicate addresses", Keys::kTies, 200, 50, true, false, false},
+      {"duplicate addresses, full keys", Keys::kFull, 1500, 60, true, false, false},
   };
   const uint32_t seed = testsupport::test_seed(20261222);
   for (uint32_t round = 0; round < 3; ++round) {

@@ -2,12 +2,15 @@
 // shape, bad arguments, failure to grow, and the slot index's life cycle.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "heap/heap_exports.h"
 #include "heap/heap_internal.h"
 #include "heap_test_support.h"
+#include "reference_heap.h"
 
 namespace {
 
@@ -99,6 +102,50 @@ TEST(HeapOrder, DuplicateAddressesTakeTwoSlotsAndHeapifyUsesTheFirst) {
   Heap_Free(heap);
 }
 
+// The scan that finds Heapify's element compares the low halves of the
+// addresses first: two records 4 GiB apart must still be told apart, in a
+// heap scanned and in one that keeps a slot index.
+TEST(HeapOrder, HeapifyTellsApartAddressesThatShareTheirLowHalf) {
+  constexpr size_t kPage = 4096;
+  constexpr size_t kApart = size_t{1} << 32;
+  void* space = mmap(nullptr, kApart + kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (space == MAP_FAILED) GTEST_SKIP() << "no room for two pages 4 GiB apart";
+  char* low = static_cast<char*>(space);
+  ASSERT_EQ(mprotect(low, kPage, PROT_READ | PROT_WRITE), 0);
+  ASSERT_EQ(mprotect(low + kApart, kPage, PROT_READ | PROT_WRITE), 0);
+  auto* near = reinterpret_cast<Record*>(low);
+  auto* far = reinterpret_cast<Record*>(low + kApart);
+  for (size_t size : {20u, 100u}) {
+    SCOPED_TRACE(size);
+    std::vector<Record> records(size);
+    for (size_t i = 0; i < size; ++i) records[i] = {static_cast<uint32_t>(10 + i), static_cast<int32_t>(i)};
+    *near = {1, -1};
+    *far = {5, -2};
+    NodeHeap heap = Heap_New();
+    reference::Heap ref;
+    auto add = [&](Record* r) {
+      heap = Heap_AddElement(heap, r);
+      reference::add(ref, reinterpret_cast<uintptr_t>(r));
+    };
+    auto heapify = [&](Record* r) {
+      Heap_Heapify(heap, r);
+      reference::heapify(ref, reinterpret_cast<uintptr_t>(r));
+    };
+    add(near);
+    for (auto& r : records) add(&r);
+    heapify(far);  // absent: the near record, first in the heap, stays
+    add(far);
+    far->key = 1000;
+    heapify(far);
+    near->key = 1000;
+    heapify(near);
+    EXPECT_EQ(heap[0], ref.count);
+    for (uintptr_t w = 1; w <= ref.count; ++w) EXPECT_EQ(heap[w], ref.slot[w]) << "slot " << w;
+    Heap_Free(heap);
+  }
+  munmap(space, kApart + kPage);
+}
+
 TEST(HeapBlock, ShapeFollowsTheCountAndKeepsStaleSlots) {
   NodeHeap heap = Heap_New();
   EXPECT_EQ(heap_block_words(heap), 1u);
@@ -139,21 +186,46 @@ TEST(HeapBlock, ShapeFollowsTheCountAndKeepsStaleSlots) {
   Heap_Free(fresh);
 }
 
-// One pool request per Heap_New and per growing insertion, none otherwise,
-// so that the pool's failure switch can aim at a given call.
+// One pool request per Heap_New and per insertion that outgrows the
+// block's capacity, none otherwise, so that the pool's failure switch can
+// aim at a given call. The capacity grows geometrically and Heap_Clear sets
+// it back, so every fill asks again.
 TEST(HeapBlock, PoolRequestsAreOnePerGrowth) {
   auto requests = [] { return pool_stats(heap_pool()).requests; };
-  std::vector<Record> records(100);
+  std::vector<Record> records(1000);
   const uint64_t start = requests();
   NodeHeap heap = Heap_New();
   EXPECT_EQ(requests(), start + 1);
-  for (auto& r : records) heap = Heap_AddElement(heap, &r);
-  EXPECT_EQ(requests(), start + 101);
-  Heap_GetMin(heap);
-  heap = Heap_AddElement(heap, &records[0]);  // the block is big enough
-  EXPECT_EQ(requests(), start + 101);
-  heap = Heap_AddElement(heap, &records[1]);
-  EXPECT_EQ(requests(), start + 102);
+  const size_t first_capacity = heap_capacity_words(heap);
+  EXPECT_GE(first_capacity, 1u);
+  for (int fill = 0; fill < 2; ++fill) {
+    SCOPED_TRACE(fill == 0 ? "new heap" : "cleared heap");
+    uint64_t expected = requests();
+    size_t growths = 0;
+    for (auto& r : records) {
+      const size_t capacity = heap_capacity_words(heap);
+      const bool grows = capacity < static_cast<size_t>(Heap_Size(heap)) + 2;
+      heap = Heap_AddElement(heap, &r);
+      ASSERT_NE(heap, nullptr);
+      if (grows) {
+        ++expected;
+        ++growths;
+        EXPECT_GE(heap_capacity_words(heap), 2 * capacity);
+      } else {
+        EXPECT_EQ(heap_capacity_words(heap), capacity);
+      }
+      ASSERT_EQ(requests(), expected);
+      ASSERT_GE(heap_capacity_words(heap), heap_block_words(heap));
+    }
+    EXPECT_GE(growths, 2u);
+    EXPECT_LE(growths, 10u) << "grown by doubling";
+    Heap_GetMin(heap);
+    heap = Heap_AddElement(heap, &records[0]);  // within the capacity
+    EXPECT_EQ(requests(), expected);
+    heap = Heap_Clear(heap);
+    EXPECT_EQ(requests(), expected) << "shrinking asks nothing";
+    EXPECT_EQ(heap_capacity_words(heap), first_capacity);
+  }
   Heap_Free(heap);
 }
 
@@ -182,32 +254,40 @@ TEST(HeapBadInput, NullHandlesAndElementsGiveSafeResults) {
 }
 
 // The block cannot grow: 0, and the heap goes on as if the call was never
-// made, on a small heap and on one that keeps a slot index.
+// made, on a small heap and on one that keeps a slot index. The heap is
+// first filled to its capacity, so that the insertion must ask the pool.
 TEST(HeapFailure, FailedGrowthLeavesTheHeapIntactAndUsable) {
   for (size_t size : {0u, 1u, 5u, 200u}) {
     SCOPED_TRACE(size);
-    std::vector<Record> records(size + 2);
+    std::vector<Record> records(size + 2000);
     for (size_t i = 0; i < records.size(); ++i)
       records[i] = {static_cast<uint32_t>((i * 37) % 11), static_cast<int32_t>(i)};
     NodeHeap heap = Heap_New();
-    for (size_t i = 0; i < size; ++i) heap = Heap_AddElement(heap, &records[i]);
+    size_t added = 0;
+    for (; added < size; ++added) heap = Heap_AddElement(heap, &records[added]);
     if (size > 0) Heap_Heapify(heap, &records[0]);
+    // Fill the room but for its last word.
+    while (added + 2 <= heap_capacity_words(heap)) heap = Heap_AddElement(heap, &records[added++]);
+    ASSERT_LT(added, records.size());
+    ASSERT_EQ(heap_capacity_words(heap), added + 1);
     const HeapLookup lookup = heap_lookup(heap);
     const auto before = slots(heap);
     const size_t words = heap_block_words(heap);
+    const size_t capacity = heap_capacity_words(heap);
 
     pool_fail_nth(heap_pool(), 1);
-    EXPECT_EQ(Heap_AddElement(heap, &records[size]), nullptr);
+    EXPECT_EQ(Heap_AddElement(heap, &records[added]), nullptr);
     EXPECT_EQ(heap_pool().fail_at, 0u) << "the switch fired";
     pool_fail_nth(heap_pool(), 0);
-    EXPECT_EQ(Heap_Size(heap), static_cast<int32_t>(size));
+    EXPECT_EQ(Heap_Size(heap), static_cast<int32_t>(added));
     EXPECT_EQ(slots(heap), before);
     EXPECT_EQ(heap_block_words(heap), words);
+    EXPECT_EQ(heap_capacity_words(heap), capacity);
     EXPECT_EQ(heap_lookup(heap), lookup);
 
-    // Still a working heap: the rest goes in and everything comes out in order.
-    heap = Heap_AddElement(heap, &records[size]);
-    heap = Heap_AddElement(heap, &records[size + 1]);
+    // Still a working heap: more goes in and everything comes out in order.
+    heap = Heap_AddElement(heap, &records[added]);
+    heap = Heap_AddElement(heap, &records[added + 1]);
     records[1].key += 5;
     Heap_Heapify(heap, &records[1]);
     uint32_t last = 0;
@@ -217,7 +297,7 @@ TEST(HeapFailure, FailedGrowthLeavesTheHeapIntactAndUsable) {
       last = r->key;
       ++taken;
     }
-    EXPECT_EQ(taken, size + 2);
+    EXPECT_EQ(taken, added + 2);
     Heap_Free(heap);
   }
 }

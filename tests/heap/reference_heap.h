@@ -24,9 +24,6 @@ inline uint32_t ukey(uintptr_t e) {
 
 inline int32_t skey(uintptr_t e) { return static_cast<int32_t>(ukey(e)); }
 
-// True when add() has to grow the block, i.e. when the library asks its pool.
-inline bool add_grows(const Heap& h) { return h.slot.size() < h.count + 2; }
-
 inline void add(Heap& h, uintptr_t e) {
   h.slot.resize(h.count + 2);  // may shrink: the block takes count + 2 words
   h.count += 1;
