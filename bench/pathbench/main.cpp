@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
   progress.enabled = !options.quiet;
   progress.map_count = static_cast<int>(maps.size());
   size_t problem_count = 0;
-  const bool text_to_stdout =
-      options.csv_path != "-" && options.json_path != "-" && options.markdown_path != "-";
+  const bool text_to_stdout = options.csv_path != "-" && options.json_path != "-" &&
+                              options.markdown_path != "-" && options.summary_path != "-";
   try {
     if (text_to_stdout) write_text_header(std::cout);
     for (size_t m = 0; m < maps.size(); ++m) {
@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     write_to(options.csv_path, run, write_csv);
     write_to(options.json_path, run, write_json);
     write_to(options.markdown_path, run, write_markdown);
+    write_to(options.summary_path, run, write_summary);
     if (!options.plot_path.empty()) write_plot(options.plot_path, run);
   } catch (const std::exception& e) {
     progress_done(progress);

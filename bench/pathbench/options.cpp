@@ -74,7 +74,8 @@ const char* const kUsage =
     "  --buckets A-B     only the problems of buckets A to B (or --buckets A)\n"
     "  --csv FILE        per map and search figures as CSV ('-' = stdout)\n"
     "  --json FILE       everything as JSON ('-' = stdout)\n"
-    "  --markdown FILE   the summary table as Markdown ('-' = stdout)\n"
+    "  --markdown FILE   the full table as Markdown ('-' = stdout)\n"
+    "  --summary FILE    a short Markdown table: medians and path quality\n"
     "  --plot FILE.png   median time per bucket, drawn with gnuplot\n"
     "  --threads LIST    also measure throughput on N threads, e.g. 1,2,4,all\n"
     "  --searches LIST   run only these of JPS_Fast,A_pathfind,reference (for\n"
@@ -108,6 +109,8 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
       options.json_path = value();
     } else if (arg == "--markdown") {
       options.markdown_path = value();
+    } else if (arg == "--summary") {
+      options.summary_path = value();
     } else if (arg == "--plot") {
       options.plot_path = value();
       if (options.plot_path == "-") bad("--plot needs a file name");
@@ -122,9 +125,11 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
     }
   }
   int stdout_users = 0;
-  for (const std::string* path : {&options.csv_path, &options.json_path, &options.markdown_path})
+  for (const std::string* path :
+       {&options.csv_path, &options.json_path, &options.markdown_path, &options.summary_path})
     stdout_users += *path == "-";
-  if (stdout_users > 1) bad("only one of --csv, --json and --markdown can write to standard output");
+  if (stdout_users > 1)
+    bad("only one of --csv, --json, --markdown and --summary can write to standard output");
   if (options.inputs.empty() && !options.help) bad("no map or folder given");
   return options;
 }

@@ -14,6 +14,7 @@ struct Options {
   std::string csv_path;  // "-" for standard output
   std::string json_path;
   std::string markdown_path;
+  std::string summary_path;  // the short table of the README
   std::string plot_path;
   std::vector<int32_t> thread_counts;       // empty: no scaling run
   bool run_search[3] = {true, true, true};  // indexed by SearchId

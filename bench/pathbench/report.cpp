@@ -176,6 +176,19 @@ void write_markdown(std::ostream& out, const RunReport& run) {
       << run.command << "\n```\n";
 }
 
+void write_summary(std::ostream& out, const RunReport& run) {
+  out << "| map | JPS_Fast µs | A_pathfind µs | reference A* µs | reference / JPS_Fast "
+         "| length / optimum, JPS_Fast | length / optimum, A_pathfind |\n"
+         "|---|--:|--:|--:|--:|--:|--:|\n";
+  for (const MapReport& map : run.maps) {
+    const SearchStats* s = map.search;
+    out << format("| %s | %.1f | %.1f | %.1f | %s | %.3f | %.3f |\n", map.name.c_str(), s[kJpsFast].median_us,
+                  s[kAPathfind].median_us, s[kReference].median_us,
+                  times(s[kReference].median_us, s[kJpsFast].median_us).c_str(), s[kJpsFast].ratio_mean,
+                  s[kAPathfind].ratio_mean);
+  }
+}
+
 void write_plot(const std::string& png_path, const RunReport& run) {
   if (run.maps.empty()) throw std::runtime_error("--plot: nothing to draw");
   if (png_path.find_first_of("'\n") != std::string::npos)

@@ -16,6 +16,8 @@ void write_text_map(std::ostream& out, const MapReport& map);
 void write_csv(std::ostream& out, const RunReport& run);
 void write_json(std::ostream& out, const RunReport& run);
 void write_markdown(std::ostream& out, const RunReport& run);
+// The short form: per map the three medians and the mean path quality.
+void write_summary(std::ostream& out, const RunReport& run);
 
 // Median time per bucket, one panel per map, through gnuplot and a
 // temporary data file. Throws std::runtime_error when gnuplot fails.

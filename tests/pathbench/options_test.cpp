@@ -11,14 +11,16 @@
 using namespace pathbench;
 
 TEST(Options, ReadsEveryOption) {
-  const Options o = parse_options({"--buckets", "3-7", "--csv", "-", "--json", "r.json", "--markdown", "t.md",
-                                   "--plot", "p.png", "--threads", "1,2,all,2", "--quiet", "a.map", "dir"},
-                                  16);
+  const Options o =
+      parse_options({"--buckets", "3-7", "--csv", "-", "--json", "r.json", "--markdown", "t.md", "--summary",
+                     "s.md", "--plot", "p.png", "--threads", "1,2,all,2", "--quiet", "a.map", "dir"},
+                    16);
   EXPECT_EQ(o.bucket_first, 3);
   EXPECT_EQ(o.bucket_last, 7);
   EXPECT_EQ(o.csv_path, "-");
   EXPECT_EQ(o.json_path, "r.json");
   EXPECT_EQ(o.markdown_path, "t.md");
+  EXPECT_EQ(o.summary_path, "s.md");
   EXPECT_EQ(o.plot_path, "p.png");
   EXPECT_EQ(o.thread_counts, (std::vector<int32_t>{1, 2, 16}));
   EXPECT_TRUE(o.quiet);
@@ -53,7 +55,8 @@ TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
       {{"--threads", "0", "m.map"}, "--threads: 0 is not between 1 and 1024"},
       {{"--threads", "2,,4", "m.map"}, "--threads: \"\" is not a whole number"},
       {{"--threads", "many", "m.map"}, "\"many\" is not a whole number"},
-      {{"--csv", "-", "--json", "-", "m.map"}, "only one of --csv, --json and --markdown"},
+      {{"--csv", "-", "--json", "-", "m.map"}, "only one of --csv, --json, --markdown and --summary"},
+      {{"--markdown", "-", "--summary", "-", "m.map"}, "can write to standard output"},
       {{"--plot", "-", "m.map"}, "--plot needs a file name"},
       {{"--searches", "JPS_Fast,Dijkstra", "m.map"}, "--searches: unknown search \"Dijkstra\""},
   };
