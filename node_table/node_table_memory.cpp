@@ -5,9 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "memory_pool/spin_lock.h"
 #include "node_table/node_table_internal.h"
 #include "node_table/node_table_layout.h"
+#include "node_table/spin_lock.h"
 
 namespace node_table {
 namespace {
