@@ -19,11 +19,62 @@ PoolBlock* header_of(const void* block) { return static_cast<PoolBlock*>(const_c
 
 void* data_of(PoolBlock* header) { return header + 1; }
 
-std::atomic<unsigned> g_next_shard{0};
+constexpr unsigned kSharedShard = kPoolShards;
 
-PoolShard& my_shard(MemoryPool& pool) {
-  thread_local const unsigned shard = g_next_shard.fetch_add(1, std::memory_order_relaxed) % kPoolShards;
-  return pool.shards[shard];
+// Which shards a live thread owns, for every pool of this library.
+std::atomic<bool> g_shard_taken[kPoolShards];
+
+// This thread's shard + 1, 0 before its first request. The libraries are
+// loaded with the program (never dlopen'ed), so the initial-exec model
+// holds and the variable is read without a call into the dynamic linker.
+thread_local unsigned t_shard_plus_one __attribute__((tls_model("initial-exec"))) = 0;
+
+// Hands the thread's shard back when the thread ends. Whatever the thread
+// does with the pools after that (other thread-local destructors) goes to
+// the shared shard.
+struct ShardClaim {
+  unsigned shard = kSharedShard;
+  ~ShardClaim() {
+    t_shard_plus_one = kSharedShard + 1;
+    if (shard != kSharedShard) g_shard_taken[shard].store(false, std::memory_order_release);
+  }
+};
+
+[[gnu::noinline]] unsigned claim_shard() {
+  static thread_local ShardClaim claim;
+  for (unsigned i = 0; i < kPoolShards; ++i) {
+    bool expected = false;
+    // Acquire: the shard's last owner has finished writing it.
+    if (!g_shard_taken[i].load(std::memory_order_relaxed) &&
+        g_shard_taken[i].compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+      claim.shard = i;
+      break;
+    }
+  }
+  t_shard_plus_one = claim.shard + 1;
+  return claim.shard;
+}
+
+// The calling thread's counters, and whether it is their only writer.
+struct ShardRef {
+  PoolShard& shard;
+  bool owned;
+};
+
+ShardRef my_shard(MemoryPool& pool) {
+  unsigned plus_one = t_shard_plus_one;
+  if (plus_one == 0) [[unlikely]]
+    plus_one = claim_shard() + 1;
+  return ShardRef{pool.shards[plus_one - 1], plus_one - 1 != kSharedShard};
+}
+
+template <typename T>
+void bump(const ShardRef& me, std::atomic<T>& counter, T delta) {
+  if (me.owned) {
+    counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+  } else {
+    counter.fetch_add(delta, std::memory_order_relaxed);
+  }
 }
 
 uint64_t total_requests(MemoryPool& pool) {
@@ -32,27 +83,28 @@ uint64_t total_requests(MemoryPool& pool) {
   return n;
 }
 
-// True when this request must fail; counts the request either way. Only
-// while the switch is armed (tests, one thread) are requests numbered
-// across the shards.
-bool request_fails(MemoryPool& pool) {
-  PoolShard& shard = my_shard(pool);
-  if (pool.fail_at.load(std::memory_order_relaxed) == 0) {
-    shard.requests.fetch_add(1, std::memory_order_relaxed);
-    return false;
-  }
+// While the switch is armed (tests, one thread) requests are numbered
+// across the shards, under the lock.
+[[gnu::noinline]] bool armed_request_fails(MemoryPool& pool, const ShardRef& me) {
   std::lock_guard<std::mutex> guard(pool.lock);
   const uint64_t n = total_requests(pool) + 1;
-  shard.requests.fetch_add(1, std::memory_order_relaxed);
+  bump<uint64_t>(me, me.shard.requests, 1);
   if (n != pool.fail_at.load(std::memory_order_relaxed)) return false;
   pool.fail_at.store(0, std::memory_order_relaxed);
   return true;
 }
 
-void count_block(MemoryPool& pool, int64_t blocks, int64_t bytes) {
-  PoolShard& shard = my_shard(pool);
-  if (blocks) shard.live_blocks.fetch_add(blocks, std::memory_order_relaxed);
-  shard.live_bytes.fetch_add(bytes, std::memory_order_relaxed);
+// True when this request must fail; counts the request either way.
+bool request_fails(MemoryPool& pool, const ShardRef& me) {
+  if (pool.fail_at.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    return armed_request_fails(pool, me);
+  bump<uint64_t>(me, me.shard.requests, 1);
+  return false;
+}
+
+void count_block(const ShardRef& me, int64_t blocks, int64_t bytes) {
+  if (blocks) bump(me, me.shard.live_blocks, blocks);
+  bump(me, me.shard.live_bytes, bytes);
 }
 
 // The list is changed with the lock held.
@@ -84,7 +136,8 @@ void relink_moved(MemoryPool& pool, PoolBlock* moved) {
 }  // namespace
 
 void* pool_alloc(MemoryPool& pool, size_t bytes) {
-  if (bytes > kMaxBytes || request_fails(pool)) return nullptr;
+  const ShardRef me = my_shard(pool);
+  if (bytes > kMaxBytes || request_fails(pool, me)) return nullptr;
   auto* h = static_cast<PoolBlock*>(std::calloc(1, sizeof(PoolBlock) + bytes));
   if (!h) return nullptr;
   h->size = bytes;
@@ -93,7 +146,7 @@ void* pool_alloc(MemoryPool& pool, size_t bytes) {
     std::lock_guard<std::mutex> guard(pool.lock);
     link(pool, h);
   }
-  count_block(pool, 1, static_cast<int64_t>(bytes));
+  count_block(me, 1, static_cast<int64_t>(bytes));
   return data_of(h);
 }
 
@@ -104,12 +157,13 @@ void* pool_resize(MemoryPool& pool, void* block, size_t bytes) {
   // the caller's to change; only its links are shared.
   PoolBlock* h = header_of(block);
   const size_t old_size = h->size;
+  const ShardRef me = my_shard(pool);
   if (bytes <= old_size) {  // shrinking keeps the room for later growth
     h->size = bytes;
-    count_block(pool, 0, -static_cast<int64_t>(old_size - bytes));
+    count_block(me, 0, -static_cast<int64_t>(old_size - bytes));
     return block;
   }
-  if (request_fails(pool)) return nullptr;
+  if (request_fails(pool, me)) return nullptr;
   if (bytes > h->capacity) {
     size_t capacity = h->capacity + h->capacity / 2;
     if (capacity < bytes) capacity = bytes;
@@ -123,7 +177,7 @@ void* pool_resize(MemoryPool& pool, void* block, size_t bytes) {
   }
   std::memset(static_cast<char*>(data_of(h)) + old_size, 0, bytes - old_size);
   h->size = bytes;
-  count_block(pool, 0, static_cast<int64_t>(bytes - old_size));
+  count_block(me, 0, static_cast<int64_t>(bytes - old_size));
   return data_of(h);
 }
 
@@ -135,7 +189,7 @@ void pool_free(MemoryPool& pool, void* block) {
     std::lock_guard<std::mutex> guard(pool.lock);
     unlink(pool, h);
   }
-  count_block(pool, -1, -static_cast<int64_t>(size));
+  count_block(my_shard(pool), -1, -static_cast<int64_t>(size));
   std::free(h);
 }
 

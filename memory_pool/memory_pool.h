@@ -25,9 +25,13 @@
 
 struct PoolBlock;
 
-// Counters are spread over cache-line sized shards, one per thread (modulo
-// kPoolShards), so that threads growing their own blocks do not fight over
-// one line; the totals are the sums.
+// Counters are kept in cache-line sized shards. A thread claims a shard of
+// its own on its first request (the claim covers every pool of the
+// library) and hands it back when it ends; the shard then has one writer,
+// which updates it with plain loads and stores instead of locked
+// read-modify-writes, and threads do not fight over one line. Threads
+// beyond kPoolShards at a time share the last shard and update it
+// atomically. The totals are the sums.
 inline constexpr unsigned kPoolShards = 16;
 
 struct alignas(64) PoolShard {
@@ -37,10 +41,10 @@ struct alignas(64) PoolShard {
 };
 
 struct MemoryPool {
-  std::mutex lock;                   // guards `blocks`, the blocks' links, armed requests
-  PoolBlock* blocks = nullptr;       // intrusive list of live blocks
-  std::atomic<uint64_t> fail_at{0};  // request number that fails; 0 = none
-  PoolShard shards[kPoolShards];
+  std::mutex lock;                    // guards `blocks`, the blocks' links, armed requests
+  PoolBlock* blocks = nullptr;        // intrusive list of live blocks
+  std::atomic<uint64_t> fail_at{0};   // request number that fails; 0 = none
+  PoolShard shards[kPoolShards + 1];  // the last one is shared
 };
 
 // A zero-filled block of `bytes` bytes (0 gives a valid empty block), or

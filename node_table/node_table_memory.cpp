@@ -7,13 +7,14 @@
 
 #include "node_table/node_table_internal.h"
 #include "node_table/node_table_layout.h"
+#include "node_table/spin_lock.h"
 
 namespace node_table {
 namespace {
 
 struct NodeTableState {
   MemoryPool pool;
-  std::mutex cache_lock;                // guards the fields below
+  SpinLock cache_lock;                  // guards the fields below; held briefly
   NodeTableData* cache_head = nullptr;  // most recently given back first
   size_t cached_tables = 0;
   size_t cached_bytes = 0;
@@ -98,7 +99,7 @@ void renew(NodeTableData* t) {
 NodeTableData* memory_take(int32_t area_size) {
   NodeTableData* t = nullptr;
   {
-    std::lock_guard<std::mutex> guard(g_state.cache_lock);
+    std::lock_guard<SpinLock> guard(g_state.cache_lock);
     for (NodeTableData** link = &g_state.cache_head; *link; link = &(*link)->next_cached) {
       if ((*link)->area_size == area_size) {
         t = *link;
@@ -116,7 +117,7 @@ NodeTableData* memory_take(int32_t area_size) {
   }
   t = allocate(area_size);
   if (!t) {
-    std::lock_guard<std::mutex> guard(g_state.cache_lock);
+    std::lock_guard<SpinLock> guard(g_state.cache_lock);
     --g_state.live_tables;
   }
   return t;
@@ -127,7 +128,7 @@ void memory_give(NodeTableData* t) {
   t->cached_bytes = memory_bytes(t);
   NodeTableData* evicted = nullptr;
   {
-    std::lock_guard<std::mutex> guard(g_state.cache_lock);
+    std::lock_guard<SpinLock> guard(g_state.cache_lock);
     --g_state.live_tables;
     if (g_state.caching.load(std::memory_order_relaxed) && t->cached_bytes <= kNodeTableCacheBytes) {
       t->next_cached = g_state.cache_head;
@@ -165,7 +166,7 @@ MemoryPool& node_table_pool() { return g_state.pool; }
 void node_table_drop_cache() {
   NodeTableData* list;
   {
-    std::lock_guard<std::mutex> guard(g_state.cache_lock);
+    std::lock_guard<SpinLock> guard(g_state.cache_lock);
     list = g_state.cache_head;
     g_state.cache_head = nullptr;
     g_state.cached_tables = 0;
@@ -184,7 +185,7 @@ void node_table_set_caching(bool on) {
 }
 
 NodeTableMemory node_table_memory() {
-  std::lock_guard<std::mutex> guard(g_state.cache_lock);
+  std::lock_guard<SpinLock> guard(g_state.cache_lock);
   const PoolStats stats = pool_stats(g_state.pool);
   return NodeTableMemory{g_state.live_tables, stats.live_bytes - g_state.cached_bytes, g_state.cached_tables,
                          g_state.cached_bytes};
