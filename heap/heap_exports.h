@@ -8,9 +8,11 @@
  * words 1..n the addresses in heap order (children of slot i are 2i and
  * 2i + 1). Operations that resize the block return its address anew; go on
  * with the returned handle. Insertion, removal and Heapify are O(log n).
- * Memory: one word per element (the block is resized to count + 1 words on
- * every insertion, in amortised O(1)), plus 36 to 72 bytes per element for
- * the slot index once Heapify is used on 32 or more elements.
+ * Memory: one word per element, and up to as much again as spare room (the
+ * block is count + 1 words after every insertion; its room doubles when it
+ * runs out, so only those insertions allocate and can fail), plus 36 to 72
+ * bytes per element for the slot index once Heapify is used on 32 or more
+ * elements.
  * Blocks come from the library's private pool, released when it unloads.
  * A heap must not be used by two threads at once; different heaps may. */
 #ifndef CORVATH_HEAP_EXPORTS_H
