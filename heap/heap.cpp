@@ -5,17 +5,17 @@
 // caller sees it (`words`: count + 1 after every insertion, unchanged by
 // GetMin) is kept apart from the room the allocation has (`capacity`),
 // which grows by doubling: an insertion within the room asks the pool
-// nothing, so it cannot fail. Keys are read
-// through the addresses on every comparison, never cached, since callers
-// change them in place.
+// nothing, so it cannot fail. Keys are read through the addresses on every
+// comparison, never cached, since callers change them in place.
 //
 // Finding the element of Heap_Heapify: a scan from slot 1 (eight slots a
-// step) costs O(n) and dominates big searches, so once a heap holds enough elements for
-// Heapify to be asked, the header's slot index (element address -> slot,
-// updated on every move without hashing) answers in O(1). While one address stands in two
-// slots the index cannot tell which comes first, so it is dropped and the
-// scan decides until the heap is empty again. Either way the slot found is
-// the one the scan would find, and every result is the plain algorithm's.
+// step) costs O(n) and dominates big searches, so once a heap holds enough
+// elements for Heapify to be asked, the header's slot index (element
+// address -> slot, updated on every move without hashing) answers in O(1).
+// While one address stands in two slots the index cannot tell which comes
+// first, so it is dropped and the scan decides until the heap is empty
+// again. Either way the slot found is the one the scan would find, and every
+// result is the plain algorithm's.
 #include "heap/heap_exports.h"
 
 #include <cstring>

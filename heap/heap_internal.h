@@ -5,8 +5,8 @@
 // exactly one per Heap_New, per Heap_Clear(0) and per Heap_AddElement that
 // needs more words than the block's capacity (which doubles; Heap_New and
 // Heap_Clear set it back to a small first size), so its failure switch
-// makes those calls fail and nothing else. A failure in heap_index_pool() only makes Heap_Heapify
-// scan the slots, with the same results.
+// makes those calls fail and nothing else. A failure in heap_index_pool()
+// only makes Heap_Heapify scan the slots, with the same results.
 #pragma once
 
 #include <cstddef>
