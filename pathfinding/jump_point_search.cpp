@@ -1,172 +1,40 @@
-// JPS_Fast: best-first search over jump points. Straight moves are single
-// word-wise scans of the wall maps; diagonal walks launch a row and a
-// column scan from every diagonal cell they pass. Each call owns a fresh
-// node table and heap and frees both before it returns.
-#include <cstdlib>
+// JPS_Fast: the checks of its arguments, then the copy of the search that
+// this processor can run.
+#include <atomic>
 
-#include "common/node_table_imports.h"
-#include "heap/heap_exports.h"
-#include "message_box/message_box.h"
 #include "pathfinding/area_state.h"
-#include "pathfinding/jump_scan.h"
+#include "pathfinding/jump_search_code.h"
 #include "pathfinding/pathfinding_exports.h"
 
 namespace {
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kClosed = 2;
+std::atomic<JumpSearchCode> g_chosen_code{JumpSearchCode::Automatic};
 
-// What one search works on. The area's fields are copied in so that the
-// compiler keeps them in registers across the calls into the other
-// libraries.
-struct Search {
-  NodeTable table;
-  NodeHeap heap;
-  const uint8_t* rows;
-  const uint8_t* columns;
-  int32_t stride;
-  int32_t size;
-  int32_t goal_x;
-  int32_t goal_y;
-};
-
-inline int32_t estimate(const Search& s, int32_t x, int32_t y) {
-  return 10 * (std::abs(s.goal_x - x) + std::abs(s.goal_y - y));
-}
-
-// A successor (x, y) of `from`, found by the branch `code`. The code is kept
-// only by the record this creates; a cheaper way found later changes the
-// cost and the parent but never the code. False when memory ran out.
-[[gnu::always_inline]] inline bool relax(Search& s, PathNode* from, int32_t x, int32_t y, int32_t code) {
-  const int32_t g = from->G + 10 * (std::abs(x - from->X) + std::abs(y - from->Y));
-  PathNode* node = Hash_Search(s.table, x, y);
-  if (node) {
-    if (node->G <= g) return true;
-    node->G = g;
-    node->F = g + estimate(s, x, y);
-    node->Parent = from;
-    if (node->State == kOpen) {
-      Heap_Heapify(s.heap, node);
-      return true;
-    }
-    node->State = kOpen;
-  } else {
-    node = Hash_Add(s.table, x, y, g + estimate(s, x, y), g, x, y, kOpen, code, from, 0);
-    if (!node) return false;
-  }
-  NodeHeap grown = Heap_AddElement(s.heap, node);
-  if (!grown) return false;
-  s.heap = grown;
-  return true;
-}
-
-inline bool bit(const uint8_t* line_start, int32_t pos) {
-  return (line_start[pos >> 3] >> (7 - (pos & 7))) & 1;
-}
-
-// Scans from a diagonal cell, given the start of its row in WallRows and of
-// its column in WallColumns.
-template <int kStep>
-inline int32_t scan_row_at(const Search& s, const uint8_t* row, int32_t x, int32_t y) {
-  return kStep > 0 ? jump_scan::higher_at(row, x, y, s.stride, s.size, s.goal_x, s.goal_y)
-                   : jump_scan::lower_at(row, x, y, s.stride, s.size, s.goal_x, s.goal_y);
-}
-
-template <int kStep>
-inline int32_t scan_column_at(const Search& s, const uint8_t* column, int32_t x, int32_t y) {
-  return kStep > 0 ? jump_scan::higher_at(column, y, x, s.stride, s.size, s.goal_y, s.goal_x)
-                   : jump_scan::lower_at(column, y, x, s.stride, s.size, s.goal_y, s.goal_x);
-}
-
-// One diagonal walk from `from`: it goes on past its jump points until two
-// walls touching at a corner, or a wall, end it. The corner test reads the
-// cell beside the walk in the row from WallRows and the one in the column
-// from WallColumns (the maps hold the same walls), the lines the scans read
-// next anyway.
-template <int kSx, int kSy>
-bool walk(Search& s, PathNode* from, int32_t code) {
-  int32_t x = from->X, y = from->Y;
-  const int64_t stride = s.stride;
-  const uint8_t* row = s.rows + y * stride;
-  const uint8_t* column = s.columns + x * stride;
-  for (;;) {
-    if (bit(row, x + kSx) && bit(column, y + kSy)) return true;
-    x += kSx;
-    y += kSy;
-    row += kSy * stride;
-    column += kSx * stride;
-    int32_t r = scan_row_at<kSx>(s, row, x, y);
-    if (r == s.size) return true;
-    if (r != 0 && !relax(s, from, r, y, code)) return false;
-    r = scan_column_at<kSy>(s, column, x, y);
-    if (r != 0 && !relax(s, from, x, r, code)) return false;
-  }
-}
-
-// The eight branches of one expansion; the one going straight back the way
-// the record was first reached is skipped.
-bool expand(Search& s, PathNode* n) {
-  const int32_t x = n->X, y = n->Y, dir = n->Direction;
-  const uint8_t* row = s.rows + static_cast<int64_t>(y) * s.stride;
-  const uint8_t* column = s.columns + static_cast<int64_t>(x) * s.stride;
-  int32_t r;
-  if (dir != 2) {
-    r = scan_row_at<+1>(s, row, x + 1, y);
-    if (r != 0 && r != s.size && !relax(s, n, r, y, 1)) return false;
-  }
-  if (dir != 1) {
-    r = scan_row_at<-1>(s, row, x - 1, y);
-    if (r != 0 && r != s.size && !relax(s, n, r, y, 2)) return false;
-  }
-  if (dir != 4) {
-    r = scan_column_at<+1>(s, column, x, y + 1);
-    if (r != 0 && r != s.size && !relax(s, n, x, r, 3)) return false;
-  }
-  if (dir != 3) {
-    r = scan_column_at<-1>(s, column, x, y - 1);
-    if (r != 0 && r != s.size && !relax(s, n, x, r, 4)) return false;
-  }
-  if (dir != 8 && !walk<+1, +1>(s, n, 5)) return false;
-  if (dir != 7 && !walk<+1, -1>(s, n, 6)) return false;
-  if (dir != 6 && !walk<-1, +1>(s, n, 7)) return false;
-  if (dir != 5 && !walk<-1, -1>(s, n, 8)) return false;
-  return true;
-}
-
-// The list from the Parent chain (start first), then a turn point before
-// every waypoint that is neither straight nor diagonal from the one before:
-// the end of the diagonal leg, from which a straight leg reaches it.
-bool write_path(const PathNode* goal, int32_t start_x, int32_t start_y, PathList* list) {
-  for (const PathNode* p = goal; p; p = p->Parent)
-    if (!PathList_Insert(list, p->X, p->Y)) return false;
-  int32_t px = start_x, py = start_y;
-  PathList_Reset(list);
-  PathPoint point;
-  while (PathList_Next(list, &point)) {
-    const int32_t dx = point.X - px, dy = point.Y - py;
-    const int32_t adx = std::abs(dx), ady = std::abs(dy);
-    if (dx != 0 && dy != 0 && adx != ady) {
-      const int32_t b = (dx > 0) == (dy > 0) ? 1 : -1;
-      const bool vertical_leg = adx < ady;
-      const int32_t tx = vertical_leg ? px + dx : px + dy * b;
-      const int32_t ty = vertical_leg ? py + dx * b : py + dy;
-      if (!PathList_Insert(list, tx, ty)) return false;
-      PathList_Next(list, &point);  // back onto the waypoint itself
-    }
-    px = point.X;
-    py = point.Y;
-  }
-  return true;
-}
-
-int32_t give_up(const Search& s, PathList* list) {
-  if (s.heap) Heap_Free(s.heap);
-  Hash_Free(s.table);
-  PathList_Clear(list);
-  return 0;
+bool processor_has_bits() {
+#if defined(CORVATH_JUMP_SEARCH_BITS)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
+         __builtin_cpu_supports("movbe");
+#else
+  return false;
+#endif
 }
 
 }  // namespace
+
+#if !defined(CORVATH_JUMP_SEARCH_BITS)
+// Never called: jump_search_bits_usable() is false in such a build.
+int32_t jump_search_bits(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList) {
+  return jump_search_plain(startX, startY, goalX, goalY, pathList);
+}
+#endif
+
+bool jump_search_bits_usable() {
+  static const bool usable = processor_has_bits();
+  return usable;
+}
+
+void jump_search_choose(JumpSearchCode code) { g_chosen_code.store(code, std::memory_order_relaxed); }
 
 extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
                             PathList* pathList) {
@@ -180,42 +48,8 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
     PathList_Clear(pathList);
     return 0;
   }
-
-  Search s{Hash_New(size / 10, 15, size),
-           nullptr,
-           g_area.wall_rows,
-           g_area.wall_columns,
-           g_area.row_stride,
-           size,
-           goalX,
-           goalY};
-  PathList_Clear(pathList);
-  s.heap = Heap_New();
-
-  PathNode* start =
-      Hash_Add(s.table, startX, startY, estimate(s, startX, startY), 0, startX, startY, kOpen, 0, nullptr, 0);
-  if (!start) {
-    message_box_show("debug", "l'élement n'a pas pu être ajouté à la Hash_table ");
-    return give_up(s, pathList);
-  }
-  NodeHeap grown = s.heap ? Heap_AddElement(s.heap, start) : nullptr;
-  if (!grown) {
-    message_box_show("debug", "Un element n'a pas pu etre ajouté au tas");
-    return give_up(s, pathList);
-  }
-  s.heap = grown;
-
-  // Heap_GetMin answers 0 exactly when the heap is empty.
-  while (PathNode* n = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
-    if (n->X == goalX && n->Y == goalY) {
-      Heap_Free(s.heap);
-      s.heap = nullptr;
-      if (!write_path(n, startX, startY, pathList)) return give_up(s, pathList);
-      Hash_Free(s.table);
-      return 1;
-    }
-    if (!expand(s, n)) return give_up(s, pathList);
-    n->State = kClosed;
-  }
-  return give_up(s, pathList);
+  const bool bits = jump_search_bits_usable() &&
+                    g_chosen_code.load(std::memory_order_relaxed) != JumpSearchCode::Plain;
+  return bits ? jump_search_bits(startX, startY, goalX, goalY, pathList)
+              : jump_search_plain(startX, startY, goalX, goalY, pathList);
 }

@@ -23,6 +23,10 @@
 // word is carried over from the previous word, so words do not overlap.
 // Reads reach at most 7 bytes past either end of a line, and one line
 // beyond the first and the last line; the maps' guards hold both.
+//
+// Everything here has internal linkage: the search is compiled once for
+// plain x86-64 and once with the bit instructions, and the linker must
+// never swap one translation unit's copy of a scan for the other's.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +35,7 @@
 #include "pathfinding/area_state.h"
 
 namespace jump_scan {
+namespace {
 
 inline uint64_t load_be64(const uint8_t* p) {
   uint64_t v;
@@ -149,11 +154,14 @@ inline int32_t scan_higher(uint32_t pos, int32_t line, const uint8_t* bitmap, in
                    goal_line);
 }
 
+}  // namespace
 }  // namespace jump_scan
 
 // The scans over the current area (RowStride and AreaSize from the module
 // state). `bitmap` is WallRows or WallColumns; `pos` and `line` must lie in
 // the area. Goal coordinates are in the same frame as pos and line.
+namespace {
+
 inline int32_t JPS_ScanLower(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goalPos,
                              int32_t goalLine) {
   return jump_scan::scan_lower(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride, g_area.area_size,
@@ -165,3 +173,5 @@ inline int32_t JPS_ScanHigher(int32_t pos, int32_t line, const uint8_t* bitmap, 
   return jump_scan::scan_higher(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride, g_area.area_size,
                                 goalPos, goalLine);
 }
+
+}  // namespace

@@ -3,6 +3,9 @@
 // the search, its scans, the heap's order or the node table that alters a
 // single waypoint of a single path shows here.
 //
+// Both copies of the search (plain x86-64 and bit instructions) must match
+// the one recording; the second runs only where the processor has them.
+//
 // CORVATH_RECORD_PATHS=1 rewrites the file from the current build instead;
 // do that only for an intended change of results.
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 
 #include "jps/jps_reference.h"
 #include "jps/jps_test_support.h"
+#include "pathfinding/jump_search_code.h"
 #include "support/grid_builders.h"
 #include "support/grid_reference.h"
 
@@ -146,24 +150,20 @@ std::vector<std::string> current_lines(bool check_reference) {
   return lines;
 }
 
-TEST(JpsRecordedPaths, ResultsMatchTheRecording) {
-  const char* record = std::getenv("CORVATH_RECORD_PATHS");
-  const bool recording = record && std::string(record) == "1";
-  const std::vector<std::string> lines = current_lines(recording);
-  if (recording) {
-    ASSERT_FALSE(HasFailure()) << "not recorded: results differ from the reference";
-    std::ofstream out(CORVATH_RECORDED_PATHS_FILE);
-    out << "# JPS_Fast on fixed areas: name, queries, paths found, digest of every waypoint.\n"
-        << "# Written by jps_recorded_paths_test with CORVATH_RECORD_PATHS=1.\n";
-    for (const std::string& l : lines) out << l << "\n";
-    ASSERT_TRUE(out.good()) << "cannot write " << CORVATH_RECORDED_PATHS_FILE;
-    GTEST_SKIP() << "recorded " << lines.size() << " areas to " << CORVATH_RECORDED_PATHS_FILE;
-  }
+std::vector<std::string> read_recording() {
   std::ifstream in(CORVATH_RECORDED_PATHS_FILE);
-  ASSERT_TRUE(in.good()) << "missing " << CORVATH_RECORDED_PATHS_FILE;
+  EXPECT_TRUE(in.good()) << "missing " << CORVATH_RECORDED_PATHS_FILE;
   std::vector<std::string> recorded;
   for (std::string l; std::getline(in, l);)
     if (!l.empty() && l[0] != '#') recorded.push_back(l);
+  return recorded;
+}
+
+void expect_recorded_results(JumpSearchCode code) {
+  jump_search_choose(code);
+  const std::vector<std::string> lines = current_lines(false);
+  jump_search_choose(JumpSearchCode::Automatic);
+  const std::vector<std::string> recorded = read_recording();
   ASSERT_EQ(recorded.size(), lines.size()) << "the recording holds a different set of areas";
   int changed = 0;
   for (size_t i = 0; i < lines.size(); ++i)
@@ -172,6 +172,31 @@ TEST(JpsRecordedPaths, ResultsMatchTheRecording) {
       ADD_FAILURE() << "results changed: now \"" << lines[i] << "\", recorded \"" << recorded[i] << "\"";
     }
   EXPECT_EQ(changed, 0);
+}
+
+bool recording_requested() {
+  const char* record = std::getenv("CORVATH_RECORD_PATHS");
+  return record && std::string(record) == "1";
+}
+
+TEST(JpsRecordedPaths, PlainCodeMatchesTheRecording) {
+  if (recording_requested()) {
+    const std::vector<std::string> lines = current_lines(true);
+    ASSERT_FALSE(HasFailure()) << "not recorded: results differ from the reference";
+    std::ofstream out(CORVATH_RECORDED_PATHS_FILE);
+    out << "# JPS_Fast on fixed areas: name, queries, paths found, digest of every waypoint.\n"
+        << "# Written by jps_recorded_paths_test with CORVATH_RECORD_PATHS=1.\n";
+    for (const std::string& l : lines) out << l << "\n";
+    ASSERT_TRUE(out.good()) << "cannot write " << CORVATH_RECORDED_PATHS_FILE;
+    GTEST_SKIP() << "recorded " << lines.size() << " areas to " << CORVATH_RECORDED_PATHS_FILE;
+  }
+  expect_recorded_results(JumpSearchCode::Plain);
+}
+
+TEST(JpsRecordedPaths, BitInstructionCodeMatchesTheRecording) {
+  if (recording_requested()) GTEST_SKIP() << "recording";
+  if (!jump_search_bits_usable()) GTEST_SKIP() << "this processor or build has no bit-instruction copy";
+  expect_recorded_results(JumpSearchCode::Bits);
 }
 
 }  // namespace

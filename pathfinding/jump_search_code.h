@@ -1,0 +1,24 @@
+// JPS_Fast exists twice in the library: once built for any x86-64, once
+// with the bit instructions (BMI1, BMI2, LZCNT, MOVBE) that every x86-64
+// processor since about 2013 has. The scans are shifts, byte swaps and
+// counts of zeros, which those instructions do in one step each. Both
+// copies come from the same source and return the same results; JPS_Fast
+// asks the processor once which one it may run.
+#pragma once
+
+#include <cstdint>
+
+#include "common/path_list.h"
+
+// The search behind JPS_Fast, after its checks of the arguments.
+int32_t jump_search_plain(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList);
+int32_t jump_search_bits(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList);
+
+// True when this build holds the copy with the bit instructions and the
+// processor has them.
+bool jump_search_bits_usable();
+
+// Testing: which copy JPS_Fast runs. Automatic is the default; Bits falls
+// back to Plain where it is not usable.
+enum class JumpSearchCode { Automatic, Plain, Bits };
+void jump_search_choose(JumpSearchCode code);
