@@ -48,8 +48,8 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
     PathList_Clear(pathList);
     return 0;
   }
-  const bool bits = jump_search_bits_usable() &&
-                    g_chosen_code.load(std::memory_order_relaxed) != JumpSearchCode::Plain;
+  const bool bits =
+      jump_search_bits_usable() && g_chosen_code.load(std::memory_order_relaxed) != JumpSearchCode::Plain;
   return bits ? jump_search_bits(startX, startY, goalX, goalY, pathList)
               : jump_search_plain(startX, startY, goalX, goalY, pathList);
 }
