@@ -1,6 +1,9 @@
 // JPS_Fast: the checks of its arguments, then the copy of the search that
 // this processor can run.
 #include <atomic>
+#if defined(CORVATH_JUMP_SEARCH_BITS)
+#include <cpuid.h>
+#endif
 
 #include "pathfinding/area_state.h"
 #include "pathfinding/jump_search_code.h"
@@ -10,11 +13,18 @@ namespace {
 
 std::atomic<JumpSearchCode> g_chosen_code{JumpSearchCode::Automatic};
 
+// Read from CPUID itself: not every compiler's __builtin_cpu_supports knows
+// LZCNT and MOVBE. These instructions need no operating system support.
 bool processor_has_bits() {
 #if defined(CORVATH_JUMP_SEARCH_BITS)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
-         __builtin_cpu_supports("movbe");
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool movbe = (c >> 22) & 1;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  const bool bmi1 = (b >> 3) & 1, bmi2 = (b >> 8) & 1;
+  if (!__get_cpuid(0x80000001u, &a, &b, &c, &d)) return false;
+  const bool lzcnt = (c >> 5) & 1;
+  return movbe && bmi1 && bmi2 && lzcnt;
 #else
   return false;
 #endif
