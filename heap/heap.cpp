@@ -9,17 +9,15 @@
 // comparison, never cached, since callers change them in place.
 //
 // Finding the element of Heap_Heapify: a scan from slot 1 (eight slots a
-// step) costs O(n) and dominates big searches that Heapify often, so once
-// the scans of a long heap have cost more than keeping an index would, the
-// header's slot index (element address -> slot, updated on every move
-// without hashing) answers in O(1).
+// step) costs O(n) and dominates big searches, so once a heap holds enough
+// elements for Heapify to be asked, the header's slot index (element
+// address -> slot, updated on every move without hashing) answers in O(1).
 // While one address stands in two slots the index cannot tell which comes
 // first, so it is dropped and the scan decides until the heap is empty
 // again. Either way the slot found is the one the scan would find, and every
 // result is the plain algorithm's.
 #include "heap/heap_exports.h"
 
-#include <atomic>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,7 +31,6 @@ namespace {
 struct HeapLibrary {
   MemoryPool blocks;
   MemoryPool indexes;
-  std::atomic<uintptr_t> scan_slots_per_operation{kHeapScanSlotsPerOperation};
 };
 
 HeapLibrary g_heap;
@@ -48,10 +45,6 @@ struct alignas(16) HeapHeader {
   HeapLookup lookup;
   uintptr_t words;     // the block's size as its callers see it
   uintptr_t capacity;  // words the allocation holds
-  // Since the heap was last empty or cleared, while it has no index: slots
-  // read by Heapify's scans, and insertions plus removals.
-  uintptr_t scanned;
-  uintptr_t operations;
 };
 
 constexpr size_t kWord = sizeof(uintptr_t);
@@ -77,18 +70,6 @@ struct Unsigned {
 struct Signed {
   static int32_t key(uintptr_t e) { return skey(e); }
 };
-
-// Empty: no address stands twice, and the scans start counting again.
-void start_scanning(HeapHeader* h) {
-  h->lookup = HeapLookup::kScan;
-  h->scanned = 0;
-  h->operations = 0;
-}
-
-bool index_pays(const HeapHeader* h, uintptr_t n) {
-  return n >= kHeapIndexThreshold &&
-         h->scanned >= g_heap.scan_slots_per_operation.load(std::memory_order_relaxed) * h->operations;
-}
 
 void stop_indexing(HeapHeader* h) {
   slot_index_release(g_heap.indexes, h->index);
@@ -180,10 +161,6 @@ MemoryPool& heap_index_pool() { return g_heap.indexes; }
 
 HeapLookup heap_lookup(NodeHeap heap) { return header_of(heap)->lookup; }
 
-uintptr_t heap_set_scan_slots_per_operation(uintptr_t slots) {
-  return g_heap.scan_slots_per_operation.exchange(slots, std::memory_order_relaxed);
-}
-
 size_t heap_block_words(NodeHeap heap) { return header_of(heap)->words; }
 
 size_t heap_capacity_words(NodeHeap heap) { return header_of(heap)->capacity; }
@@ -218,7 +195,6 @@ extern "C" NodeHeap Heap_AddElement(NodeHeap heap, void* element) {
     const uintptr_t b = sift_up<true>(heap, h->index, n, e);
     if (!slot_index_insert(h->index, e, b)) stop_indexing(h);  // e was already in
   } else {
-    ++h->operations;
     sift_up<false>(heap, h->index, n, e);
   }
   return heap;
@@ -236,9 +212,8 @@ extern "C" void* Heap_GetMin(NodeHeap heap) {
     // Read after the erase, which may move entries.
     if (n > 1) sift_down<true, Unsigned>(heap, h->index, 1, n - 1, heap[n], slot_index_entry_of(h->index, n));
   } else {
-    ++h->operations;
     if (n > 1) sift_down<false, Unsigned>(heap, h->index, 1, n - 1, heap[n], 0);
-    if (n == 1) start_scanning(h);
+    if (n == 1) h->lookup = HeapLookup::kScan;  // empty: no address stands twice
   }
   return reinterpret_cast<void*>(top);
 }
@@ -248,7 +223,7 @@ extern "C" int32_t Heap_Heapify(NodeHeap heap, void* element) {
   const uintptr_t e = reinterpret_cast<uintptr_t>(element);
   const uintptr_t n = heap[0];
   HeapHeader* h = header_of(heap);
-  if (h->lookup == HeapLookup::kScan && index_pays(h, n)) {
+  if (h->lookup == HeapLookup::kScan && n >= kHeapIndexThreshold) {
     // One build costs one scan; every later Heapify is O(1).
     h->lookup = slot_index_build(g_heap.indexes, h->index, heap, n) ? HeapLookup::kIndexed
                                                                     : HeapLookup::kScanUntilEmpty;
@@ -260,7 +235,6 @@ extern "C" int32_t Heap_Heapify(NodeHeap heap, void* element) {
   } else {
     // Absent: slot count + 1, which has no children, so nothing moves.
     const uintptr_t i = scan_for(heap, n, e);
-    h->scanned += i != 0 ? i : n;
     if (i != 0) sift_down<false, Signed>(heap, h->index, i, n, e, 0);
   }
   return 0;
@@ -274,7 +248,7 @@ extern "C" NodeHeap Heap_Clear(NodeHeap heap) {
   // The index memory stays for the next fill (a search context's heap is
   // cleared after every search); it is empty in every state but kIndexed.
   if (h->lookup == HeapLookup::kIndexed) slot_index_clear(h->index, heap[0]);
-  start_scanning(h);
+  h->lookup = HeapLookup::kScan;
   // Back to the room of a new block, so that the next fill asks the pool as
   // the first one did (shrinking never fails).
   if (h->capacity > kFirstCapacity) {

@@ -7,13 +7,12 @@
  * A NodeHeap is one block of pointer-sized words: word 0 is the count n,
  * words 1..n the addresses in heap order (children of slot i are 2i and
  * 2i + 1). Operations that resize the block return its address anew; go on
- * with the returned handle. Insertion, removal and Heapify are O(log n)
- * (Heapify amortised, see below).
+ * with the returned handle. Insertion, removal and Heapify are O(log n).
  * Memory: one word per element, and up to as much again as spare room (the
  * block is count + 1 words after every insertion; its room doubles when it
  * runs out, so only those insertions allocate and can fail), plus 36 to 72
- * bytes per element for the slot index once Heapify is used often enough on
- * 32 or more elements.
+ * bytes per element for the slot index once Heapify is used on 32 or more
+ * elements.
  * Blocks come from the library's private pool, released when it unloads.
  * A heap must not be used by two threads at once; different heaps may. */
 #ifndef CORVATH_HEAP_EXPORTS_H
@@ -53,10 +52,9 @@ BRENIC_API void* Heap_GetMin(NodeHeap heap);
 /* Moves `element` (its first slot, if it stands in several) toward the
  * leaves as far as heap order requires after its key has grown; keys
  * compare as signed. Never moves it toward the root. An absent element
- * changes nothing. Finds the element by scanning the slots while the heap
- * is short, while Heapify is rare next to insertions and removals, or while
- * an address stands twice; otherwise in O(1) through a slot index kept by
- * the heap. Always 0. */
+ * changes nothing. Finds the element in O(1) (a slot index kept by the
+ * heap), scanning instead while the heap is short or holds an address
+ * twice. Always 0. */
 BRENIC_API int32_t Heap_Heapify(NodeHeap heap, void* element);
 
 /* The number of elements; 0 for a 0 heap. */

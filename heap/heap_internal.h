@@ -19,21 +19,9 @@ MemoryPool& heap_pool();
 MemoryPool& heap_index_pool();
 
 // Heap_Heapify finds its element by scanning the slots while the heap holds
-// fewer elements than this (a short scan beats keeping an index up to date).
+// fewer elements than this (a short scan beats keeping an index up to date)
+// and through the slot index from then on.
 inline constexpr uintptr_t kHeapIndexThreshold = 32;
-
-// On a longer heap it keeps scanning as long as its scans, since the heap
-// was last empty, have read fewer slots than this many per insertion and
-// removal: keeping the index costs every sift step a scattered write, which
-// is the dearer way when Heapify is rare (a search whose open cells seldom
-// get cheaper). Past that, the index is built and kept until the heap is
-// empty or cleared. Measured on grid searches; any value gives the same
-// results.
-inline constexpr uintptr_t kHeapScanSlotsPerOperation = 64;
-
-// Testing: sets that rate for every heap (0 builds the index at the first
-// Heapify of a long heap); returns the previous one.
-uintptr_t heap_set_scan_slots_per_operation(uintptr_t slots);
 
 // How Heap_Heapify finds its element.
 enum class HeapLookup : uint32_t {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <queue>
 #include <random>
 #include <string>
@@ -156,13 +155,7 @@ TEST(HeapRandom, MatchesThePlainAlgorithmWordForWord) {
   };
   const uint32_t seed = testsupport::test_seed(20261222);
   for (uint32_t round = 0; round < 3; ++round) {
-    // Round 0 builds the index as soon as the heap is long, so that its
-    // use around the threshold is checked; the others leave the choice to
-    // the heap, which must not change a single word either.
-    std::optional<heaptest::IndexAtOnce> index_at_once;
-    if (round == 0) index_at_once.emplace();
-    for (RunConfig config : configs) {
-      if (round != 0) config.uses_index = config.near_threshold = false;
+    for (const RunConfig& config : configs) {
       const uint32_t run_seed = seed + round;
       SCOPED_TRACE(std::string(config.name) + ", seed " + std::to_string(run_seed) +
                    " (CORVATH_TEST_SEED=" + std::to_string(seed) + " replays)");

@@ -14,7 +14,6 @@
 
 namespace {
 
-using heaptest::IndexAtOnce;
 using heaptest::Record;
 using heaptest::slots;
 
@@ -231,7 +230,6 @@ TEST(HeapBlock, PoolRequestsAreOnePerGrowth) {
 }
 
 TEST(HeapBadInput, NullHandlesAndElementsGiveSafeResults) {
-  const IndexAtOnce index_at_once;
   Record a{1, 0};
   EXPECT_EQ(Heap_AddElement(nullptr, &a), nullptr);
   EXPECT_EQ(Heap_GetMin(nullptr), nullptr);
@@ -259,7 +257,6 @@ TEST(HeapBadInput, NullHandlesAndElementsGiveSafeResults) {
 // made, on a small heap and on one that keeps a slot index. The heap is
 // first filled to its capacity, so that the insertion must ask the pool.
 TEST(HeapFailure, FailedGrowthLeavesTheHeapIntactAndUsable) {
-  const IndexAtOnce index_at_once;
   for (size_t size : {0u, 1u, 5u, 200u}) {
     SCOPED_TRACE(size);
     std::vector<Record> records(size + 2000);
@@ -316,7 +313,6 @@ TEST(HeapFailure, NewAndClearOfNothingAnswerZeroWhenMemoryIsShort) {
 // Without memory for the index Heapify falls back on the scan, with the
 // same result, both when the index is first built and when it must grow.
 TEST(HeapFailure, IndexWithoutMemoryFallsBackOnTheScan) {
-  const IndexAtOnce index_at_once;
   std::vector<Record> records(300);
   for (size_t i = 0; i < records.size(); ++i)
     records[i] = {static_cast<uint32_t>(i), static_cast<int32_t>(i)};
@@ -348,7 +344,6 @@ TEST(HeapFailure, IndexWithoutMemoryFallsBackOnTheScan) {
 }
 
 TEST(HeapIndex, LifeCycle) {
-  const IndexAtOnce index_at_once;
   std::vector<Record> records(kHeapIndexThreshold + 1);
   for (size_t i = 0; i < records.size(); ++i)
     records[i] = {static_cast<uint32_t>(i), static_cast<int32_t>(i)};
@@ -380,55 +375,7 @@ TEST(HeapIndex, LifeCycle) {
   Heap_Free(heap);
 }
 
-// The index comes only once Heapify's scans have read kHeapScanSlotsPerOperation
-// slots per insertion and removal; a heap that is seldom asked keeps
-// scanning, and emptying or clearing a heap starts the count over.
-TEST(HeapIndex, BuiltOnlyOnceTheScansCostMore) {
-  constexpr uintptr_t kCount = 1000;
-  std::vector<Record> records(kCount);
-  for (size_t i = 0; i < records.size(); ++i)
-    records[i] = {static_cast<uint32_t>(i), static_cast<int32_t>(i)};
-  Record absent{0, -1};  // every scan of it reads the whole heap
-  auto heapifies_until_indexed = [&](NodeHeap heap) {
-    uintptr_t calls = 0;
-    while (heap_lookup(heap) != HeapLookup::kIndexed && calls < 1000) {
-      Heap_Heapify(heap, &absent);
-      ++calls;
-    }
-    return calls;
-  };
-  // kCount insertions: kHeapScanSlotsPerOperation whole scans before the
-  // index pays, and the call after them builds it.
-  const uintptr_t needed = kHeapScanSlotsPerOperation + 1;
-
-  NodeHeap heap = filled(records);
-  EXPECT_EQ(heapifies_until_indexed(heap), needed);
-
-  heap = Heap_Clear(heap);
-  EXPECT_EQ(heap_lookup(heap), HeapLookup::kScan);
-  for (auto& r : records) heap = Heap_AddElement(heap, &r);
-  EXPECT_EQ(heapifies_until_indexed(heap), needed) << "a cleared heap counts again";
-
-  // One Heapify per ten operations, each finding its element near the
-  // root: the index never pays.
-  heap = Heap_Clear(heap);
-  for (auto& r : records) heap = Heap_AddElement(heap, &r);
-  for (size_t round = 0; round < 500; ++round) {
-    Record* top = static_cast<Record*>(Heap_GetMin(heap));
-    for (int i = 0; i < 8; ++i) {
-      Record* again = static_cast<Record*>(Heap_GetMin(heap));
-      heap = Heap_AddElement(heap, again);
-    }
-    heap = Heap_AddElement(heap, top);
-    Heap_Heapify(heap, reinterpret_cast<Record*>(heap[2]));
-  }
-  EXPECT_EQ(heap_lookup(heap), HeapLookup::kScan);
-  EXPECT_EQ(drain(heap).size(), records.size());
-  Heap_Free(heap);
-}
-
 TEST(HeapMemory, FreeReturnsBlocksAndIndexesToTheirPools) {
-  const IndexAtOnce index_at_once;
   const PoolStats blocks = pool_stats(heap_pool());
   const PoolStats indexes = pool_stats(heap_index_pool());
   std::vector<Record> records(5000);

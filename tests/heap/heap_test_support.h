@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "heap/heap_exports.h"
-#include "heap/heap_internal.h"
 
 namespace heaptest {
 
@@ -21,15 +20,5 @@ inline std::vector<Record*> slots(NodeHeap heap) {
   for (uintptr_t i = 1; i <= heap[0]; ++i) out.push_back(reinterpret_cast<Record*>(heap[i]));
   return out;
 }
-
-// While it lives, the first Heapify of a long heap builds the slot index,
-// whatever the heap's history: for tests of the index itself.
-struct IndexAtOnce {
-  uintptr_t saved = heap_set_scan_slots_per_operation(0);
-  IndexAtOnce() = default;
-  IndexAtOnce(const IndexAtOnce&) = delete;
-  IndexAtOnce& operator=(const IndexAtOnce&) = delete;
-  ~IndexAtOnce() { heap_set_scan_slots_per_operation(saved); }
-};
 
 }  // namespace heaptest

@@ -141,13 +141,8 @@ TEST(JpsAllocationFailure, EveryHeapAndTableRequest) {
 }
 
 // The heap's slot index only speeds up Heap_Heapify: when it cannot get
-// memory the search must still return the same path. The heaps build their
-// index at once here, so that these short searches ask for it at all.
+// memory the search must still return the same path.
 TEST(JpsAllocationFailure, HeapIndexFailuresChangeNoResult) {
-  struct RestoreRate {
-    uintptr_t rate;
-    ~RestoreRate() { heap_set_scan_slots_per_operation(rate); }
-  } restore{heap_set_scan_slots_per_operation(0)};
   std::mt19937 rng(testsupport::test_seed(32));
   testsupport::build_scatter(128, 0.2, rng);
   const auto g = testsupport::snapshot_area(128);
