@@ -55,10 +55,9 @@ inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | c
 // The core scans start from words already loaded: `word` is the address
 // of the scanned line's first word (byte pos / 8 - 7 of the line toward
 // lower positions, byte pos / 8 toward higher ones) and `up`, `mid`, `down`
-// the raw words at word - stride, word and word + stride. A diagonal walk
-// slides these words from one diagonal cell to the next instead of loading
-// them again. `stride` and `area_size` are the area's RowStride and
-// AreaSize, passed in so that they stay in registers.
+// the raw words at word - stride, word and word + stride. `stride` and
+// `area_size` are the area's RowStride and AreaSize, passed in so that they
+// stay in registers.
 //
 // After the nearest event or wall is found the result is chosen without
 // branches: the stop cell is the jump point or the wall, and the goal test
