@@ -73,13 +73,15 @@ start_xvfb() {
 demo_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # 0 when the window is up, 1 when pathdemo ended first. A 4096 x 4096 image
-# takes a while to decode under the sanitizers, hence the long wait.
+# takes a while to decode under the sanitizers, hence the long wait. Only a
+# shown window counts: making the renderer may replace the hidden window
+# that SDL created first, and a loaded machine can be caught in between.
 launch_demo() {
   (cd "$work" && ASAN_OPTIONS="$demo_asan_options" exec "$pathdemo") 2>"$work/demo.err" &
   demo_pid=$!
   window=""
   for _ in $(seq 300); do
-    window=$(xdotool search --name "^Jump Point Search$" 2>/dev/null | head -n 1)
+    window=$(xdotool search --onlyvisible --name "^Jump Point Search$" 2>/dev/null | head -n 1)
     [[ -n "$window" ]] && return 0
     kill -0 "$demo_pid" 2>/dev/null || return 1
     sleep 0.1
