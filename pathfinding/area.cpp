@@ -2,8 +2,10 @@
 
 #include "message_box/message_box.h"
 #include "pathfinding/area_state.h"
+#include "pathfinding/wall_changes.h"
 
 AreaState g_area;
+WallChanges g_wall_changes;
 
 namespace {
 
@@ -64,6 +66,7 @@ extern "C" int32_t CreateArea(int32_t size) {
   free_map(g_area.wall_rows, g_area.row_stride);
   free_map(g_area.wall_columns, g_area.row_stride);
   g_area = AreaState{};
+  note_new_area();
 
   if (size <= 0 || size % 8 != 0 || size > kMaxAreaSize) {
     message_box_show("error", "can't allocate memory to CreateArea");
@@ -88,13 +91,16 @@ extern "C" int32_t CreateArea(int32_t size) {
     AddWall(size - 1, i);
     AddWall(i, size - 1);
   }
+  note_new_area();
   return 0;
 }
 
 extern "C" void AddWall(int32_t x, int32_t y) {
   if (!inside_area(x, y)) return;
+  const bool changed = !wall_bit(g_area.wall_rows, x, y);
   set_bit(g_area.wall_rows, y, x);
   set_bit(g_area.wall_columns, x, y);
+  if (changed) note_wall_change(x, y, true);
 }
 
 extern "C" void DeleteWall(int32_t x, int32_t y) {
@@ -102,8 +108,10 @@ extern "C" void DeleteWall(int32_t x, int32_t y) {
   // border would let a row scan run on into the next row and past the maps.
   if (!inside_area(x, y) || x == 0 || y == 0 || x == g_area.area_size - 1 || y == g_area.area_size - 1)
     return;
+  const bool changed = wall_bit(g_area.wall_rows, x, y);
   clear_bit(g_area.wall_rows, y, x);
   clear_bit(g_area.wall_columns, x, y);
+  if (changed) note_wall_change(x, y, false);
 }
 
 extern "C" int32_t IsWall(int32_t x, int32_t y) { return wall_at(x, y); }

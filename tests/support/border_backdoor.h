@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pathfinding/area_state.h"
+#include "pathfinding/wall_changes.h"
 
 namespace testsupport {
 
@@ -14,6 +15,7 @@ inline void open_border_cell(int32_t x, int32_t y) {
   const int64_t stride = g_area.row_stride;
   g_area.wall_rows[y * stride + (x >> 3)] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
   g_area.wall_columns[x * stride + (y >> 3)] &= static_cast<uint8_t>(~(0x80u >> (y & 7)));
+  note_wall_change(x, y, false);  // so the maps derived from the walls see it
 }
 
 }  // namespace testsupport
