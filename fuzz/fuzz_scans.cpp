@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "pathfinding/jump_scan.h"
-#include "scan/scan_reference.h"
+#include "test_support/scan_reference.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "hardening/memory_levels.h"
-#include "support/grid_reference.h"
+#include "test_support/memory_levels.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -116,12 +116,13 @@ if wants cppcheck; then
     echo "SKIP: cppcheck is not installed (Debian: cppcheck)"
   else
     # Checks: warning (likely bugs), performance and portability, over the
-    # libraries, the demo, tools, benchmarks, fuzz targets and tests. Style
+    # libraries, the demo, tools, benchmarks, fuzz targets, tests and their
+    # support. Style
     # opinions are left to review; .cppcheck-suppressions lists the
     # findings judged harmless, each with its reason.
     if cppcheck -q --std=c++20 --enable=warning,performance,portability --library=googletest --inline-suppr \
-         --suppressions-list=.cppcheck-suppressions --error-exitcode=1 -j "$jobs" -I . -I tests \
-         pathfinding heap node_table memory_pool message_box common demo tools bench fuzz tests; then
+         --suppressions-list=.cppcheck-suppressions --error-exitcode=1 -j "$jobs" -I . \
+         pathfinding heap node_table memory_pool message_box common demo tools bench fuzz tests test_support; then
       cppcheck_status="clean"
       echo "cppcheck: no findings"
     else

@@ -12,7 +12,7 @@
 
 #include "common/path_node.h"
 #include "heap/heap_exports.h"
-#include "reference_heap.h"
+#include "test_support/reference_heap.h"
 
 namespace {
 

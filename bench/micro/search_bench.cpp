@@ -13,8 +13,8 @@
 #include "pathfinding/area_state.h"
 #include "pathfinding/jump_scan.h"
 #include "pathfinding/pathfinding_exports.h"
-#include "support/grid_builders.h"
-#include "support/grid_reference.h"
+#include "test_support/grid_builders.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -132,108 +132,113 @@ double threaded_run(int search, const std::vector<Query>& queries, const std::ve
   return seconds > 0 ? static_cast<double>(queries.size()) / seconds : 0;
 }
 
-}  // namespace
+// One map's files, the problems chosen from them, and the area they run on.
+struct LoadedMap {
+  BenchMap map;
+  std::vector<Scenario> scenarios;
+  std::string name;  // file name without ".map"
+  Grid area;
+  std::vector<Query> queries;  // point into `scenarios`
+};
 
-void progress_done(Progress& progress) {
-  if (!progress.enabled) return;
-  std::fprintf(stderr, "\r%78s\r", "");
-  std::fflush(stderr);
+LoadedMap load_map(const std::string& map_path, const Options& options) {
+  LoadedMap m;
+  m.map = parse_map(read_text_file(map_path), map_path);
+  const std::string scen_path = map_path + ".scen";
+  m.scenarios = parse_scenarios(read_text_file(scen_path), scen_path, m.map);
+  m.name = m.map.file_name.substr(0, m.map.file_name.size() - (m.map.file_name.ends_with(".map") ? 4 : 0));
+  for (const Scenario& s : m.scenarios)
+    if (s.bucket >= options.bucket_first && s.bucket <= options.bucket_last)
+      m.queries.push_back({s.start_x + 1, s.start_y + 1, s.goal_x + 1, s.goal_y + 1, &s});
+  m.area = make_area_grid(m.map.cells);
+  return m;
 }
 
-MapReport run_map(const std::string& map_path, const Options& options, Progress& progress,
-                  std::vector<std::string>& problems) {
-  const BenchMap map = parse_map(read_text_file(map_path), map_path);
-  const std::string scen_path = map_path + ".scen";
-  const std::vector<Scenario> all = parse_scenarios(read_text_file(scen_path), scen_path, map);
-  std::string name =
-      map.file_name.substr(0, map.file_name.size() - (map.file_name.ends_with(".map") ? 4 : 0));
-
-  MapReport report;
-  report.name = name;
-  report.width = map.cells.width;
-  report.height = map.cells.height;
-  progress.map_name = name;
-
-  std::vector<Query> queries;
-  for (const Scenario& s : all)
-    if (s.bucket >= options.bucket_first && s.bucket <= options.bucket_last)
-      queries.push_back({s.start_x + 1, s.start_y + 1, s.goal_x + 1, s.goal_y + 1, &s});
-
-  const Grid area = make_area_grid(map.cells);
-  report.area_side = area.width;
-  load_area(area, map.file_name);
+// One A* context per thread of the largest thread count.
+std::vector<PathContext*> make_contexts(const Options& options, const std::string& file_name) {
   int32_t context_count = 1;
   for (int32_t t : options.thread_counts) context_count = std::max(context_count, t);
   std::vector<PathContext*> contexts;
   for (int32_t i = 0; i < context_count; ++i) {
     contexts.push_back(A_NewPath());
-    if (!contexts.back()) throw std::runtime_error(map.file_name + ": A_NewPath gave no context");
+    if (!contexts.back()) throw std::runtime_error(file_name + ": A_NewPath gave no context");
   }
-  ReferenceSearch reference;
-  reference_init(reference, area);
-  if (queries.empty()) return report;
+  return contexts;
+}
 
-  // One untimed round per search first: page faults and cold caches belong
-  // to no query.
-  PathList list;
-  PathList_Init(&list);
-  const bool* runs = options.run_search;
-  if (runs[kJpsFast]) call_search(kJpsFast, contexts[0], queries[0], &list);
-  if (runs[kAPathfind]) call_search(kAPathfind, contexts[0], queries[0], &list);
-  if (runs[kReference])
-    reference_distance(reference, queries[0].sx, queries[0].sy, queries[0].gx, queries[0].gy);
+// One untimed round per search: page faults and cold caches belong to no
+// query.
+void warm_up(const bool* runs, PathContext* context, ReferenceSearch& reference, const Query& q,
+             PathList* list) {
+  if (runs[kJpsFast]) call_search(kJpsFast, context, q, list);
+  if (runs[kAPathfind]) call_search(kAPathfind, context, q, list);
+  if (runs[kReference]) reference_distance(reference, q.sx, q.sy, q.gx, q.gy);
+}
 
-  std::vector<Outcome> outcomes[kSearchCount];
-  for (int search = 0; search < kSearchCount; ++search) {
-    std::vector<Outcome>& out = outcomes[search];
-    out.resize(queries.size());
-    if (!runs[search]) continue;
-    const PathShape shape = search == kJpsFast ? PathShape::Waypoints : PathShape::EveryCell;
-    for (size_t i = 0; i < queries.size(); ++i) {
-      progress_show(progress, kSearchNames[search], i, queries.size());
-      const Query& q = queries[i];
-      if (search == kReference) {
-        const Clock::time_point t0 = Clock::now();
-        const double distance = reference_distance(reference, q.sx, q.sy, q.gx, q.gy);
-        out[i].micros = micros_between(t0, Clock::now());
-        out[i].found = distance >= 0;
-        out[i].length = distance;
-        continue;
-      }
+// The length of a library search's answer (-1 without a path); every fault
+// of the answer adds a line to `problems`.
+double validate_answer(int search, const LoadedMap& m, const Query& q, int32_t found, const PathList& list,
+                       std::vector<std::string>& problems) {
+  const std::vector<PathPoint> points = path_points(list);
+  if (found != 0 && found != 1)
+    problems.push_back(describe(m.name, q) + ": " + kSearchNames[search] + " returned " +
+                       std::to_string(found));
+  if (found == 0) {
+    if (!points.empty())
+      problems.push_back(describe(m.name, q) + ": " + kSearchNames[search] + " found no path but left " +
+                         std::to_string(points.size()) + " points in the list");
+    return -1;
+  }
+  const PathShape shape = search == kJpsFast ? PathShape::Waypoints : PathShape::EveryCell;
+  const std::string problem = path_problem(m.area, points, {q.sx, q.sy}, {q.gx, q.gy}, shape);
+  if (!problem.empty())
+    problems.push_back(describe(m.name, q) + ": invalid " + kSearchNames[search] + " path: " + problem);
+  return path_length(points);
+}
+
+// Every query of one search, one at a time on this thread, timed; the
+// library's answers are validated.
+std::vector<Outcome> time_search(int search, const LoadedMap& m, PathContext* context,
+                                 ReferenceSearch& reference, PathList* list, Progress& progress,
+                                 std::vector<std::string>& problems) {
+  const std::vector<Query>& queries = m.queries;
+  std::vector<Outcome> out(queries.size());
+  for (size_t i = 0; i < queries.size(); ++i) {
+    progress_show(progress, kSearchNames[search], i, queries.size());
+    const Query& q = queries[i];
+    if (search == kReference) {
       const Clock::time_point t0 = Clock::now();
-      const int32_t found = call_search(search, contexts[0], q, &list);
+      const double distance = reference_distance(reference, q.sx, q.sy, q.gx, q.gy);
       out[i].micros = micros_between(t0, Clock::now());
-      out[i].found = found != 0;
-      const std::vector<PathPoint> points = path_points(list);
-      if (found != 0 && found != 1)
-        problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " returned " +
-                           std::to_string(found));
-      if (!out[i].found) {
-        if (!points.empty())
-          problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " found no path but left " +
-                             std::to_string(points.size()) + " points in the list");
-        continue;
-      }
-      out[i].length = path_length(points);
-      const std::string problem = path_problem(area, points, {q.sx, q.sy}, {q.gx, q.gy}, shape);
-      if (!problem.empty())
-        problems.push_back(describe(name, q) + ": invalid " + kSearchNames[search] + " path: " + problem);
+      out[i].found = distance >= 0;
+      out[i].length = distance;
+      continue;
     }
-    progress_show(progress, kSearchNames[search], queries.size(), queries.size());
+    const Clock::time_point t0 = Clock::now();
+    const int32_t found = call_search(search, context, q, list);
+    out[i].micros = micros_between(t0, Clock::now());
+    out[i].found = found != 0;
+    out[i].length = validate_answer(search, m, q, found, *list, problems);
   }
+  progress_show(progress, kSearchNames[search], queries.size(), queries.size());
+  return out;
+}
 
-  // Judge against the reference.
+// Holds the reference's answers against the scenario file and the library
+// searches' against the reference; fills the scenario ratios.
+void judge(const LoadedMap& m, const bool* runs, const std::vector<Outcome> (&outcomes)[kSearchCount],
+           MapReport& report, std::vector<std::string>& problems) {
   const std::vector<Outcome>& best = outcomes[kReference];
   std::vector<double> scenario_ratios;
-  for (size_t i = 0; i < queries.size() && runs[kReference]; ++i) {
-    const Query& q = queries[i];
+  for (size_t i = 0; i < m.queries.size() && runs[kReference]; ++i) {
+    const Query& q = m.queries[i];
     const double optimum = best[i].length;
     if (!best[i].found) {
-      problems.push_back(describe(name, q) +
+      problems.push_back(describe(m.name, q) +
                          ": the reference finds no path, but the scenario file gives length " +
                          std::to_string(q.scenario->optimal_length));
     } else if (optimum > q.scenario->optimal_length + kScenarioTolerance) {
-      problems.push_back(describe(name, q) + ": the reference length " + std::to_string(optimum) +
+      problems.push_back(describe(m.name, q) + ": the reference length " + std::to_string(optimum) +
                          " exceeds the scenario file's " + std::to_string(q.scenario->optimal_length));
     } else if (optimum > 0) {
       scenario_ratios.push_back(q.scenario->optimal_length / optimum);
@@ -243,11 +248,11 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
       if (!runs[search]) continue;
       if (o.found != best[i].found)
         problems.push_back(
-            describe(name, q) + ": " + kSearchNames[search] +
+            describe(m.name, q) + ": " + kSearchNames[search] +
             (o.found ? " found a path where the reference finds none"
                      : " found no path where the reference finds one of length " + std::to_string(optimum)));
       else if (o.found && o.length < optimum - kLengthTolerance)
-        problems.push_back(describe(name, q) + ": " + kSearchNames[search] + " path of length " +
+        problems.push_back(describe(m.name, q) + ": " + kSearchNames[search] + " path of length " +
                            std::to_string(o.length) + " is shorter than the optimum " +
                            std::to_string(optimum));
     }
@@ -255,20 +260,25 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   report.scenario_ratio_mean = mean(scenario_ratios);
   report.scenario_ratio_max =
       scenario_ratios.empty() ? 0 : *std::max_element(scenario_ratios.begin(), scenario_ratios.end());
+}
 
+// Per-search figures of the timed runs.
+void summarise_searches(const LoadedMap& m, const bool* runs,
+                        const std::vector<Outcome> (&outcomes)[kSearchCount], MapReport& report) {
+  const std::vector<Outcome>& best = outcomes[kReference];
   for (int search = 0; search < kSearchCount; ++search) {
     if (!runs[search]) continue;
     SearchStats& st = report.search[search];
     std::vector<double> micros;
     std::vector<double> ratios;
-    for (size_t i = 0; i < queries.size(); ++i) {
+    for (size_t i = 0; i < m.queries.size(); ++i) {
       const Outcome& o = outcomes[search][i];
       micros.push_back(o.micros);
       st.found += o.found;
       if (o.found && best[i].found && runs[kReference])
         ratios.push_back(best[i].length > 0 ? o.length / best[i].length : (o.length > 0 ? INFINITY : 1.0));
     }
-    st.queries = static_cast<int64_t>(queries.size());
+    st.queries = static_cast<int64_t>(m.queries.size());
     st.median_us = median(micros);
     st.mean_us = mean(micros);
     const double total = st.mean_us * static_cast<double>(micros.size());
@@ -276,9 +286,13 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
     st.ratio_mean = mean(ratios);
     st.ratio_max = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
   }
+}
 
+// The timed runs' medians per bucket of the scenario file.
+void summarise_buckets(const LoadedMap& m, const std::vector<Outcome> (&outcomes)[kSearchCount],
+                       MapReport& report) {
   std::map<int32_t, std::vector<size_t>> by_bucket;
-  for (size_t i = 0; i < queries.size(); ++i) by_bucket[queries[i].scenario->bucket].push_back(i);
+  for (size_t i = 0; i < m.queries.size(); ++i) by_bucket[m.queries[i].scenario->bucket].push_back(i);
   for (const auto& [bucket, members] : by_bucket) {
     BucketMedian b;
     b.bucket = bucket;
@@ -289,24 +303,26 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
     }
     report.buckets.push_back(b);
   }
+}
 
-  progress_show(progress, "start = goal", 0, 1);
-  for (int search = 0; search < kReference; ++search)
-    if (runs[search]) report.start_is_goal_us[search] = start_is_goal_micros(search, contexts[0], queries[0]);
-
+// Throughput of the library searches at each thread count; a result that
+// differs from the single-threaded one is a problem.
+void measure_threads(const LoadedMap& m, const Options& options, const std::vector<PathContext*>& contexts,
+                     const std::vector<Outcome> (&outcomes)[kSearchCount], MapReport& report,
+                     Progress& progress, std::vector<std::string>& problems) {
   for (int32_t threads : options.thread_counts) {
     ThreadFigure figure;
     figure.threads = threads;
     for (int search = 0; search < kReference; ++search) {
-      if (!runs[search]) continue;
+      if (!options.run_search[search]) continue;
       progress_show(progress, (std::string(kSearchNames[search]) + " x" + std::to_string(threads)).c_str(), 0,
                     1);
       std::vector<Outcome> out;
-      figure.queries_per_second[search] = threaded_run(search, queries, contexts, threads, out);
-      for (size_t i = 0; i < queries.size(); ++i) {
+      figure.queries_per_second[search] = threaded_run(search, m.queries, contexts, threads, out);
+      for (size_t i = 0; i < m.queries.size(); ++i) {
         const Outcome& single = outcomes[search][i];
         if (out[i].found != single.found || std::fabs(out[i].length - single.length) > kLengthTolerance) {
-          problems.push_back(describe(name, queries[i]) + ": " + kSearchNames[search] + " on " +
+          problems.push_back(describe(m.name, m.queries[i]) + ": " + kSearchNames[search] + " on " +
                              std::to_string(threads) + " threads gives another result than on one");
           break;
         }
@@ -314,6 +330,52 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
     }
     report.threads.push_back(figure);
   }
+}
+
+}  // namespace
+
+void progress_done(Progress& progress) {
+  if (!progress.enabled) return;
+  std::fprintf(stderr, "\r%78s\r", "");
+  std::fflush(stderr);
+}
+
+MapReport run_map(const std::string& map_path, const Options& options, Progress& progress,
+                  std::vector<std::string>& problems) {
+  const LoadedMap m = load_map(map_path, options);
+  MapReport report;
+  report.name = m.name;
+  report.width = m.map.cells.width;
+  report.height = m.map.cells.height;
+  report.area_side = m.area.width;
+  progress.map_name = m.name;
+
+  load_area(m.area, m.map.file_name);
+  const std::vector<PathContext*> contexts = make_contexts(options, m.map.file_name);
+  ReferenceSearch reference;
+  reference_init(reference, m.area);
+  if (m.queries.empty()) return report;
+
+  PathList list;
+  PathList_Init(&list);
+  const bool* runs = options.run_search;
+  warm_up(runs, contexts[0], reference, m.queries[0], &list);
+  std::vector<Outcome> outcomes[kSearchCount];
+  for (int search = 0; search < kSearchCount; ++search) {
+    if (runs[search])
+      outcomes[search] = time_search(search, m, contexts[0], reference, &list, progress, problems);
+    else
+      outcomes[search].resize(m.queries.size());
+  }
+  judge(m, runs, outcomes, report, problems);
+  summarise_searches(m, runs, outcomes, report);
+  summarise_buckets(m, outcomes, report);
+
+  progress_show(progress, "start = goal", 0, 1);
+  for (int search = 0; search < kReference; ++search)
+    if (runs[search])
+      report.start_is_goal_us[search] = start_is_goal_micros(search, contexts[0], m.queries[0]);
+  measure_threads(m, options, contexts, outcomes, report, progress, problems);
   PathList_Free(&list);
   return report;
 }

@@ -16,6 +16,14 @@ double median(std::vector<double> values) {
   return (lower + upper) / 2;
 }
 
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  const size_t rank =
+      std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(rank), values.end());
+  return values[rank];
+}
+
 double mean(const std::vector<double>& values) {
   if (values.empty()) return 0;
   return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());

@@ -7,7 +7,7 @@
 
 #include "pathfinding/area_state.h"
 #include "pathfinding/pathfinding_exports.h"
-#include "support/grid_reference.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

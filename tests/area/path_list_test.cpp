@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/path_list.h"
-#include "support/grid_reference.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // cases of the move rule.
 #include <gtest/gtest.h>
 
-#include "astar_run.h"
+#include "tests/astar/astar_run.h"
 
 namespace {
 

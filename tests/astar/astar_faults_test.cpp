@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "astar_run.h"
+#include "tests/astar/astar_run.h"
 #include "heap/heap_internal.h"
 #include "node_table/node_table_internal.h"
 #include "pathfinding/area_state.h"
-#include "support/border_backdoor.h"
+#include "test_support/border_backdoor.h"
 
 namespace {
 

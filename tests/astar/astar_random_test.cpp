@@ -2,7 +2,7 @@
 // search contexts: reuse, several at once, and their end at CreateArea.
 #include <gtest/gtest.h>
 
-#include "astar_run.h"
+#include "tests/astar/astar_run.h"
 #include "node_table/node_table_internal.h"
 #include "pathfinding/area_state.h"
 

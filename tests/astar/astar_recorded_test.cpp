@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "astar_run.h"
+#include "tests/astar/astar_run.h"
 
 namespace {
 

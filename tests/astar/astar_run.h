@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pathfinding/astar_internal.h"
-#include "support/grid_reference.h"
+#include "test_support/grid_reference.h"
 
 inline bool operator==(const PathPoint& a, const PathPoint& b) { return a.X == b.X && a.Y == b.Y; }
 

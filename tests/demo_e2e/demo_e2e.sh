@@ -15,7 +15,7 @@ bad_mazes=0
 if [[ "${3:-}" == "--screenshot" ]]; then screenshot_out=${4:?output file}; fi
 if [[ "${3:-}" == "--bad-mazes" ]]; then bad_mazes=1; fi
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../test_support/xvfb_session.sh"
 require_x_tools Xvfb xdotool xwininfo xprop import convert flock
 start_xvfb
 

@@ -14,7 +14,7 @@ pathdemo=${1:?pathdemo binary}
 make_maze=${2:?make_maze_bmp binary}
 kept=${3:-}
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../test_support/xvfb_session.sh"
 require_x_tools Xvfb xdotool xwininfo import convert flock
 start_xvfb
 

@@ -7,8 +7,8 @@
 #include <deque>
 
 #include "pathfinding/area_state.h"
-#include "support/border_backdoor.h"
-#include "support/grid_reference.h"
+#include "test_support/border_backdoor.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "support/grid_reference.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "hardening/memory_levels.h"
-#include "support/grid_builders.h"
-#include "support/grid_reference.h"
+#include "test_support/memory_levels.h"
+#include "test_support/grid_builders.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "hardening/memory_levels.h"
-#include "support/grid_reference.h"
+#include "test_support/memory_levels.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "heap/heap_exports.h"
 #include "heap/heap_internal.h"
-#include "heap_test_support.h"
-#include "reference_heap.h"
-#include "support/grid_reference.h"
+#include "tests/heap/heap_test_support.h"
+#include "test_support/reference_heap.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

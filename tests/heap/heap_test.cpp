@@ -9,8 +9,8 @@
 
 #include "heap/heap_exports.h"
 #include "heap/heap_internal.h"
-#include "heap_test_support.h"
-#include "reference_heap.h"
+#include "tests/heap/heap_test_support.h"
+#include "test_support/reference_heap.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "heap/heap_internal.h"
 #include "heap/slot_index.h"
-#include "support/grid_reference.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

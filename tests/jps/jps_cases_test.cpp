@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "jps/jps_reference.h"
-#include "jps/jps_test_support.h"
-#include "support/grid_reference.h"
+#include "tests/jps/jps_reference.h"
+#include "tests/jps/jps_test_support.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <random>
 #include <string>
 
-#include "jps/jps_reference.h"
-#include "jps/jps_test_support.h"
-#include "support/grid_builders.h"
-#include "support/grid_reference.h"
+#include "tests/jps/jps_reference.h"
+#include "tests/jps/jps_test_support.h"
+#include "test_support/grid_builders.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "heap/heap_internal.h"
-#include "jps/jps_test_support.h"
+#include "tests/jps/jps_test_support.h"
 #include "node_table/node_table_internal.h"
 #include "pathfinding/area_state.h"
-#include "support/grid_builders.h"
-#include "support/grid_reference.h"
+#include "test_support/grid_builders.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <random>
 
 #include "heap/heap_internal.h"
-#include "jps/jps_test_support.h"
+#include "tests/jps/jps_test_support.h"
 #include "node_table/node_table_internal.h"
-#include "support/grid_builders.h"
+#include "test_support/grid_builders.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LIST_FAULTS_AVAILABLE 0

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "jps/jps_reference.h"
-#include "jps/jps_test_support.h"
+#include "tests/jps/jps_reference.h"
+#include "tests/jps/jps_test_support.h"
 #include "pathfinding/jump_search_code.h"
-#include "support/grid_builders.h"
-#include "support/grid_reference.h"
+#include "test_support/grid_builders.h"
+#include "test_support/grid_reference.h"
 
 #ifndef CORVATH_RECORDED_PATHS_FILE
 #error "CORVATH_RECORDED_PATHS_FILE must name the recorded digests"

@@ -1,8 +1,8 @@
 // A slow jump point search written directly from its definition, for exact
 // comparison with JPS_Fast: cell-by-cell scans, a std::map node table, and
-// a vector heap with the same ordering rules as brenic (strict unsigned
-// comparisons on insertion and removal, the left child winning a tie, and a
-// re-sift after a fall in F that only ever moves toward the leaves).
+// the reference heap (brenic's ordering rules: strict unsigned comparisons
+// on insertion and removal, the left child winning a tie, and a re-sift
+// after a fall in F that only ever moves toward the leaves).
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "common/path_list.h"
-#include "scan/scan_reference.h"
-#include "support/grid_reference.h"
+#include "test_support/scan_reference.h"
+#include "test_support/grid_reference.h"
+#include "test_support/reference_heap.h"
 
 namespace jpsref {
 
@@ -30,55 +31,10 @@ struct Result {
   int64_t expansions = 0;
 };
 
+// F first: the heap reads a record's first 32-bit field as its key.
 struct Node {
   int32_t F, G, X, Y, State, Direction;
   Node* Parent;
-};
-
-class Heap {
- public:
-  void add(Node* e) {
-    slots_.push_back(e);
-    size_t b = slots_.size() - 1;
-    while (b > 1) {
-      size_t p = b >> 1;
-      if (key(slots_[p]) < key(slots_[b])) break;
-      std::swap(slots_[p], slots_[b]);
-      b = p;
-    }
-  }
-  Node* take() {
-    size_t n = slots_.size() - 1;
-    if (n == 0) return nullptr;
-    Node* r = slots_[1];
-    slots_[1] = slots_[n];
-    slots_.pop_back();
-    sift(1, false);
-    return r;
-  }
-  void heapify(Node* e) {
-    size_t i = 1;
-    while (i < slots_.size() && slots_[i] != e) ++i;
-    sift(i, true);
-  }
-
- private:
-  static uint32_t key(const Node* n) { return static_cast<uint32_t>(n->F); }
-  bool less(size_t a, size_t b, bool sign) const {
-    return sign ? slots_[a]->F < slots_[b]->F : key(slots_[a]) < key(slots_[b]);
-  }
-  void sift(size_t i, bool sign) {
-    size_t m = slots_.size() - 1;
-    for (;;) {
-      size_t s = i;
-      if (2 * i <= m && less(2 * i, i, sign)) s = 2 * i;
-      if (2 * i + 1 <= m && less(2 * i + 1, s, sign)) s = 2 * i + 1;
-      if (s == i) return;
-      std::swap(slots_[i], slots_[s]);
-      i = s;
-    }
-  }
-  std::vector<Node*> slots_{nullptr};
 };
 
 inline Result search(const testsupport::GridView& g, int32_t sx, int32_t sy, int32_t gx, int32_t gy,
@@ -87,7 +43,7 @@ inline Result search(const testsupport::GridView& g, int32_t sx, int32_t sy, int
   using scanref::Way;
   Result result;
   std::map<std::pair<int32_t, int32_t>, std::unique_ptr<Node>> table;
-  Heap heap;
+  reference::Heap heap;
   auto h = [&](int32_t x, int32_t y) { return 10 * (std::abs(gx - x) + std::abs(gy - y)); };
   auto row = [&](Way way, int32_t x, int32_t y) {
     return scanref::scan(g, Frame::Rows, {way, x, y, gx, gy});
@@ -100,7 +56,7 @@ inline Result search(const testsupport::GridView& g, int32_t sx, int32_t sy, int
     auto it = table.find({x, y});
     if (it == table.end()) {
       auto node = std::make_unique<Node>(Node{cost + h(x, y), cost, x, y, 1, code, n});
-      heap.add(node.get());
+      reference::add(heap, reference::element(node.get()));
       table.emplace(std::make_pair(x, y), std::move(node));
       return;
     }
@@ -111,19 +67,19 @@ inline Result search(const testsupport::GridView& g, int32_t sx, int32_t sy, int
     r->Parent = n;
     if (!options.keep_first_direction) r->Direction = code;
     if (r->State == 1) {
-      heap.heapify(r);
+      reference::heapify(heap, reference::element(r));
     } else {
       r->State = 1;
-      heap.add(r);
+      reference::add(heap, reference::element(r));
     }
   };
   {
     auto start = std::make_unique<Node>(Node{h(sx, sy), 0, sx, sy, 1, 0, nullptr});
-    heap.add(start.get());
+    reference::add(heap, reference::element(start.get()));
     table.emplace(std::make_pair(sx, sy), std::move(start));
   }
   const int32_t size = g.size;
-  while (Node* n = heap.take()) {
+  while (Node* n = reference::record<Node>(reference::get_min(heap))) {
     if (n->X == gx && n->Y == gy) {
       result.found = true;
       std::vector<PathPoint> chain;

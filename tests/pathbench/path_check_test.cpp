@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "bench/pathbench/path_check.h"
-#include "pathbench/ascii_grid.h"
+#include "tests/pathbench/ascii_grid.h"
 
 using namespace pathbench;
 

@@ -7,7 +7,7 @@
 
 #include "bench/pathbench/path_check.h"
 #include "bench/pathbench/reference_search.h"
-#include "pathbench/ascii_grid.h"
+#include "tests/pathbench/ascii_grid.h"
 
 using namespace pathbench;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pathfinding/jump_scan.h"
-#include "scan/scan_reference.h"
-#include "support/grid_reference.h"
+#include "test_support/scan_reference.h"
+#include "test_support/grid_reference.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "support/grid_reference.h"
+#include "test_support/grid_reference.h"
 
 namespace scanref {
 

@@ -5,14 +5,14 @@
 //   demo_drag_timing [--passes N] [--seed N]
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/maze_timing/timing_flags.h"
+#include "bench/pathbench/stats.h"
 #include "demo/demo_logic.h"
 #include "demo/platform.h"
 #include "demo/scene.h"
@@ -35,21 +35,14 @@ int32_t CountingJps(int32_t sx, int32_t sy, int32_t gx, int32_t gy, PathList* p)
   return JPS_Fast(sx, sy, gx, gy, p);
 }
 
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  long passes = 600;
+  uint64_t passes = 600;
   uint64_t seed = 1;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--passes") == 0) passes = std::strtol(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
-  }
-  if (passes <= 0 || passes > 100000) passes = 600;
+  if (!parse_count_flags(argc, argv, {{"--passes", &passes, 1, 100000}, {"--seed", &seed, 0, UINT64_MAX}},
+                         "demo_drag_timing [--passes N] [--seed N]"))
+    return 2;
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   std::string error;
   if (!Platform_Init(&error) || !Platform_LoadFont(&error) ||
@@ -80,7 +73,7 @@ int main(int argc, char** argv) {
   PassHooks hooks{nullptr, nullptr, Scene_Clear, Poll, DrawScene, DrawCursor};
   std::vector<double> frame_ms;
   g_input.left_button = true;
-  for (long k = 0; k < passes; ++k) {
+  for (uint64_t k = 0; k < passes; ++k) {
     // Sweep along the middle of successive corridor rows, one cell a pass.
     int32_t x = 3 + static_cast<int32_t>(k % 1000);
     int32_t y = 6 + 10 * static_cast<int32_t>((k / 1000) % 100);
@@ -91,10 +84,12 @@ int main(int argc, char** argv) {
     frame_ms.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::printf("%ld drag passes, %lld searches (jump point search), %zu wall boxes\n", passes,
-              static_cast<long long>(g_searches), Markers_Count(Demo().MarkerMap));
+  std::printf("%llu drag passes, %lld searches (jump point search), %zu wall boxes\n",
+              static_cast<unsigned long long>(passes), static_cast<long long>(g_searches),
+              Markers_Count(Demo().MarkerMap));
   std::printf("pass time: median %.3f ms, p90 %.3f ms, max %.3f ms; 60 Hz budget 16.7 ms\n",
-              Percentile(frame_ms, 0.5), Percentile(frame_ms, 0.9), Percentile(frame_ms, 1.0));
+              pathbench::median(frame_ms), pathbench::percentile(frame_ms, 0.9),
+              pathbench::percentile(frame_ms, 1.0));
   Platform_Shutdown();
   return 0;
 }

@@ -5,29 +5,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/maze_timing/timing_flags.h"
+#include "bench/pathbench/stats.h"
 #include "common/path_list.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "tools/maze_gen/maze_generate.h"
 
 namespace {
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
 
 double MicrosSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
@@ -37,18 +24,11 @@ double MicrosSince(std::chrono::steady_clock::time_point t0) {
 
 int main(int argc, char** argv) {
   uint64_t seed = 1;
-  long pairs = 1000;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
-      seed = std::strtoull(argv[++i], nullptr, 10);
-    } else if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc) {
-      pairs = std::strtol(argv[++i], nullptr, 10);
-    } else {
-      std::fprintf(stderr, "usage: maze_timing [--seed N] [--pairs N]\n");
-      return 2;
-    }
-  }
-  if (pairs <= 0 || pairs > 1000000) pairs = 1000;
+  uint64_t pair_count = 1000;
+  if (!parse_count_flags(argc, argv, {{"--seed", &seed, 0, UINT64_MAX}, {"--pairs", &pair_count, 1, 1000000}},
+                         "maze_timing [--seed N] [--pairs N]"))
+    return 2;
+  const long pairs = static_cast<long>(pair_count);
   MazeParams params;
   params.seed = seed;
   std::vector<uint8_t> cells = GenerateMaze(params);
@@ -96,13 +76,14 @@ int main(int argc, char** argv) {
   std::printf("maze seed %llu, %zu free cells, %ld random start/goal pairs\n",
               static_cast<unsigned long long>(seed), free_cells.size(), pairs);
   std::printf("JPS_Fast   : median %8.3f ms, p90 %8.3f ms, max %8.3f ms (longest path %d points)\n",
-              Median(jps_us) / 1000, Percentile(jps_us, 0.9) / 1000, Percentile(jps_us, 1.0) / 1000,
-              longest_jps);
+              pathbench::median(jps_us) / 1000, pathbench::percentile(jps_us, 0.9) / 1000,
+              pathbench::percentile(jps_us, 1.0) / 1000, longest_jps);
   std::printf("A_pathfind : median %8.3f ms, p90 %8.3f ms, max %8.3f ms (longest path %d points)\n",
-              Median(astar_us) / 1000, Percentile(astar_us, 0.9) / 1000, Percentile(astar_us, 1.0) / 1000,
-              longest_astar);
-  std::printf("A*/JPS time ratio: median of per-pair ratios %.2f, ratio of medians %.2f\n", Median(ratios),
-              Median(astar_us) / std::max(Median(jps_us), 0.001));
+              pathbench::median(astar_us) / 1000, pathbench::percentile(astar_us, 0.9) / 1000,
+              pathbench::percentile(astar_us, 1.0) / 1000, longest_astar);
+  std::printf("A*/JPS time ratio: median of per-pair ratios %.2f, ratio of medians %.2f\n",
+              pathbench::median(ratios),
+              pathbench::median(astar_us) / std::max(pathbench::median(jps_us), 0.001));
   std::printf("frame budget at 60 Hz (16.7 ms): JPS within it for %.1f%% of pairs, A* for %.1f%%\n",
               100.0 *
                   static_cast<double>(

@@ -1,7 +1,8 @@
 // The heap algorithm in its plainest form (swaps, a linear search in
 // Heapify, one comparison rule per operation), with the block modelled word
 // for word: slot[0] is the count's word and slot.size() the block's size,
-// stale slots past the count included.
+// stale slots past the count included. The one heap every reference
+// (heap tests, reference searches, heap benchmark) runs on.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,17 @@ inline uint32_t ukey(uintptr_t e) {
 }
 
 inline int32_t skey(uintptr_t e) { return static_cast<int32_t>(ukey(e)); }
+
+// Elements are record addresses; a record's first 32-bit field is its key.
+template <typename Record>
+uintptr_t element(Record* r) {
+  return reinterpret_cast<uintptr_t>(r);
+}
+
+template <typename Record>
+Record* record(uintptr_t e) {
+  return reinterpret_cast<Record*>(e);
+}
 
 inline void add(Heap& h, uintptr_t e) {
   h.slot.resize(h.count + 2);  // may shrink: the block takes count + 2 words
