@@ -29,6 +29,7 @@ struct Model {
 struct Session {
   Model model;
   PathContext* context = nullptr;  // valid until the next CreateArea
+  PathContext* stale = nullptr;    // one made before the latest CreateArea
   PathList list;
   std::vector<uint8_t> bitmap;  // a caller's bitmap for IsWall_S
 };
@@ -54,6 +55,7 @@ void do_create(fuzzing::Input& in, Session& s) {
   }
   CreateArea(size);
   s.model = Model{};
+  if (s.context) s.stale = s.context;
   s.context = nullptr;
   if (size > 0 && size % 8 == 0) s.model.size = size;
   s.bitmap.assign(static_cast<size_t>(s.model.size) * static_cast<size_t>(s.model.size / 8), 0);
@@ -161,6 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_path_result(s, found, "A_pathfind");
         if (!context) FUZZ_CHECK(found == 0);
         FUZZ_CHECK(A_pathfind(s.context, sx, sy, gx, gy, nullptr) == 0);
+        if (s.stale) {
+          PathList_Insert(&s.list, 3, 3);
+          FUZZ_CHECK(A_pathfind(s.stale, sx, sy, gx, gy, &s.list) == 0);
+          FUZZ_CHECK(PathList_Size(&s.list) == 0);
+        }
         break;
       }
       case 11: {

@@ -11,11 +11,16 @@ namespace {
 
 MemoryPool g_bitmap_pool;
 MemoryPool g_list_pool;
+// Contexts of earlier areas, kept only as dropped records (see PathContext).
+PathContext* g_dropped_contexts = nullptr;
+size_t g_dropped_count = 0;
 
 __attribute__((destructor)) void release_pools_at_unload() {
   pool_release_all(g_bitmap_pool);
   pool_release_all(g_list_pool);
   g_area = AreaState{};
+  g_dropped_contexts = nullptr;
+  g_dropped_count = 0;
 }
 
 int64_t guard_bytes(int32_t row_stride) { return static_cast<int64_t>(row_stride) + kGuardExtra; }
@@ -37,7 +42,12 @@ void drop_contexts() {
     PathContext* next = context->next;
     Hash_Free(context->NodeTable);
     Heap_Free(context->NodeHeap);
-    pool_free(g_list_pool, context);
+    context->NodeTable = nullptr;
+    context->NodeHeap = nullptr;
+    context->dropped = true;
+    context->next = g_dropped_contexts;
+    g_dropped_contexts = context;
+    ++g_dropped_count;
     context = next;
   }
   g_area.contexts_head = nullptr;
@@ -58,6 +68,7 @@ void clear_bit(uint8_t* map, int32_t line, int32_t pos) {
 
 MemoryPool& bitmap_pool() { return g_bitmap_pool; }
 MemoryPool& list_pool() { return g_list_pool; }
+size_t dropped_context_count() { return g_dropped_count; }
 
 extern "C" int32_t CreateArea(int32_t size) {
   // The old area goes first: its contexts and maps are no use to anyone once

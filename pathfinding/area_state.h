@@ -9,6 +9,7 @@
 // and a word beyond either end of a line without leaving the allocation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "heap/heap_exports.h"
@@ -19,6 +20,10 @@ struct PathContext {
   ::NodeTable NodeTable;  // empty between searches
   ::NodeHeap NodeHeap;    // empty between searches
   PathContext* next;      // the PathContexts list
+  // Made before the latest CreateArea: its table and heap are gone and
+  // searches with it find nothing. The record itself is kept until unload,
+  // so that a caller who holds on to it reads a flag, not freed memory.
+  bool dropped;
 };
 
 struct AreaState {
@@ -42,6 +47,9 @@ extern AreaState g_area;
 // contexts) and for the fill's work memory.
 MemoryPool& bitmap_pool();
 MemoryPool& list_pool();
+
+// Records of dropped contexts that the list pool keeps until unload.
+size_t dropped_context_count();
 
 inline bool inside_area(int32_t x, int32_t y) {
   return static_cast<uint32_t>(x) < static_cast<uint32_t>(g_area.area_size) &&

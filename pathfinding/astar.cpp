@@ -201,6 +201,7 @@ extern "C" PathContext* A_NewPath(void) {
   context->NodeTable = table;
   context->NodeHeap = heap;
   context->next = nullptr;
+  context->dropped = false;
   if (g_area.contexts_tail)
     g_area.contexts_tail->next = context;
   else
@@ -214,7 +215,7 @@ extern "C" int32_t A_pathfind(PathContext* context, int32_t startX, int32_t star
   if (!pathList) return 0;
   PathList_Clear(pathList);
   record_stats(-1, 0);
-  if (!context || g_area.area_size <= 0 || !inside_area(startX, startY)) return 0;
+  if (!context || context->dropped || g_area.area_size <= 0 || !inside_area(startX, startY)) return 0;
   // A goal that is a wall or off the map is never entered, so only the start
   // itself could be it; answer at once instead of exploring the region.
   const bool goal_is_start = startX == goalX && startY == goalY;

@@ -70,15 +70,20 @@ CORVATH_API int32_t NewAgent(int32_t a, int32_t b, int32_t c, int32_t d);
 CORVATH_API int32_t JPS(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 
 /* A new A* context, valid until the next CreateArea; 0 when there is no
- * area or no memory. The library owns it; there is nothing to free. */
+ * area or no memory. The library owns it; there is nothing to free.
+ * CreateArea frees the context's search memory but keeps its small record
+ * (a few words) until the library is unloaded, so that a context kept by
+ * mistake across CreateArea only finds nothing. */
 CORVATH_API PathContext* A_NewPath(void);
 
 /* A* from (startX, startY) to (goalX, goalY) with `context`. Clears `path`
  * and, when a path exists, fills it with every cell from the start to the
  * goal. Returns 1 for a path, 0 for none (or when memory ran out); the
  * context is ready for the next search either way. A null context or list,
- * no area, or a start outside the area gives 0 (with `path` emptied when
- * given). */
+ * a context made before the latest CreateArea, no area, or a start outside
+ * the area gives 0 (with `path` emptied when given). An address that
+ * A_NewPath never returned is the caller's fault, as for any C API: it is
+ * not checked. */
 CORVATH_API int32_t A_pathfind(PathContext* context, int32_t startX, int32_t startY, int32_t goalX,
                                int32_t goalY, PathList* path);
 

@@ -2,6 +2,7 @@
 // search contexts: reuse, several at once, and their end at CreateArea.
 #include <gtest/gtest.h>
 
+#include "heap/heap_internal.h"
 #include "tests/astar/astar_run.h"
 #include "node_table/node_table_internal.h"
 #include "pathfinding/area_state.h"
@@ -162,9 +163,7 @@ TEST(AstarContexts, InterleavedContextsDoNotDisturbEachOther) {
 }
 
 TEST(AstarContexts, CreateAreaDropsTheContextsAndNewOnesWork) {
-  MemoryPool& pool = list_pool();
   CreateArea(32);
-  const PoolStats empty = pool_stats(pool);
   PathContext* a = A_NewPath();
   PathContext* b = A_NewPath();
   ASSERT_NE(a, nullptr);
@@ -172,13 +171,11 @@ TEST(AstarContexts, CreateAreaDropsTheContextsAndNewOnesWork) {
   EXPECT_EQ(g_area.contexts_head, a);
   EXPECT_EQ(g_area.contexts_tail, b);
   EXPECT_EQ(a->next, b);
-  EXPECT_EQ(pool_stats(pool).live_blocks, empty.live_blocks + 2);
   Outcome before = search(a, {1, 1}, {30, 30});
   ASSERT_EQ(before.found, 1);
 
   CreateArea(32);
   EXPECT_EQ(g_area.contexts_head, nullptr);
-  EXPECT_EQ(pool_stats(pool).live_blocks, empty.live_blocks);
   PathContext* c = A_NewPath();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(search(c, {1, 1}, {30, 30}), before);
@@ -190,6 +187,39 @@ TEST(AstarContexts, CreateAreaDropsTheContextsAndNewOnesWork) {
   Outcome far = search(d, {1, 1}, {126, 126});
   ASSERT_EQ(far.found, 1);
   EXPECT_EQ(far.path.size(), 126u);
+}
+
+// A caller that keeps a context across CreateArea gets "no path" with its
+// list emptied, from then on, and the context's table and heap are given
+// back at once; only its small record stays, so the address never names
+// a newer context.
+TEST(AstarContexts, AContextKeptAcrossCreateAreaFindsNothing) {
+  CreateArea(1024);
+  PathContext* old_context = A_NewPath();
+  ASSERT_NE(old_context, nullptr);
+  ASSERT_EQ(search(old_context, {1, 1}, {1000, 1000}).found, 1);
+  const size_t tables = node_table_memory().live_tables;
+  const size_t heaps = pool_stats(heap_pool()).live_blocks;
+
+  CreateArea(64);
+  EXPECT_EQ(node_table_memory().live_tables, tables - 1);
+  EXPECT_EQ(pool_stats(heap_pool()).live_blocks, heaps - 1);
+  PathContext* fresh = A_NewPath();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, old_context);
+
+  astar_test::ScopedList l;
+  ASSERT_TRUE(PathList_Insert(&l.list, 3, 4));
+  const Outcome stale = search(old_context, {1, 1}, {40, 40}, &l.list);
+  EXPECT_EQ(stale.found, 0);
+  EXPECT_TRUE(stale.path.empty());
+  EXPECT_EQ(search(old_context, {1, 1}, {1, 1}).found, 0);
+  EXPECT_EQ(search(fresh, {1, 1}, {40, 40}).found, 1);
+
+  // Still dropped after further areas, and still harmless.
+  CreateArea(1024);
+  EXPECT_EQ(search(old_context, {1, 1}, {1000, 1000}).found, 0);
+  EXPECT_EQ(search(fresh, {1, 1}, {1000, 1000}).found, 0);
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST(Soak, MixedOperationsKeepMemoryAndPathsSound) {
   s.rng.seed(testsupport::test_seed(2026));
   PathList_Init(&s.list);
   const auto began = std::chrono::steady_clock::now();
+  const size_t dropped_before = dropped_context_count();
   fresh_area(s, kSide, 0.25);
   const uint64_t operations = operation_count();
   std::uniform_int_distribution<int> pick(0, 999);
@@ -152,13 +153,15 @@ TEST(Soak, MixedOperationsKeepMemoryAndPathsSound) {
   }
   PathList_Free(&s.list);
 
-  // Everything back: the contexts go with the next area, the cache on request.
+  // Everything back: the contexts go with the next area (but for their
+  // small records, one for each area made), the cache on request.
   CreateArea(8);
   node_table_drop_cache();
   const hardening::Levels end = hardening::current_levels();
   EXPECT_EQ(end.heaps.live_blocks, 0u);
   EXPECT_EQ(end.heap_indexes.live_blocks, 0u);
   EXPECT_EQ(end.lists.live_blocks, 0u);
+  EXPECT_EQ(dropped_context_count(), dropped_before + 1 + s.areas);
   EXPECT_EQ(end.tables.live_tables, 0u);
   EXPECT_EQ(pool_stats(node_table_pool()).live_blocks, 0u);
   EXPECT_EQ(end.bitmaps.live_blocks, 2u);
