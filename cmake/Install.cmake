@@ -7,6 +7,22 @@ install(TARGETS brenic dostrel corvath corvath_common EXPORT corvathTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvath)
 
+# Programs: the demo and the tools. They find the libraries through the
+# install's own library folder, wherever the prefix is, and need no loader
+# path.
+file(RELATIVE_PATH _bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(_program_rpath "${CMAKE_INSTALL_LIBDIR}")
+else()
+  set(_program_rpath "$ORIGIN/${_bin_to_lib}")
+endif()
+foreach(program pathdemo pathbench map_to_bmp maze_gen)
+  if(TARGET ${program})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "${_program_rpath}")
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
 # Headers keep their folders, so that the same #include lines work in the
 # source tree and in an install tree.
 install(FILES common/path_node.h common/path_list.h common/node_table_imports.h

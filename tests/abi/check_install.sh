@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Usage: check_install.sh CMAKE BUILD_DIR CONSUMER_SRC WORK_DIR CC
-# Installs the toolkit from BUILD_DIR into a fresh prefix, then builds and
-# runs a small program against it twice: through find_package(corvath) and
-# through pkg-config.
+# Installs the toolkit from BUILD_DIR into a fresh prefix, builds and runs a
+# small program against it through find_package(corvath) and through
+# pkg-config, and runs the installed tools. Nothing runs with a loader
+# path: what is installed must find its libraries by itself.
 set -eu
 cmake=$1 build=$2 src=$3 work=$4 cc=$5
 flags=${CONSUMER_FLAGS:-}
+unset LD_LIBRARY_PATH
 rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
@@ -14,15 +16,37 @@ prefix=$work/prefix
 "$cmake" -S "$src" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$work/configure.log"
 "$cmake" --build "$work/consumer" >"$work/build.log"
-LD_LIBRARY_PATH="$prefix/lib" "$work/consumer/consumer"
+"$work/consumer/consumer"
 
 if command -v pkg-config >/dev/null; then
-  libdir=$(ls -d "$prefix"/lib*/pkgconfig | head -n1)
-  pc_flags=$(PKG_CONFIG_PATH=$libdir pkg-config --cflags --libs corvath)
+  pc_dir=$(ls -d "$prefix"/lib*/pkgconfig "$prefix"/lib/*/pkgconfig 2>/dev/null | head -n1)
+  export PKG_CONFIG_PATH=$pc_dir
+  pc_flags=$(pkg-config --cflags --libs corvath)
+  # The README's way to a program that runs from a non-default prefix.
+  rpath=$(pkg-config --variable=libdir corvath)
   # shellcheck disable=SC2086
-  "$cc" -std=c11 -Wall -Werror $flags "$src/main.c" $pc_flags -o "$work/consumer_pc"
-  LD_LIBRARY_PATH=$(dirname "$libdir") "$work/consumer_pc"
+  "$cc" -std=c11 -Wall -Werror $flags "$src/main.c" $pc_flags "-Wl,-rpath,$rpath" -o "$work/consumer_pc"
+  "$work/consumer_pc"
 else
   echo "pkg-config not installed: pkg-config route not checked"
+fi
+
+# The tools, run straight from the prefix.
+bin=$prefix/bin
+fail() { echo "FAIL: $*"; exit 1; }
+for tool in maze_gen map_to_bmp; do
+  [ -x "$bin/$tool" ] || fail "$tool is not installed in $bin"
+done
+"$bin/maze_gen" --seed 3 --out "$work/maze.bmp" || fail "installed maze_gen: exit $?"
+[ "$(head -c 2 "$work/maze.bmp")" = BM ] || fail "installed maze_gen wrote no BMP"
+printf 'type octile\nheight 4\nwidth 4\nmap\n....\n.@@.\n....\n....\n' >"$work/tiny.map"
+printf 'version 1\n0\ttiny.map\t4\t4\t0\t0\t3\t3\t4.82842712\n' >"$work/tiny.map.scen"
+"$bin/map_to_bmp" "$work/tiny.map" --out "$work/tiny.bmp" || fail "installed map_to_bmp: exit $?"
+[ "$(head -c 2 "$work/tiny.bmp")" = BM ] || fail "installed map_to_bmp wrote no BMP"
+if [ "${EXPECT_PATHBENCH:-0}" = 1 ]; then
+  [ -x "$bin/pathbench" ] || fail "pathbench is not installed in $bin"
+  "$bin/pathbench" --quiet --csv "$work/tiny.csv" "$work/tiny.map" >"$work/pathbench.log" ||
+    fail "installed pathbench: exit $?: $(cat "$work/pathbench.log")"
+  grep -q '^tiny,4,4,JPS_Fast,1,1,' "$work/tiny.csv" || fail "installed pathbench wrote no row for tiny.map"
 fi
 echo "install tree ok"
