@@ -9,7 +9,7 @@ prefix=${1:?install prefix}
 unset LD_LIBRARY_PATH
 pathdemo=$prefix/bin/pathdemo
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../test_support/xvfb_session.sh"
 require_x_tools Xvfb xdotool xwininfo flock
 [[ -x "$pathdemo" ]] || fail "pathdemo is not installed in $prefix/bin"
 "$prefix/bin/maze_gen" --seed 5 --out "$work/labyrinthe.bmp" || fail "installed maze_gen failed"
