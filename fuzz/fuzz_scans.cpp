@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "pathfinding/jump_scan.h"
+#include "test_support/jump_scan_testing.h"
 #include "test_support/scan_reference.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "pathfinding/pathfinding_exports.h"
 
 #include <atomic>
-#include <cstdlib>
 
 #include "pathfinding/area_state.h"
 #include "pathfinding/astar_internal.h"
+#include "pathfinding/search_records.h"
 
 namespace {
 
@@ -21,17 +21,7 @@ struct AstarState {
 
 AstarState g_astar;
 
-constexpr int32_t kStraightCost = 10;
 constexpr int32_t kDiagonalCost = 14;
-constexpr int32_t kOpen = 1;
-constexpr int32_t kClosed = 2;
-
-int32_t estimate(int32_t x, int32_t y, int32_t goal_x, int32_t goal_y) {
-  return 10 * (std::abs(goal_x - x) + std::abs(goal_y - y));
-}
-
-// Size hint for the table a context gets after each search.
-int32_t renewed_table_hint() { return g_area.area_size / 10; }
 
 // Bit of neighbour (dx, dy) in a neighbourhood mask: rows dy = -1, 0, 1 in
 // groups of three, dx = -1 in the high bit of each group.
@@ -69,7 +59,7 @@ uint32_t neighbour_walls(int32_t x, int32_t y) {
 // A context must hold a table and a heap before a search; either may be
 // missing after memory ran out at the end of an earlier search.
 bool context_ready(PathContext* context) {
-  if (!context->NodeTable) context->NodeTable = Hash_New(renewed_table_hint(), 15, g_area.area_size);
+  if (!context->NodeTable) context->NodeTable = new_search_table(g_area.area_size);
   if (!context->NodeHeap) context->NodeHeap = Heap_New();
   return context->NodeTable && context->NodeHeap;
 }
@@ -85,7 +75,7 @@ void reset_context(PathContext* context, NodeHeap heap) {
     context->NodeHeap = nullptr;
   }
   Hash_Free(context->NodeTable);
-  context->NodeTable = Hash_New(renewed_table_hint(), 15, g_area.area_size);
+  context->NodeTable = new_search_table(g_area.area_size);
 }
 
 void record_stats(int32_t goal_g, int32_t expanded) {
@@ -189,7 +179,7 @@ AstarSearchStats astar_last_search_stats() {
 
 extern "C" PathContext* A_NewPath(void) {
   if (g_area.area_size <= 0) return nullptr;
-  NodeTable table = Hash_New(g_area.area_size, 15, g_area.area_size);
+  NodeTable table = new_context_table(g_area.area_size);
   NodeHeap heap = Heap_New();
   auto* context = static_cast<PathContext*>(pool_alloc(list_pool(), sizeof(PathContext)));
   if (!table || !heap || !context) {

@@ -6,12 +6,12 @@
 #endif
 
 #include "pathfinding/area_state.h"
-#include "pathfinding/jump_search_code.h"
+#include "pathfinding/jump_search_dispatch.h"
 #include "pathfinding/pathfinding_exports.h"
 
 namespace {
 
-std::atomic<JumpSearchCode> g_chosen_code{JumpSearchCode::Automatic};
+std::atomic<JumpSearchIsa> g_chosen_isa{JumpSearchIsa::Automatic};
 
 // Read from CPUID itself: not every compiler's __builtin_cpu_supports knows
 // LZCNT and MOVBE. These instructions need no operating system support.
@@ -44,7 +44,7 @@ bool jump_search_bits_usable() {
   return usable;
 }
 
-void jump_search_choose(JumpSearchCode code) { g_chosen_code.store(code, std::memory_order_relaxed); }
+void jump_search_choose(JumpSearchIsa isa) { g_chosen_isa.store(isa, std::memory_order_relaxed); }
 
 extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
                             PathList* pathList) {
@@ -59,7 +59,7 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
     return 0;
   }
   const bool bits =
-      jump_search_bits_usable() && g_chosen_code.load(std::memory_order_relaxed) != JumpSearchCode::Plain;
+      jump_search_bits_usable() && g_chosen_isa.load(std::memory_order_relaxed) != JumpSearchIsa::Plain;
   return bits ? jump_search_bits(startX, startY, goalX, goalY, pathList)
               : jump_search_plain(startX, startY, goalX, goalY, pathList);
 }

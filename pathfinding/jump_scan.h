@@ -9,10 +9,11 @@
 //     ended (lower scan: cell c + 1 wall, c free; higher scan: c - 1 wall,
 //     c free); the jump point is the cell just before c.
 // A wall and a side event on the same cell count as a wall. Results:
-//   area_size  the start cell itself is a wall (no goal test);
+//   area_size  the start cell itself is a wall, start_is_wall (no goal
+//              test);
 //   goal_pos   the goal lies on this line between the start and the stop
 //              cell (jump point, or the blocking wall), both included;
-//   0          blocked;
+//   kBlocked   (0) blocked;
 //   otherwise  the position of the jump point.
 // The border of the area is wall, so a scan never leaves its line and a
 // jump point is never 0 or area_size.
@@ -32,8 +33,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "pathfinding/area_state.h"
-
 namespace jump_scan {
 namespace {
 
@@ -41,6 +40,14 @@ inline uint64_t load_be64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return __builtin_bswap64(v);
+}
+
+// What a result means when it is not a position.
+inline constexpr int32_t kBlocked = 0;
+inline bool start_is_wall(int32_t result, int32_t area_size) { return result == area_size; }
+// A jump point or the goal: a cell to relax.
+inline bool found_cell(int32_t result, int32_t area_size) {
+  return result != kBlocked && !start_is_wall(result, area_size);
 }
 
 // Events of a side line when moving toward lower positions: bit i stands
@@ -83,7 +90,7 @@ inline int32_t lower_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64
   const uint32_t cell = top - static_cast<uint32_t>(d);
   const uint32_t blocked = static_cast<uint32_t>(mid >> d) & 1;  // a wall wins a tie
   const uint32_t stop = cell + (blocked ^ 1);                    // the wall, or the jump point
-  int32_t result = blocked ? 0 : static_cast<int32_t>(stop);
+  int32_t result = blocked ? kBlocked : static_cast<int32_t>(stop);
   if (line == goal_line && static_cast<uint32_t>(goal_pos) - stop <= pos - stop) result = goal_pos;
   if (blocked && cell == pos) result = area_size;
   return result;
@@ -109,7 +116,7 @@ inline int32_t higher_from(const uint8_t* word, uint64_t up, uint64_t mid, uint6
   const uint32_t cell = base + static_cast<uint32_t>(d);
   const uint32_t blocked = static_cast<uint32_t>((mid << d) >> 63);
   const uint32_t stop = cell - (blocked ^ 1);
-  int32_t result = blocked ? 0 : static_cast<int32_t>(stop);
+  int32_t result = blocked ? kBlocked : static_cast<int32_t>(stop);
   if (line == goal_line && static_cast<uint32_t>(goal_pos) - pos <= stop - pos) result = goal_pos;
   if (blocked && cell == pos) result = area_size;
   return result;
@@ -121,56 +128,17 @@ inline const uint8_t* first_word(const uint8_t* line_start, uint32_t pos) {
   return kStep > 0 ? line_start + (pos >> 3) : line_start + (pos >> 3) - 7;
 }
 
-// `line_start` is the address of byte 0 of the scanned line.
+// The scan the search runs: toward higher positions when kStep is +1, lower
+// when -1. `line_start` is the address of byte 0 of the scanned line, whose
+// index is `line`; goal coordinates are in the line's frame.
 template <int kStep>
-inline int32_t scan_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
-                       int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+inline int32_t scan(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride, int32_t area_size,
+                    int32_t goal_pos, int32_t goal_line) {
   const uint8_t* w = first_word<kStep>(line_start, pos);
   const uint64_t up = load_be64(w - stride), mid = load_be64(w), down = load_be64(w + stride);
   return kStep > 0 ? higher_from(w, up, mid, down, pos, line, stride, area_size, goal_pos, goal_line)
                    : lower_from(w, up, mid, down, pos, line, stride, area_size, goal_pos, goal_line);
 }
 
-inline int32_t lower_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
-                        int32_t area_size, int32_t goal_pos, int32_t goal_line) {
-  return scan_at<-1>(line_start, pos, line, stride, area_size, goal_pos, goal_line);
-}
-
-inline int32_t higher_at(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride,
-                         int32_t area_size, int32_t goal_pos, int32_t goal_line) {
-  return scan_at<+1>(line_start, pos, line, stride, area_size, goal_pos, goal_line);
-}
-
-inline int32_t scan_lower(uint32_t pos, int32_t line, const uint8_t* bitmap, int32_t stride,
-                          int32_t area_size, int32_t goal_pos, int32_t goal_line) {
-  return lower_at(bitmap + static_cast<int64_t>(line) * stride, pos, line, stride, area_size, goal_pos,
-                  goal_line);
-}
-
-inline int32_t scan_higher(uint32_t pos, int32_t line, const uint8_t* bitmap, int32_t stride,
-                           int32_t area_size, int32_t goal_pos, int32_t goal_line) {
-  return higher_at(bitmap + static_cast<int64_t>(line) * stride, pos, line, stride, area_size, goal_pos,
-                   goal_line);
-}
-
 }  // namespace
 }  // namespace jump_scan
-
-// The scans over the current area (RowStride and AreaSize from the module
-// state). `bitmap` is WallRows or WallColumns; `pos` and `line` must lie in
-// the area. Goal coordinates are in the same frame as pos and line.
-namespace {
-
-inline int32_t JPS_ScanLower(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goalPos,
-                             int32_t goalLine) {
-  return jump_scan::scan_lower(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride, g_area.area_size,
-                               goalPos, goalLine);
-}
-
-inline int32_t JPS_ScanHigher(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goalPos,
-                              int32_t goalLine) {
-  return jump_scan::scan_higher(static_cast<uint32_t>(pos), line, bitmap, g_area.row_stride, g_area.area_size,
-                                goalPos, goalLine);
-}
-
-}  // namespace

@@ -2,7 +2,7 @@
 // alone with them (and leaves it out where the processor family lacks
 // them); JPS_Fast calls it only on a processor that has them.
 #include "pathfinding/jump_search_body.h"
-#include "pathfinding/jump_search_code.h"
+#include "pathfinding/jump_search_dispatch.h"
 
 int32_t jump_search_bits(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList) {
   return jump_search(startX, startY, goalX, goalY, pathList);

@@ -4,7 +4,7 @@
 // search owns a fresh node table and heap and frees both before it returns.
 //
 // Included by one translation unit per instruction set (see
-// jump_search_code.h), so everything here has internal linkage.
+// jump_search_dispatch.h), so everything here has internal linkage.
 #pragma once
 
 #include <cstdlib>
@@ -13,13 +13,12 @@
 #include "heap/heap_exports.h"
 #include "message_box/message_box.h"
 #include "pathfinding/area_state.h"
+#include "pathfinding/jump_branch.h"
 #include "pathfinding/jump_scan.h"
 #include "pathfinding/pathfinding_exports.h"
+#include "pathfinding/search_records.h"
 
 namespace {
-
-constexpr int32_t kOpen = 1;
-constexpr int32_t kClosed = 2;
 
 // What one search works on. The area's fields are copied in so that the
 // compiler keeps them in registers across the calls into the other
@@ -35,15 +34,13 @@ struct Search {
   int32_t goal_y;
 };
 
-inline int32_t estimate(const Search& s, int32_t x, int32_t y) {
-  return 10 * (std::abs(s.goal_x - x) + std::abs(s.goal_y - y));
-}
+inline int32_t estimate(const Search& s, int32_t x, int32_t y) { return estimate(x, y, s.goal_x, s.goal_y); }
 
-// A successor (x, y) of `from`, found by the branch `code`. The code is kept
-// only by the record this creates; a cheaper way found later changes the
-// cost and the parent but never the code. False when memory ran out.
-[[gnu::always_inline]] inline bool relax(Search& s, PathNode* from, int32_t x, int32_t y, int32_t code) {
-  const int32_t g = from->G + 10 * (std::abs(x - from->X) + std::abs(y - from->Y));
+// A successor (x, y) of `from`, found by `branch`. The branch is kept only
+// by the record this creates; a cheaper way found later changes the cost and
+// the parent but never the branch. False when memory ran out.
+[[gnu::always_inline]] inline bool relax(Search& s, PathNode* from, int32_t x, int32_t y, Branch branch) {
+  const int32_t g = from->G + kStraightCost * (std::abs(x - from->X) + std::abs(y - from->Y));
   PathNode* node = Hash_Search(s.table, x, y);
   if (node) {
     if (node->G <= g) return true;
@@ -56,7 +53,8 @@ inline int32_t estimate(const Search& s, int32_t x, int32_t y) {
     }
     node->State = kOpen;
   } else {
-    node = Hash_Add(s.table, x, y, g + estimate(s, x, y), g, x, y, kOpen, code, from, 0);
+    node =
+        Hash_Add(s.table, x, y, g + estimate(s, x, y), g, x, y, kOpen, static_cast<int32_t>(branch), from, 0);
     if (!node) return false;
   }
   NodeHeap grown = Heap_AddElement(s.heap, node);
@@ -73,14 +71,12 @@ inline bool bit(const uint8_t* line_start, int32_t pos) {
 // its column in WallColumns.
 template <int kStep>
 inline int32_t scan_row_at(const Search& s, const uint8_t* row, int32_t x, int32_t y) {
-  return kStep > 0 ? jump_scan::higher_at(row, x, y, s.stride, s.size, s.goal_x, s.goal_y)
-                   : jump_scan::lower_at(row, x, y, s.stride, s.size, s.goal_x, s.goal_y);
+  return jump_scan::scan<kStep>(row, x, y, s.stride, s.size, s.goal_x, s.goal_y);
 }
 
 template <int kStep>
 inline int32_t scan_column_at(const Search& s, const uint8_t* column, int32_t x, int32_t y) {
-  return kStep > 0 ? jump_scan::higher_at(column, y, x, s.stride, s.size, s.goal_y, s.goal_x)
-                   : jump_scan::lower_at(column, y, x, s.stride, s.size, s.goal_y, s.goal_x);
+  return jump_scan::scan<kStep>(column, y, x, s.stride, s.size, s.goal_y, s.goal_x);
 }
 
 // One diagonal walk from `from`: it goes on past its jump points until two
@@ -89,7 +85,8 @@ inline int32_t scan_column_at(const Search& s, const uint8_t* column, int32_t x,
 // from WallColumns (the maps hold the same walls), the lines the scans read
 // next anyway.
 template <int kSx, int kSy>
-bool walk(Search& s, PathNode* from, int32_t code) {
+bool walk(Search& s, PathNode* from) {
+  constexpr Branch branch = diagonal(kSx, kSy);
   int32_t x = from->X, y = from->Y;
   const int64_t stride = s.stride;
   const uint8_t* row = s.rows + y * stride;
@@ -101,40 +98,42 @@ bool walk(Search& s, PathNode* from, int32_t code) {
     row += kSy * stride;
     column += kSx * stride;
     int32_t r = scan_row_at<kSx>(s, row, x, y);
-    if (r == s.size) return true;
-    if (r != 0 && !relax(s, from, r, y, code)) return false;
+    if (jump_scan::start_is_wall(r, s.size)) return true;
+    if (r != jump_scan::kBlocked && !relax(s, from, r, y, branch)) return false;
+    // The cell is free, so this scan never finds its start a wall.
     r = scan_column_at<kSy>(s, column, x, y);
-    if (r != 0 && !relax(s, from, x, r, code)) return false;
+    if (r != jump_scan::kBlocked && !relax(s, from, x, r, branch)) return false;
   }
 }
 
 // The eight branches of one expansion; the one going straight back the way
 // the record was first reached is skipped.
 bool expand(Search& s, PathNode* n) {
-  const int32_t x = n->X, y = n->Y, dir = n->Direction;
+  const int32_t x = n->X, y = n->Y;
+  const Branch skip = opposite(static_cast<Branch>(n->Direction));
   const uint8_t* row = s.rows + static_cast<int64_t>(y) * s.stride;
   const uint8_t* column = s.columns + static_cast<int64_t>(x) * s.stride;
   int32_t r;
-  if (dir != 2) {
+  if (skip != Branch::East) {
     r = scan_row_at<+1>(s, row, x + 1, y);
-    if (r != 0 && r != s.size && !relax(s, n, r, y, 1)) return false;
+    if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::East)) return false;
   }
-  if (dir != 1) {
+  if (skip != Branch::West) {
     r = scan_row_at<-1>(s, row, x - 1, y);
-    if (r != 0 && r != s.size && !relax(s, n, r, y, 2)) return false;
+    if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::West)) return false;
   }
-  if (dir != 4) {
+  if (skip != Branch::South) {
     r = scan_column_at<+1>(s, column, x, y + 1);
-    if (r != 0 && r != s.size && !relax(s, n, x, r, 3)) return false;
+    if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::South)) return false;
   }
-  if (dir != 3) {
+  if (skip != Branch::North) {
     r = scan_column_at<-1>(s, column, x, y - 1);
-    if (r != 0 && r != s.size && !relax(s, n, x, r, 4)) return false;
+    if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::North)) return false;
   }
-  if (dir != 8 && !walk<+1, +1>(s, n, 5)) return false;
-  if (dir != 7 && !walk<+1, -1>(s, n, 6)) return false;
-  if (dir != 6 && !walk<-1, +1>(s, n, 7)) return false;
-  if (dir != 5 && !walk<-1, -1>(s, n, 8)) return false;
+  if (skip != Branch::SouthEast && !walk<+1, +1>(s, n)) return false;
+  if (skip != Branch::NorthEast && !walk<+1, -1>(s, n)) return false;
+  if (skip != Branch::SouthWest && !walk<-1, +1>(s, n)) return false;
+  if (skip != Branch::NorthWest && !walk<-1, -1>(s, n)) return false;
   return true;
 }
 
@@ -175,7 +174,7 @@ int32_t give_up(const Search& s, PathList* list) {
 // inside the border, the goal inside the area, and there is an area.
 inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList) {
   const int32_t size = g_area.area_size;
-  Search s{Hash_New(size / 10, 15, size),
+  Search s{new_search_table(size),
            nullptr,
            g_area.wall_rows,
            g_area.wall_columns,
@@ -186,8 +185,8 @@ inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_
   PathList_Clear(pathList);
   s.heap = Heap_New();
 
-  PathNode* start =
-      Hash_Add(s.table, startX, startY, estimate(s, startX, startY), 0, startX, startY, kOpen, 0, nullptr, 0);
+  PathNode* start = Hash_Add(s.table, startX, startY, estimate(s, startX, startY), 0, startX, startY, kOpen,
+                             static_cast<int32_t>(Branch::Start), nullptr, 0);
   if (!start) {
     message_box_show("debug", "l'élement n'a pas pu être ajouté à la Hash_table ");
     return give_up(s, pathList);

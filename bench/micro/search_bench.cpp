@@ -11,10 +11,10 @@
 
 #include "common/path_list.h"
 #include "pathfinding/area_state.h"
-#include "pathfinding/jump_scan.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
+#include "test_support/jump_scan_testing.h"
 
 namespace {
 

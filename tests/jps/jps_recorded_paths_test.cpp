@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/jps/jps_reference.h"
-#include "tests/jps/jps_test_support.h"
-#include "pathfinding/jump_search_code.h"
+#include "pathfinding/jump_search_dispatch.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
+#include "tests/jps/jps_reference.h"
+#include "tests/jps/jps_test_support.h"
 
 #ifndef CORVATH_RECORDED_PATHS_FILE
 #error "CORVATH_RECORDED_PATHS_FILE must name the recorded digests"
@@ -159,10 +159,10 @@ std::vector<std::string> read_recording() {
   return recorded;
 }
 
-void expect_recorded_results(JumpSearchCode code) {
-  jump_search_choose(code);
+void expect_recorded_results(JumpSearchIsa isa) {
+  jump_search_choose(isa);
   const std::vector<std::string> lines = current_lines(false);
-  jump_search_choose(JumpSearchCode::Automatic);
+  jump_search_choose(JumpSearchIsa::Automatic);
   const std::vector<std::string> recorded = read_recording();
   ASSERT_EQ(recorded.size(), lines.size()) << "the recording holds a different set of areas";
   int changed = 0;
@@ -190,13 +190,13 @@ TEST(JpsRecordedPaths, PlainCodeMatchesTheRecording) {
     ASSERT_TRUE(out.good()) << "cannot write " << CORVATH_RECORDED_PATHS_FILE;
     GTEST_SKIP() << "recorded " << lines.size() << " areas to " << CORVATH_RECORDED_PATHS_FILE;
   }
-  expect_recorded_results(JumpSearchCode::Plain);
+  expect_recorded_results(JumpSearchIsa::Plain);
 }
 
 TEST(JpsRecordedPaths, BitInstructionCodeMatchesTheRecording) {
   if (recording_requested()) GTEST_SKIP() << "recording";
   if (!jump_search_bits_usable()) GTEST_SKIP() << "this processor or build has no bit-instruction copy";
-  expect_recorded_results(JumpSearchCode::Bits);
+  expect_recorded_results(JumpSearchIsa::Bits);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pathfinding/jump_scan.h"
-#include "test_support/scan_reference.h"
 #include "test_support/grid_reference.h"
+#include "test_support/jump_scan_testing.h"
+#include "test_support/scan_reference.h"
 
 namespace {
 

@@ -20,5 +20,5 @@ bool jump_search_bits_usable();
 
 // Testing: which copy JPS_Fast runs. Automatic is the default; Bits falls
 // back to Plain where it is not usable.
-enum class JumpSearchCode { Automatic, Plain, Bits };
-void jump_search_choose(JumpSearchCode code);
+enum class JumpSearchIsa { Automatic, Plain, Bits };
+void jump_search_choose(JumpSearchIsa isa);

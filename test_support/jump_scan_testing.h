@@ -1,0 +1,33 @@
+// The library's straight scans over the current area, called as the search
+// calls them but with a line index instead of the line's address, for the
+// scan tests, the scan fuzzer and the micro-benchmark. `bitmap` is
+// WallRows or WallColumns; `pos` and `line` must lie in the area; goal
+// coordinates are in the line's frame.
+#pragma once
+
+#include <cstdint>
+
+#include "pathfinding/area_state.h"
+#include "pathfinding/jump_scan.h"
+
+namespace {
+
+template <int kStep>
+int32_t scan_area_line(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goal_pos,
+                       int32_t goal_line) {
+  return jump_scan::scan<kStep>(bitmap + static_cast<int64_t>(line) * g_area.row_stride,
+                                static_cast<uint32_t>(pos), line, g_area.row_stride, g_area.area_size,
+                                goal_pos, goal_line);
+}
+
+inline int32_t JPS_ScanLower(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goalPos,
+                             int32_t goalLine) {
+  return scan_area_line<-1>(pos, line, bitmap, goalPos, goalLine);
+}
+
+inline int32_t JPS_ScanHigher(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goalPos,
+                              int32_t goalLine) {
+  return scan_area_line<+1>(pos, line, bitmap, goalPos, goalLine);
+}
+
+}  // namespace
