@@ -107,33 +107,34 @@ bool walk(Search& s, PathNode* from) {
 }
 
 // The eight branches of one expansion; the one going straight back the way
-// the record was first reached is skipped.
+// the record was first reached is skipped: branch b is skipped when the
+// record came by opposite(b).
 bool expand(Search& s, PathNode* n) {
   const int32_t x = n->X, y = n->Y;
-  const Branch skip = opposite(static_cast<Branch>(n->Direction));
+  const Branch came_by = static_cast<Branch>(n->Direction);
   const uint8_t* row = s.rows + static_cast<int64_t>(y) * s.stride;
   const uint8_t* column = s.columns + static_cast<int64_t>(x) * s.stride;
   int32_t r;
-  if (skip != Branch::East) {
+  if (came_by != opposite(Branch::East)) {
     r = scan_row_at<+1>(s, row, x + 1, y);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::East)) return false;
   }
-  if (skip != Branch::West) {
+  if (came_by != opposite(Branch::West)) {
     r = scan_row_at<-1>(s, row, x - 1, y);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::West)) return false;
   }
-  if (skip != Branch::South) {
+  if (came_by != opposite(Branch::South)) {
     r = scan_column_at<+1>(s, column, x, y + 1);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::South)) return false;
   }
-  if (skip != Branch::North) {
+  if (came_by != opposite(Branch::North)) {
     r = scan_column_at<-1>(s, column, x, y - 1);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::North)) return false;
   }
-  if (skip != Branch::SouthEast && !walk<+1, +1>(s, n)) return false;
-  if (skip != Branch::NorthEast && !walk<+1, -1>(s, n)) return false;
-  if (skip != Branch::SouthWest && !walk<-1, +1>(s, n)) return false;
-  if (skip != Branch::NorthWest && !walk<-1, -1>(s, n)) return false;
+  if (came_by != opposite(Branch::SouthEast) && !walk<+1, +1>(s, n)) return false;
+  if (came_by != opposite(Branch::NorthEast) && !walk<+1, -1>(s, n)) return false;
+  if (came_by != opposite(Branch::SouthWest) && !walk<-1, +1>(s, n)) return false;
+  if (came_by != opposite(Branch::NorthWest) && !walk<-1, -1>(s, n)) return false;
   return true;
 }
 
