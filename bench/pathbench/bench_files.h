@@ -1,5 +1,5 @@
-// Readers for the grid benchmark files: NAME.map (the grid) and
-// NAME.map.scen (start/goal problems on it).
+// Readers for the grid benchmark files: NAME.map (the grid, through the
+// tree's one .map reader) and NAME.map.scen (start/goal problems on it).
 //
 // Both readers take the whole file as text and a source name for messages.
 // They accept LF or CRLF line ends and a missing final newline, and throw
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/pathbench/grid.h"
+#include "tools/map_file/map_file.h"
 
 namespace pathbench {
 
@@ -31,20 +32,16 @@ struct Scenario {
   int32_t line = 0;           // line number in the .scen file
 };
 
-// The largest map side that still fits an area with its border.
-inline constexpr int32_t kMaxMapSide = 16382;
+using map_file::base_name;
+using map_file::kMaxMapSide;
+using map_file::read_text_file;
 
+// The shared .map reader's grid, with the file's base name.
 BenchMap parse_map(std::string_view text, const std::string& source);
 
 // Every problem line, checked against `map`: the map field's base name must
 // be the map's file name (any directory is ignored), the sizes must match,
 // and both endpoints must be free cells of the map.
 std::vector<Scenario> parse_scenarios(std::string_view text, const std::string& source, const BenchMap& map);
-
-// The whole file; throws std::runtime_error when it cannot be read.
-std::string read_text_file(const std::string& path);
-
-// The part of a path after its last '/'.
-std::string base_name(const std::string& path);
 
 }  // namespace pathbench

@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/map_file/map_file.h"
+
 namespace pathbench {
 
-struct Grid {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> walls;  // 1 = wall
-};
+using Grid = map_file::MapGrid;
 
 inline bool grid_is_wall(const Grid& grid, int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= grid.width || y >= grid.height) return true;

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
-#include "tools/map_to_bmp/map_read.h"
+#include "tools/map_to_bmp/map_image.h"
 #include "tools/maze_gen/maze_generate.h"
 
 namespace {
@@ -101,59 +103,60 @@ TEST(MazeGen, ImpossibleSpecGivesNothing) {
   EXPECT_TRUE(GenerateMaze(params).empty());
 }
 
+// map_to_bmp reads maps through the tree's one .map reader, as pathbench
+// does: the same cells, and the same refusals.
 TEST(MapRead, ReadsCellsWithCrlfAndNoFinalNewline) {
   const std::string lf = "type octile\nheight 2\nwidth 4\nmap\n.@GS\nTW.O\n";
   const std::string crlf = "type octile\r\nheight 2\r\nwidth 4\r\nmap\r\n.@GS\r\nTW.O";
   for (const std::string& text : {lf, crlf}) {
-    GridMap map;
-    std::string error;
-    ASSERT_TRUE(ParseGridMap(text, &map, &error)) << error;
+    const map_file::MapGrid map = map_file::parse_map(text, "m.map");
     EXPECT_EQ(map.width, 4);
     EXPECT_EQ(map.height, 2);
-    std::vector<uint8_t> expected{1, 0, 1, 1, 0, 0, 1, 0};
-    EXPECT_EQ(map.free, expected);
+    std::vector<uint8_t> expected{0, 1, 0, 0, 1, 1, 0, 1};
+    EXPECT_EQ(map.walls, expected);
   }
 }
 
-TEST(MapRead, ShortRowsReadAsWallsPastTheirEnd) {
-  GridMap map;
-  std::string error;
-  ASSERT_TRUE(ParseGridMap("type octile\nheight 2\nwidth 3\nmap\n..\n...\n", &map, &error)) << error;
-  std::vector<uint8_t> expected{1, 1, 0, 1, 1, 1};
-  EXPECT_EQ(map.free, expected);
-}
-
-TEST(MapRead, BadTextIsRefused) {
-  const char* cases[] = {
-      "",
-      "type octile\nheight 2\nwidth 2\n",            // no map line
-      "type octile\nheight 0\nwidth 2\nmap\n..\n",   // zero height
-      "type octile\nheight -3\nwidth 2\nmap\n..\n",  // negative
-      "type octile\nheight 2x\nwidth 2\nmap\n..\n..\n",
-      "type octile\nheight 99999999\nwidth 2\nmap\n",   // absurd
-      "type octile\nwidth 2\nmap\n..\n",                // no height
-      "type octile\nheight 3\nwidth 2\nmap\n..\n..\n",  // rows missing
-      "hello\n",
+TEST(MapRead, BadTextIsRefusedWithItsLine) {
+  struct Case {
+    const char* text;
+    const char* message;
   };
-  for (const char* text : cases) {
-    GridMap map;
-    std::string error;
-    EXPECT_FALSE(ParseGridMap(text, &map, &error)) << text;
-    EXPECT_FALSE(error.empty()) << text;
+  const Case cases[] = {
+      {"", "m.map:1: empty map file"},
+      {"type octile\nheight 2\nwidth 2\n", "missing \"map\" line"},
+      {"type octile\nheight 0\nwidth 2\nmap\n..\n", "m.map:2: bad height \"0\""},
+      {"type octile\nheight -3\nwidth 2\nmap\n..\n", "m.map:2: bad height \"-3\""},
+      {"type octile\nheight 2x\nwidth 2\nmap\n..\n..\n", "m.map:2: bad height \"2x\""},
+      {"type octile\nheight 99999999\nwidth 2\nmap\n", "m.map:2: bad height"},
+      {"type octile\nwidth 2\nmap\n..\n", "missing \"height\" line"},
+      {"type octile\nheight 3\nwidth 2\nmap\n..\n..\n", "the map ends after 2 of 3 rows"},
+      {"hello\n", "m.map:1: expected a header line"},
+      {"type octile\nheight 2\nwidth 3\nmap\n..\n...\n", "m.map:5: row 0 has 2 cells, expected 3"},
+      {"type octile\nheight 2\nwidth 3\nmap\n...\n....\n", "m.map:6: row 1 has 4 cells, expected 3"},
+      {"type octile\nheight 2\nwidth 3\nmap\n...\n...\n...\n", "m.map:7: text after the last map row"},
+  };
+  for (const Case& c : cases) {
+    std::string message = "(accepted)";
+    try {
+      map_file::parse_map(c.text, "m.map");
+    } catch (const std::runtime_error& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.text << " gave: " << message;
   }
 }
 
 TEST(MapRead, BenchmarkMapsReadWhenPresent) {
   const char* dir = CORVATH_BENCHMARK_DIR;
   if (const char* env = std::getenv("CORVATH_BENCHMARKS")) dir = env;
-  GridMap map;
-  std::string error;
-  std::string path = std::string(dir) + "/Berlin_0_1024.map";
-  if (!ReadGridMapFile(path.c_str(), &map, &error)) GTEST_SKIP() << "no benchmark maps at " << dir;
+  const std::string path = std::string(dir) + "/Berlin_0_1024.map";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no benchmark maps at " << dir;
+  const map_file::MapGrid map = map_file::parse_map(map_file::read_text_file(path), path);
   EXPECT_EQ(map.width, 1024);
   EXPECT_EQ(map.height, 1024);
   size_t free_cells = 0;
-  for (uint8_t c : map.free) free_cells += c;
+  for (uint8_t c : map.walls) free_cells += c == 0;
   EXPECT_EQ(free_cells, 794748u);
 }
 
@@ -162,9 +165,8 @@ TEST(MapRead, BenchmarkMapsReadWhenPresent) {
 namespace {
 
 TEST(MapToBmp, SmallMapSitsTopLeftInWalls) {
-  GridMap map;
-  std::string error;
-  ASSERT_TRUE(ParseGridMap("type octile\nheight 2\nwidth 3\nmap\n.@.\n..@\n", &map, &error)) << error;
+  const map_file::MapGrid map =
+      map_file::parse_map("type octile\nheight 2\nwidth 3\nmap\n.@.\n..@\n", "m.map");
   std::vector<uint8_t> rgb = GridMapToRgb(map, 8);
   ASSERT_EQ(rgb.size(), size_t{8} * 8 * 3);
   auto white = [&](int x, int y) { return rgb[(static_cast<size_t>(y) * 8 + x) * 3] == 255; };
@@ -181,10 +183,10 @@ TEST(MapToBmp, SmallMapSitsTopLeftInWalls) {
 }
 
 TEST(MapToBmp, LargeMapIsCut) {
-  GridMap map;
+  map_file::MapGrid map;
   map.width = 5;
   map.height = 4;
-  map.free.assign(20, 1);
+  map.walls.assign(20, 0);
   std::vector<uint8_t> rgb = GridMapToRgb(map, 3);
   ASSERT_EQ(rgb.size(), size_t{27});
   for (uint8_t v : rgb) ASSERT_EQ(v, 255);

@@ -85,6 +85,26 @@ TEST(ParseMap, RejectsMalformedFilesNamingLineAndFault) {
   }
 }
 
+// A binary file given by mistake: its bytes are shown escaped, so that a
+// NUL does not cut the message short and the quotation is closed.
+TEST(ParseMap, BinaryBytesAreShownEscapedAndTheQuotationClosed) {
+  const std::string elf(
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\n\x03\0>\0",
+      15);
+  const std::string message = error_of([&] { parse_map(elf, "pathdemo"); });
+  EXPECT_EQ(message,
+            "pathdemo:1: expected a header line such as \"width 512\", got "
+            "\"\\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00\"");
+  const std::string long_line = "width " + std::string(60, '\xff');
+  EXPECT_NE(error_of([&] {
+              parse_map("type octile\n" + long_line + "\n", "m.map");
+            }).find("bad width \"\\xff\\xff"),
+            std::string::npos);
+  EXPECT_EQ(map_file::quoted(std::string(50, 'a')), "\"" + std::string(40, 'a') + "...\"");
+  EXPECT_EQ(map_file::quoted("say \"hi\"\\"), "\"say \\\"hi\\\"\\\\\"");
+}
+
 TEST(ParseScenarios, ReadsBothGenerationsAndStartEqualsGoal) {
   const BenchMap map = parse_map(kSmallMap, "small.map");
   const std::string current =

@@ -6,9 +6,10 @@
 // map; a larger one is cut to its first 1024 columns and rows (with a note).
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
-#include "tools/map_to_bmp/map_read.h"
+#include "tools/map_to_bmp/map_image.h"
 #include "tools/maze_gen/bmp_write.h"
 
 namespace {
@@ -32,10 +33,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: map_to_bmp MAP [--out PATH]   (default labyrinthe.bmp)\n");
     return 2;
   }
-  GridMap map;
-  std::string error;
-  if (!ReadGridMapFile(map_path, &map, &error)) {
-    std::fprintf(stderr, "map_to_bmp: %s: %s\n", map_path, error.c_str());
+  map_file::MapGrid map;
+  try {
+    map = map_file::parse_map(map_file::read_text_file(map_path), map_path);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "map_to_bmp: %s\n", e.what());
     return 1;
   }
   if (map.width > kSide || map.height > kSide) {
