@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bench/pathbench/bench_files.h"
 #include "bench/pathbench/options.h"
 #include "bench/pathbench/report.h"
 #include "bench/pathbench/run_map.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
           return kExitSkipped;
         }
     maps = expand_inputs(options.inputs);
+    check_output_paths(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pathbench: %s\n", e.what());
     return kExitBadInput;
@@ -95,7 +97,15 @@ int main(int argc, char** argv) {
     for (size_t m = 0; m < maps.size(); ++m) {
       progress.map_index = static_cast<int>(m + 1);
       std::vector<std::string> problems;
-      run.maps.push_back(run_map(maps[m], options, progress, problems));
+      try {
+        run.maps.push_back(run_map(maps[m], options, progress, problems));
+      } catch (const std::runtime_error& e) {
+        // A bad pair costs only itself: the other maps still run.
+        progress_done(progress);
+        std::fprintf(stderr, "pathbench: skipped: %s\n", e.what());
+        run.skipped.push_back(SkippedPair{base_name(maps[m]), e.what()});
+        continue;
+      }
       if (text_to_stdout) {
         progress_done(progress);
         write_text_map(std::cout, run.maps.back());
@@ -111,19 +121,25 @@ int main(int argc, char** argv) {
       }
     }
     progress_done(progress);
+    if (text_to_stdout) write_text_skipped(std::cout, run);
     write_to(options.csv_path, run, write_csv);
     write_to(options.json_path, run, write_json);
     write_to(options.markdown_path, run, write_markdown);
     write_to(options.summary_path, run, write_summary);
-    if (!options.plot_path.empty()) write_plot(options.plot_path, run);
+    if (!options.plot_path.empty() && !run.maps.empty()) write_plot(options.plot_path, run);
   } catch (const std::exception& e) {
     progress_done(progress);
     std::fprintf(stderr, "pathbench: %s\n", e.what());
     return kExitBadInput;
   }
-  if (problem_count > 0) {
+  if (problem_count > 0)
     std::fprintf(stderr, "pathbench: %zu problem%s found\n", problem_count, problem_count == 1 ? "" : "s");
-    return kExitProblems;
+  if (!run.skipped.empty()) {
+    std::string names;
+    for (const SkippedPair& pair : run.skipped) names += (names.empty() ? "" : ", ") + pair.map;
+    std::fprintf(stderr, "pathbench: %zu of %zu pairs skipped: %s\n", run.skipped.size(), maps.size(),
+                 names.c_str());
+    return kExitBadInput;
   }
-  return 0;
+  return problem_count > 0 ? kExitProblems : 0;
 }

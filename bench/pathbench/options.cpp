@@ -1,6 +1,12 @@
 #include "bench/pathbench/options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <filesystem>
 #include <stdexcept>
@@ -84,8 +90,11 @@ const char* const kUsage =
     "  --quiet           no progress line\n"
     "  --skip-if-missing exit with 77 when an input does not exist\n"
     "  --help            this text\n"
+    "A map whose files cannot be read, or whose problems --buckets leaves out\n"
+    "entirely, is reported and skipped; the other maps still run.\n"
     "Exit status: 0 all paths valid, 1 a path or a result was wrong, 2 bad\n"
-    "input or command line.\n";
+    "input or command line (an output path that cannot be written is found\n"
+    "before the run), or a map was skipped.\n";
 
 Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
   Options options;
@@ -132,6 +141,25 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
     bad("only one of --csv, --json, --markdown and --summary can write to standard output");
   if (options.inputs.empty() && !options.help) bad("no map or folder given");
   return options;
+}
+
+void check_output_paths(const Options& options) {
+  const std::pair<const char*, const std::string*> outputs[] = {{"--csv", &options.csv_path},
+                                                                {"--json", &options.json_path},
+                                                                {"--markdown", &options.markdown_path},
+                                                                {"--summary", &options.summary_path},
+                                                                {"--plot", &options.plot_path}};
+  for (const auto& [option, path] : outputs) {
+    if (path->empty() || *path == "-") continue;
+    struct stat before;
+    const bool existed = ::stat(path->c_str(), &before) == 0;
+    // No O_TRUNC: an earlier report stays whole should the run fail.
+    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+      throw std::runtime_error(std::string(option) + ": cannot write " + *path + ": " + std::strerror(errno));
+    ::close(fd);
+    if (!existed) ::unlink(path->c_str());
+  }
 }
 
 std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs) {

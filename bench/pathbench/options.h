@@ -33,6 +33,12 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores);
 // pair.
 std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs);
 
+// Throws std::runtime_error naming the option, the path and the reason
+// (strerror) for an output path that cannot be written, so that a typo is
+// found before the run rather than after it. A file that is not there yet
+// is created to try and removed again; an existing one is left as it is.
+void check_output_paths(const Options& options);
+
 extern const char* const kUsage;
 
 }  // namespace pathbench

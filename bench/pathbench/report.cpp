@@ -27,6 +27,12 @@ std::string json_number(double value) { return std::isfinite(value) ? format("%.
 // Speed-up of `fast` over `slow`, from their medians.
 std::string times(double slow, double fast) { return fast > 0 ? format("%.1f", slow / fast) : "-"; }
 
+// A figure that may be missing (NaN): "none" in the text table, "-" in
+// Markdown, an empty field in CSV.
+std::string figure_or(double value, const char* pattern, const char* missing) {
+  return std::isfinite(value) ? format(pattern, value) : missing;
+}
+
 int64_t total_queries(const MapReport& map) { return map.search[kJpsFast].queries; }
 
 }  // namespace
@@ -62,11 +68,15 @@ void write_text_map(std::ostream& out, const MapReport& map) {
                     static_cast<long long>(st.queries), st.median_us, st.mean_us, st.queries_per_second,
                     static_cast<long long>(st.found), st.ratio_mean, st.ratio_max);
     }
+    const std::string scenario_ratios =
+        std::isfinite(map.scenario_ratio_mean)
+            ? format("mean %.4f, max %.4f", map.scenario_ratio_mean, map.scenario_ratio_max)
+            : "none";
     out << format(
-        "%-16s scenario lengths / optimum: mean %.4f, max %.4f; start = goal: JPS_Fast %.3f us, "
+        "%-16s scenario lengths / optimum: %s; start = goal: JPS_Fast %.3f us, "
         "A_pathfind %.3f us; medians: reference / JPS_Fast %s, A_pathfind / JPS_Fast %s, "
         "reference / A_pathfind %s\n",
-        "", map.scenario_ratio_mean, map.scenario_ratio_max, map.start_is_goal_us[0], map.start_is_goal_us[1],
+        "", scenario_ratios.c_str(), map.start_is_goal_us[0], map.start_is_goal_us[1],
         times(map.search[kReference].median_us, map.search[kJpsFast].median_us).c_str(),
         times(map.search[kAPathfind].median_us, map.search[kJpsFast].median_us).c_str(),
         times(map.search[kReference].median_us, map.search[kAPathfind].median_us).c_str());
@@ -80,6 +90,11 @@ void write_text_map(std::ostream& out, const MapReport& map) {
 void write_text(std::ostream& out, const RunReport& run) {
   write_text_header(out);
   for (const MapReport& map : run.maps) write_text_map(out, map);
+  write_text_skipped(out, run);
+}
+
+void write_text_skipped(std::ostream& out, const RunReport& run) {
+  for (const SkippedPair& pair : run.skipped) out << "skipped " << pair.map << ": " << pair.reason << "\n";
 }
 
 void write_csv(std::ostream& out, const RunReport& run) {
@@ -88,10 +103,11 @@ void write_csv(std::ostream& out, const RunReport& run) {
   for (const MapReport& map : run.maps)
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
-      out << format("%s,%d,%d,%s,%lld,%lld,%.4f,%.4f,%.1f,%.6f,%.6f,%.6f,%.6f,", map.name.c_str(), map.width,
+      out << format("%s,%d,%d,%s,%lld,%lld,%.4f,%.4f,%.1f,%.6f,%.6f,%s,%s,", map.name.c_str(), map.width,
                     map.height, kSearchNames[s], static_cast<long long>(st.queries),
                     static_cast<long long>(st.found), st.median_us, st.mean_us, st.queries_per_second,
-                    st.ratio_mean, st.ratio_max, map.scenario_ratio_mean, map.scenario_ratio_max);
+                    st.ratio_mean, st.ratio_max, figure_or(map.scenario_ratio_mean, "%.6f", "").c_str(),
+                    figure_or(map.scenario_ratio_max, "%.6f", "").c_str());
       if (s < 2) out << format("%.4f", map.start_is_goal_us[s]);
       out << "\n";
     }
@@ -135,8 +151,22 @@ void write_json(std::ostream& out, const RunReport& run) {
     }
     out << "]}";
   }
-  out << "\n  ]\n}\n";
+  out << "\n  ],\n  \"skipped\": [";
+  for (size_t i = 0; i < run.skipped.size(); ++i)
+    out << (i ? ",\n    " : "\n    ") << "{\"map\": " << json_string(run.skipped[i].map)
+        << ", \"reason\": " << json_string(run.skipped[i].reason) << "}";
+  out << (run.skipped.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
+
+namespace {
+
+void write_markdown_skipped(std::ostream& out, const RunReport& run) {
+  if (run.skipped.empty()) return;
+  out << "\nSkipped, their files could not be read or gave nothing to run:\n\n";
+  for (const SkippedPair& pair : run.skipped) out << "- " << pair.map << ": " << pair.reason << "\n";
+}
+
+}  // namespace
 
 void write_markdown(std::ostream& out, const RunReport& run) {
   out << "| map | size | queries | JPS_Fast µs | A_pathfind µs | reference µs | reference / JPS_Fast "
@@ -146,16 +176,18 @@ void write_markdown(std::ostream& out, const RunReport& run) {
   for (const MapReport& map : run.maps) {
     const SearchStats* s = map.search;
     out << format(
-        "| %s | %dx%d | %lld | %.1f | %.1f | %.1f | %s | %s | %s | %.4f / %.4f | %.4f / %.4f | %.4f "
+        "| %s | %dx%d | %lld | %.1f | %.1f | %.1f | %s | %s | %s | %.4f / %.4f | %.4f / %.4f | %s "
         "| %.3f / %.3f |\n",
         map.name.c_str(), map.width, map.height, static_cast<long long>(total_queries(map)),
         s[kJpsFast].median_us, s[kAPathfind].median_us, s[kReference].median_us,
         times(s[kReference].median_us, s[kJpsFast].median_us).c_str(),
         times(s[kAPathfind].median_us, s[kJpsFast].median_us).c_str(),
         times(s[kReference].median_us, s[kAPathfind].median_us).c_str(), s[kJpsFast].ratio_mean,
-        s[kJpsFast].ratio_max, s[kAPathfind].ratio_mean, s[kAPathfind].ratio_max, map.scenario_ratio_mean,
-        map.start_is_goal_us[0], map.start_is_goal_us[1]);
+        s[kJpsFast].ratio_max, s[kAPathfind].ratio_mean, s[kAPathfind].ratio_max,
+        figure_or(map.scenario_ratio_mean, "%.4f", "-").c_str(), map.start_is_goal_us[0],
+        map.start_is_goal_us[1]);
   }
+  write_markdown_skipped(out, run);
   bool any_threads = false;
   for (const MapReport& map : run.maps) any_threads = any_threads || !map.threads.empty();
   if (any_threads) {
@@ -187,6 +219,7 @@ void write_summary(std::ostream& out, const RunReport& run) {
                   times(s[kReference].median_us, s[kJpsFast].median_us).c_str(), s[kJpsFast].ratio_mean,
                   s[kAPathfind].ratio_mean);
   }
+  write_markdown_skipped(out, run);
 }
 
 void write_plot(const std::string& png_path, const RunReport& run) {

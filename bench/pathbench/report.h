@@ -13,6 +13,8 @@ void write_text(std::ostream& out, const RunReport& run);
 // The same table a map at a time, for printing while the run goes on.
 void write_text_header(std::ostream& out);
 void write_text_map(std::ostream& out, const MapReport& map);
+// The closing lines naming the skipped pairs, if any.
+void write_text_skipped(std::ostream& out, const RunReport& run);
 void write_csv(std::ostream& out, const RunReport& run);
 void write_json(std::ostream& out, const RunReport& run);
 void write_markdown(std::ostream& out, const RunReport& run);

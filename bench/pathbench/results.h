@@ -38,15 +38,24 @@ struct MapReport {
   int32_t height = 0;
   int32_t area_side = 0;
   SearchStats search[kSearchCount];
-  double scenario_ratio_mean = 0;  // scenario file's length / reference optimum
+  // Scenario file's length / reference optimum; NaN when no problem gives
+  // one (every problem has start == goal).
+  double scenario_ratio_mean = 0;
   double scenario_ratio_max = 0;
   double start_is_goal_us[2] = {};  // a call with start == goal, both library searches
   std::vector<BucketMedian> buckets;
   std::vector<ThreadFigure> threads;
 };
 
+// A map whose files could not be read or give nothing to run.
+struct SkippedPair {
+  std::string map;     // base name of the .map file
+  std::string reason;  // the error, with file and line
+};
+
 struct RunReport {
   std::vector<MapReport> maps;
+  std::vector<SkippedPair> skipped;
   std::string command;  // the command line that produced it
   std::string machine;  // processor model and core count
 };

@@ -56,13 +56,14 @@ void progress_show(Progress& progress, const char* search, size_t done, size_t t
   std::fflush(stderr);
 }
 
-std::string describe(const std::string& map_name, const Query& q) {
+// "NAME.map.scen:LINE (...)": the scenario file and line of a problem.
+std::string describe(const std::string& map_file_name, const Query& q) {
   const Scenario& s = *q.scenario;
   char text[256];
-  std::snprintf(
-      text, sizeof text,
-      "%s.scen line %d (bucket %d, map cells (%d, %d) -> (%d, %d), area cells (%d, %d) -> (%d, %d))",
-      map_name.c_str(), s.line, s.bucket, s.start_x, s.start_y, s.goal_x, s.goal_y, q.sx, q.sy, q.gx, q.gy);
+  std::snprintf(text, sizeof text,
+                "%s.scen:%d (bucket %d, map cells (%d, %d) -> (%d, %d), area cells (%d, %d) -> (%d, %d))",
+                map_file_name.c_str(), s.line, s.bucket, s.start_x, s.start_y, s.goal_x, s.goal_y, q.sx, q.sy,
+                q.gx, q.gy);
   return text;
 }
 
@@ -141,6 +142,23 @@ struct LoadedMap {
   std::vector<Query> queries;  // point into `scenarios`
 };
 
+// Why a scenario file gives no problem to run.
+std::string nothing_selected(const std::vector<Scenario>& scenarios, const Options& options) {
+  if (scenarios.empty()) return "the file holds no problems";
+  int32_t low = scenarios.front().bucket;
+  int32_t high = low;
+  for (const Scenario& s : scenarios) {
+    low = std::min(low, s.bucket);
+    high = std::max(high, s.bucket);
+  }
+  const std::string asked =
+      options.bucket_first == options.bucket_last
+          ? std::to_string(options.bucket_first)
+          : std::to_string(options.bucket_first) + "-" + std::to_string(options.bucket_last);
+  return "--buckets " + asked + " selects no problem; the file's buckets run from " + std::to_string(low) +
+         " to " + std::to_string(high);
+}
+
 LoadedMap load_map(const std::string& map_path, const Options& options) {
   LoadedMap m;
   m.map = parse_map(read_text_file(map_path), map_path);
@@ -150,6 +168,7 @@ LoadedMap load_map(const std::string& map_path, const Options& options) {
   for (const Scenario& s : m.scenarios)
     if (s.bucket >= options.bucket_first && s.bucket <= options.bucket_last)
       m.queries.push_back({s.start_x + 1, s.start_y + 1, s.goal_x + 1, s.goal_y + 1, &s});
+  if (m.queries.empty()) throw std::runtime_error(scen_path + ": " + nothing_selected(m.scenarios, options));
   m.area = make_area_grid(m.map.cells);
   return m;
 }
@@ -181,18 +200,19 @@ double validate_answer(int search, const LoadedMap& m, const Query& q, int32_t f
                        std::vector<std::string>& problems) {
   const std::vector<PathPoint> points = path_points(list);
   if (found != 0 && found != 1)
-    problems.push_back(describe(m.name, q) + ": " + kSearchNames[search] + " returned " +
+    problems.push_back(describe(m.map.file_name, q) + ": " + kSearchNames[search] + " returned " +
                        std::to_string(found));
   if (found == 0) {
     if (!points.empty())
-      problems.push_back(describe(m.name, q) + ": " + kSearchNames[search] + " found no path but left " +
-                         std::to_string(points.size()) + " points in the list");
+      problems.push_back(describe(m.map.file_name, q) + ": " + kSearchNames[search] +
+                         " found no path but left " + std::to_string(points.size()) + " points in the list");
     return -1;
   }
   const PathShape shape = search == kJpsFast ? PathShape::Waypoints : PathShape::EveryCell;
   const std::string problem = path_problem(m.area, points, {q.sx, q.sy}, {q.gx, q.gy}, shape);
   if (!problem.empty())
-    problems.push_back(describe(m.name, q) + ": invalid " + kSearchNames[search] + " path: " + problem);
+    problems.push_back(describe(m.map.file_name, q) + ": invalid " + kSearchNames[search] +
+                       " path: " + problem);
   return path_length(points);
 }
 
@@ -234,32 +254,35 @@ void judge(const LoadedMap& m, const bool* runs, const std::vector<Outcome> (&ou
     const Query& q = m.queries[i];
     const double optimum = best[i].length;
     if (!best[i].found) {
-      problems.push_back(describe(m.name, q) +
+      problems.push_back(describe(m.map.file_name, q) +
                          ": the reference finds no path, but the scenario file gives length " +
                          std::to_string(q.scenario->optimal_length));
-    } else if (optimum > q.scenario->optimal_length + kScenarioTolerance) {
-      problems.push_back(describe(m.name, q) + ": the reference length " + std::to_string(optimum) +
-                         " exceeds the scenario file's " + std::to_string(q.scenario->optimal_length));
-    } else if (optimum > 0) {
-      scenario_ratios.push_back(q.scenario->optimal_length / optimum);
+    } else {
+      if (optimum > q.scenario->optimal_length + kScenarioTolerance)
+        problems.push_back(describe(m.map.file_name, q) + ": the reference length " +
+                           std::to_string(optimum) + " exceeds the scenario file's " +
+                           std::to_string(q.scenario->optimal_length));
+      // A wrong length still counts in the figure: leaving it out would
+      // make the figure look better, or 0 when every length is wrong.
+      if (optimum > 0) scenario_ratios.push_back(q.scenario->optimal_length / optimum);
     }
     for (int search = 0; search < kReference; ++search) {
       const Outcome& o = outcomes[search][i];
       if (!runs[search]) continue;
       if (o.found != best[i].found)
         problems.push_back(
-            describe(m.name, q) + ": " + kSearchNames[search] +
+            describe(m.map.file_name, q) + ": " + kSearchNames[search] +
             (o.found ? " found a path where the reference finds none"
                      : " found no path where the reference finds one of length " + std::to_string(optimum)));
       else if (o.found && o.length < optimum - kLengthTolerance)
-        problems.push_back(describe(m.name, q) + ": " + kSearchNames[search] + " path of length " +
+        problems.push_back(describe(m.map.file_name, q) + ": " + kSearchNames[search] + " path of length " +
                            std::to_string(o.length) + " is shorter than the optimum " +
                            std::to_string(optimum));
     }
   }
-  report.scenario_ratio_mean = mean(scenario_ratios);
+  report.scenario_ratio_mean = scenario_ratios.empty() ? NAN : mean(scenario_ratios);
   report.scenario_ratio_max =
-      scenario_ratios.empty() ? 0 : *std::max_element(scenario_ratios.begin(), scenario_ratios.end());
+      scenario_ratios.empty() ? NAN : *std::max_element(scenario_ratios.begin(), scenario_ratios.end());
 }
 
 // Per-search figures of the timed runs.
@@ -322,7 +345,7 @@ void measure_threads(const LoadedMap& m, const Options& options, const std::vect
       for (size_t i = 0; i < m.queries.size(); ++i) {
         const Outcome& single = outcomes[search][i];
         if (out[i].found != single.found || std::fabs(out[i].length - single.length) > kLengthTolerance) {
-          problems.push_back(describe(m.name, m.queries[i]) + ": " + kSearchNames[search] + " on " +
+          problems.push_back(describe(m.map.file_name, m.queries[i]) + ": " + kSearchNames[search] + " on " +
                              std::to_string(threads) + " threads gives another result than on one");
           break;
         }
@@ -354,7 +377,6 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   const std::vector<PathContext*> contexts = make_contexts(options, m.map.file_name);
   ReferenceSearch reference;
   reference_init(reference, m.area);
-  if (m.queries.empty()) return report;
 
   PathList list;
   PathList_Init(&list);

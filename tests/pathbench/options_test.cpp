@@ -102,6 +102,52 @@ TEST(Options, FolderStandsForItsPairsInNameOrder) {
   fs::remove_all(dir);
 }
 
+// Output paths are tried before the run: each bad one is named with the
+// system's reason, and trying leaves no file behind and no file changed.
+TEST(Options, OutputPathsThatCannotBeWrittenAreRefusedBeforeTheRun) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("pathbench_outputs_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "a_folder");
+  std::ofstream(dir / "a_file") << "earlier report";
+  struct Case {
+    const char* option;
+    std::string path;
+    std::string message;  // "" when the path is fine
+  };
+  const Case cases[] = {
+      {"--csv", (dir / "missing" / "out.csv").string(),
+       "--csv: cannot write " + (dir / "missing" / "out.csv").string() + ": No such file or directory"},
+      {"--json", (dir / "a_folder").string(),
+       "--json: cannot write " + (dir / "a_folder").string() + ": Is a directory"},
+      {"--markdown", (dir / "a_file" / "x.md").string(), ": Not a directory"},
+      {"--summary", (dir / "missing" / "s.md").string(), "--summary: cannot write"},
+      {"--plot", (dir / "missing" / "p.png").string(), "--plot: cannot write"},
+      {"--csv", (dir / "new.csv").string(), ""},
+      {"--csv", (dir / "a_file").string(), ""},
+      {"--csv", "-", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.path);
+    const Options options = parse_options({c.option, c.path, "m.map"}, 4);
+    std::string error;
+    try {
+      check_output_paths(options);
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    if (c.message.empty())
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  EXPECT_FALSE(fs::exists(dir / "new.csv"));
+  std::ifstream kept(dir / "a_file");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "earlier report");
+  fs::remove_all(dir);
+}
+
 TEST(Report, JsonStringsEscapeQuotesBackslashesAndControls) {
   EXPECT_EQ(json_string("plain"), "\"plain\"");
   EXPECT_EQ(json_string("a\"b\\c\nd\te"), "\"a\\\"b\\\\c\\u000ad\\u0009e\"");
