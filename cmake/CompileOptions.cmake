@@ -17,6 +17,10 @@ if(CORVATH_SANITIZE)
   add_compile_options(${_san})
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(CORVATH_SANITIZE_THREAD)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # Helper for our own targets: warnings on, C++20.
 function(corvath_target_defaults target)

@@ -36,7 +36,7 @@ function(corvath_shared_library name)
     # tree is put.
     INSTALL_RPATH "$ORIGIN")
   target_link_options(${name} PRIVATE "LINKER:--version-script=${script}")
-  if(NOT CORVATH_SANITIZE)
+  if(NOT CORVATH_SANITIZE AND NOT CORVATH_SANITIZE_THREAD)
     target_link_options(${name} PRIVATE "LINKER:--no-undefined")
   endif()
   target_include_directories(${name} PUBLIC

@@ -2,13 +2,16 @@
 // edits between them: JPS_Fast and A_pathfind must agree with the
 // reference reachability wherever the rules promise it, every path they
 // return must be valid, HPA_ScanLineFill must meet exactly the targets its
-// region offers, and no search may leave memory behind.
+// region offers, and no search may leave memory behind. With the region
+// labels on (lazily or at every query), each query is asked again with them
+// off and must give the same result and the same list.
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "pathfinding/region_labels.h"
 #include "test_support/memory_levels.h"
 #include "test_support/grid_reference.h"
 
@@ -89,7 +92,23 @@ struct Run {
   PathContext* context;
   PathList list;
   bool compare_fresh;  // also run each query on fresh memory
+  RegionLabelMode labels;
 };
+
+// The answer of `search` with the labels off, as a result and its list.
+template <class Search>
+void check_without_labels(Run& run, int32_t found, const std::string& at, Search&& search) {
+  if (run.labels == RegionLabelMode::Off) return;
+  region_labels_set_mode(RegionLabelMode::Off);
+  PathList list;
+  PathList_Init(&list);
+  const int32_t plain = search(&list);
+  const bool same =
+      plain == found && same_points(testsupport::points_of(&list), testsupport::points_of(&run.list));
+  PathList_Free(&list);
+  region_labels_set_mode(run.labels);
+  FUZZ_CHECK_MSG(same, (at + ": another answer with the region labels off").c_str());
+}
 
 void check_jps(Run& run, Cell s, Cell g) {
   const GridView view = testsupport::snapshot_area(run.size);
@@ -113,6 +132,7 @@ void check_jps(Run& run, Cell s, Cell g) {
     FUZZ_CHECK_MSG(found == (want ? 1 : 0),
                    (at + (want ? ": missed a path" : ": found a path that does not exist")).c_str());
   }
+  check_without_labels(run, found, at, [&](PathList* l) { return JPS_Fast(s.x, s.y, g.x, g.y, l); });
   if (run.compare_fresh)
     FUZZ_CHECK_MSG(same_points(testsupport::points_of(&run.list), fresh_jps(s, g)),
                    (at + ": another path on fresh memory").c_str());
@@ -136,6 +156,8 @@ void check_astar(Run& run, Cell s, Cell g) {
     const std::string e = testsupport::validate_cell_path(view, testsupport::points_of(&run.list), s, g);
     FUZZ_CHECK_MSG(e.empty(), (at + ": " + e).c_str());
   }
+  check_without_labels(run, found, at,
+                       [&](PathList* l) { return A_pathfind(run.context, s.x, s.y, g.x, g.y, l); });
   if (run.compare_fresh)
     FUZZ_CHECK_MSG(same_points(testsupport::points_of(&run.list), fresh_astar(s, g)),
                    (at + ": another path from a fresh context").c_str());
@@ -155,6 +177,12 @@ void check_fill(Run& run, Cell s, Cell t) {
     want = region[static_cast<size_t>(t.y + 1) * run.size + t.x] != 0;
   }
   FUZZ_CHECK_MSG(met == (want ? 1 : 0), at.c_str());
+  if (run.labels != RegionLabelMode::Off) {
+    region_labels_set_mode(RegionLabelMode::Off);
+    const int32_t literal = HPA_ScanLineFill(s.x, s.y, t.x, t.y);
+    region_labels_set_mode(run.labels);
+    FUZZ_CHECK_MSG(literal == met, (at + ": another answer from the literal fill").c_str());
+  }
 }
 
 // A target the fill can meet: the cell above one of the region's, mostly.
@@ -170,6 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t shape = fuzzing::take_u8(in);
   run.size = 8 * (1 + shape % 8);
   run.compare_fresh = (shape & 0x40) != 0;
+  const RegionLabelMode modes[] = {RegionLabelMode::Lazy, RegionLabelMode::Eager, RegionLabelMode::Off,
+                                   RegionLabelMode::Eager};
+  run.labels = modes[(shape >> 3) & 3];
+  region_labels_set_mode(run.labels);
   CreateArea(run.size);
   // Start from a random fill, then edit cell by cell.
   const uint32_t density = fuzzing::take_u8(in) % 60;

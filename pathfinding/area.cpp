@@ -2,6 +2,7 @@
 
 #include "message_box/message_box.h"
 #include "pathfinding/area_state.h"
+#include "pathfinding/region_labels.h"
 #include "pathfinding/wall_changes.h"
 
 AreaState g_area;
@@ -77,6 +78,7 @@ extern "C" int32_t CreateArea(int32_t size) {
   free_map(g_area.wall_rows, g_area.row_stride);
   free_map(g_area.wall_columns, g_area.row_stride);
   g_area = AreaState{};
+  region_labels_release();
   note_new_area();
 
   if (size <= 0 || size % 8 != 0 || size > kMaxAreaSize) {

@@ -11,6 +11,7 @@
 #include "pathfinding/area_state.h"
 #include "pathfinding/astar_internal.h"
 #include "pathfinding/search_records.h"
+#include "pathfinding/region_labels.h"
 
 namespace {
 
@@ -210,6 +211,7 @@ extern "C" int32_t A_pathfind(PathContext* context, int32_t startX, int32_t star
   // itself could be it; answer at once instead of exploring the region.
   const bool goal_is_start = startX == goalX && startY == goalY;
   if (!goal_is_start && wall_at(goalX, goalY)) return 0;
+  if (region_labels_apart(startX, startY, goalX, goalY)) return 0;
   if (!context_ready(context)) return 0;
 
   Search s{context->NodeTable, context->NodeHeap, goalX, goalY};
@@ -248,7 +250,10 @@ extern "C" int32_t A_pathfind(PathContext* context, int32_t startX, int32_t star
       PathList_Clear(pathList);
     }
   }
-  if (!result) record_stats(-1, expanded);
+  if (!result) {
+    record_stats(-1, expanded);
+    if (!wall_at(startX, startY)) region_labels_note_no_path();
+  }
   reset_context(context, s.heap);
   return result;
 }

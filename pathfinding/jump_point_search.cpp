@@ -8,6 +8,7 @@
 #include "pathfinding/area_state.h"
 #include "pathfinding/jump_search_dispatch.h"
 #include "pathfinding/pathfinding_exports.h"
+#include "pathfinding/region_labels.h"
 
 namespace {
 
@@ -58,8 +59,14 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
     PathList_Clear(pathList);
     return 0;
   }
+  if (region_labels_apart(startX, startY, goalX, goalY)) {
+    PathList_Clear(pathList);
+    return 0;
+  }
   const bool bits =
       jump_search_bits_usable() && g_chosen_isa.load(std::memory_order_relaxed) != JumpSearchIsa::Plain;
-  return bits ? jump_search_bits(startX, startY, goalX, goalY, pathList)
-              : jump_search_plain(startX, startY, goalX, goalY, pathList);
+  const int32_t found = bits ? jump_search_bits(startX, startY, goalX, goalY, pathList)
+                             : jump_search_plain(startX, startY, goalX, goalY, pathList);
+  if (!found && !wall_at(startX, startY) && !wall_at(goalX, goalY)) region_labels_note_no_path();
+  return found;
 }

@@ -7,6 +7,7 @@
 #include "pathfinding/pathfinding_exports.h"
 
 #include "pathfinding/area_state.h"
+#include "pathfinding/region_labels.h"
 
 namespace {
 
@@ -94,6 +95,16 @@ int32_t fill(Fill& f, int32_t x, int32_t y, int32_t tx, int32_t ty) {
 
 extern "C" int32_t HPA_ScanLineFill(int32_t x, int32_t y, int32_t tx, int32_t ty) {
   if (g_area.area_size <= 0 || !inside_area(x, y)) return 0;
+  if (region_labels_current(RegionQuery::Fill)) {
+    // The literal fill meets the target exactly when the cell below it is
+    // in the start's region and the target's row is scanned (row 1 or
+    // lower). A wall start has an empty region.
+    const int64_t below = static_cast<int64_t>(ty) + 1;
+    if (wall_bit(g_area.wall_rows, x, y) || ty < 1 || below >= g_area.area_size || !inside_area(tx, 0))
+      return 0;
+    const int32_t by = static_cast<int32_t>(below);
+    return !wall_bit(g_area.wall_rows, tx, by) && region_labels_same(x, y, tx, by) ? 1 : 0;
+  }
   Fill f;
   f.side = static_cast<int64_t>(g_area.area_size) + 1;
   f.visited =

@@ -34,6 +34,16 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
+step "thread sanitizer build"
+# Only the tests that search or update on several threads at once.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATH_SANITIZE_THREAD=ON \
+  -DCORVATH_BUILD_BENCH=OFF -DCORVATH_BUILD_DEMO=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target regions_threads_test area_test
+
+step "thread sanitizer tests"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
+  -R '^(RegionThreads|DerivedSync)\.'
+
 if [ -x "$root/scripts/hardening.sh" ]; then
   step "fuzzing, memcheck and static analysis"
   "$root/scripts/hardening.sh"

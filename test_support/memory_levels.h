@@ -1,6 +1,8 @@
 // What the three libraries hold in their pools, for leak checks around a
 // call: every pool's live blocks and bytes, the node table's live part
-// apart from its cache of freed table memory.
+// apart from its cache of freed table memory, the bitmap pool apart from
+// the region labels (kept between calls on purpose, released by
+// CreateArea).
 #pragma once
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "heap/heap_internal.h"
 #include "node_table/node_table_internal.h"
 #include "pathfinding/area_state.h"
+#include "pathfinding/region_labels.h"
 
 namespace hardening {
 
@@ -20,13 +23,21 @@ struct Levels {
   NodeTableMemory tables;
 };
 
+inline PoolStats bitmaps_apart_from_labels() {
+  PoolStats s = pool_stats(bitmap_pool());
+  const RegionLabelStats labels = region_labels_stats();
+  s.live_blocks -= labels.blocks;
+  s.live_bytes -= labels.bytes;
+  return s;
+}
+
 // The list pool counts without the records of dropped contexts: every
 // CreateArea over a context adds one for good, by design.
 inline Levels current_levels() {
   PoolStats lists = pool_stats(list_pool());
   lists.live_blocks -= dropped_context_count();
   lists.live_bytes -= dropped_context_count() * sizeof(PathContext);
-  return Levels{pool_stats(bitmap_pool()), lists, pool_stats(heap_pool()), pool_stats(heap_index_pool()),
+  return Levels{bitmaps_apart_from_labels(), lists, pool_stats(heap_pool()), pool_stats(heap_index_pool()),
                 node_table_memory()};
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "pathfinding/area_state.h"
+#include "pathfinding/region_labels.h"
 #include "test_support/border_backdoor.h"
 #include "test_support/grid_reference.h"
 
@@ -60,8 +61,15 @@ TEST(FillCases, AreaOf8) {
     SCOPED_TRACE(c.name);
     CreateArea(8);
     for (Cell w : c.walls) AddWall(w.x, w.y);
+    // The literal fill, then the answer from the region labels.
+    region_labels_set_mode(RegionLabelMode::Off);
     EXPECT_EQ(HPA_ScanLineFill(c.start.x, c.start.y, c.target.x, c.target.y), c.expected);
+    region_labels_set_mode(RegionLabelMode::Eager);
+    EXPECT_EQ(HPA_ScanLineFill(c.start.x, c.start.y, c.target.x, c.target.y), c.expected)
+        << "from the labels";
+    EXPECT_TRUE(region_labels_current(RegionQuery::Fill));
   }
+  region_labels_set_mode(RegionLabelMode::Lazy);
 }
 
 // The 4-connected free region of `start`, by breadth-first search.
@@ -112,14 +120,19 @@ TEST(FillOracle, MatchesBreadthFirstRegionOnRandomGrids) {
       for (int32_t t = 0; t < 12; ++t) {
         Cell target = t < 6 ? Cell{any(rng), any(rng)} : Cell{coord(rng), coord(rng)};
         int32_t want = g.wall(start.x, start.y) ? 0 : expected_fill(g, region, target);
+        region_labels_set_mode(RegionLabelMode::Off);
         int32_t got = HPA_ScanLineFill(start.x, start.y, target.x, target.y);
+        region_labels_set_mode(RegionLabelMode::Eager);
+        const int32_t from_labels = HPA_ScanLineFill(start.x, start.y, target.x, target.y);
         ASSERT_EQ(got, want) << "seed " << seed << " round " << round << " size " << size << " start ("
                              << start.x << ", " << start.y << ") target (" << target.x << ", " << target.y
                              << ")";
+        ASSERT_EQ(from_labels, want) << "from the labels; seed " << seed << " round " << round;
         (got ? met : missed) += 1;
       }
     }
   }
+  region_labels_set_mode(RegionLabelMode::Lazy);
   // Both answers must have been exercised for the comparison to mean much.
   EXPECT_GT(met, 500);
   EXPECT_GT(missed, 500);
@@ -185,6 +198,8 @@ void build_comb(int32_t size) {
 TEST(FillAllocationFailure, EveryFailedRequestGivesZeroAndFreesEverything) {
   const int32_t size = 1024;
   build_comb(size);
+  // The fill's own memory: the labels would spare the call all of it.
+  region_labels_set_mode(RegionLabelMode::Off);
   MemoryPool& pool = list_pool();
   const PoolStats before = pool_stats(pool);
   const Cell start{1, size - 2};
@@ -215,6 +230,7 @@ TEST(FillAllocationFailure, EveryFailedRequestGivesZeroAndFreesEverything) {
     EXPECT_LE(failures, 12);
     EXPECT_EQ(HPA_ScanLineFill(start.x, start.y, targets[k].x, targets[k].y), expected[k]);
   }
+  region_labels_set_mode(RegionLabelMode::Lazy);
 }
 
 }  // namespace

@@ -88,6 +88,11 @@ const Targets& targets() {
   return t;
 }
 
+void maze_with_labels_at_the_call() {
+  maze_area();
+  region_labels_set_mode(RegionLabelMode::Eager);
+}
+
 void maze_with_context() {
   maze_area();
   // CreateArea has just given the old context's table back: a new one.
@@ -159,6 +164,22 @@ const Scenario kScenarios[] = {
      [] {
        return Outcome{HPA_ScanLineFill(1, 1, targets().cut.x, targets().cut.y - 1), {}};
      }},
+    {"A_pathfind out of reach, labels built at the call", AfterFailure::NoMore,
+     [] {
+       maze_with_context();
+       // A search first, so that the context holds its heap's slot index
+       // whether or not the labels spare the call its search.
+       run_astar(1, 1, targets().far.x, targets().far.y);
+       region_labels_set_mode(RegionLabelMode::Eager);
+     },
+     [] { return run_astar(1, 1, targets().cut.x, targets().cut.y); }},
+    {"JPS_Fast out of reach, labels built at the call", AfterFailure::Same, maze_with_labels_at_the_call,
+     [] { return run_jps(1, 1, targets().cut.x, targets().cut.y); }},
+    {"HPA_ScanLineFill of the whole region, labels built at the call", AfterFailure::Same,
+     maze_with_labels_at_the_call,
+     [] {
+       return Outcome{HPA_ScanLineFill(1, 1, targets().cut.x, targets().cut.y - 1), {}};
+     }},
 };
 
 struct PoolRef {
@@ -201,6 +222,7 @@ void prepare(const Scenario& s, bool caching) {
   targets();  // builds an area of its own the first time: before the setup
   node_table_set_caching(caching);
   node_table_drop_cache();
+  region_labels_set_mode(RegionLabelMode::Off);
   s.setup();
   node_table_drop_cache();
 }
@@ -263,6 +285,7 @@ void sweep(const Scenario& s, const PoolRef& p, bool caching, uint64_t& lost) {
     EXPECT_EQ(hardening::compare_levels(after_ok, hardening::current_levels(), exact), "");
   }
   node_table_set_caching(true);
+  region_labels_set_mode(RegionLabelMode::Lazy);
 }
 
 class FaultInjection : public ::testing::TestWithParam<Scenario> {};
@@ -270,7 +293,11 @@ class FaultInjection : public ::testing::TestWithParam<Scenario> {};
 TEST_P(FaultInjection, EveryRequestOfEveryPoolFails) {
   const Scenario& s = GetParam();
   prepare(s, false);
+  const uint64_t builds = region_labels_stats().builds;
   const Outcome want = s.call();
+  if (std::string(s.name).find("labels built") != std::string::npos) {
+    ASSERT_EQ(region_labels_stats().builds, builds + 1) << "the call did not build the labels";
+  }
   // The scenarios are built to have an answer worth losing.
   if (std::string(s.name).find("out of reach") == std::string::npos &&
       std::string(s.name).find("whole region") == std::string::npos) {

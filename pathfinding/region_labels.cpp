@@ -1,0 +1,473 @@
+#include "pathfinding/region_labels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+
+#include "pathfinding/area_state.h"
+#include "pathfinding/derived_sync.h"
+#include "pathfinding/wall_changes.h"
+
+namespace {
+
+// Room for runs that deletions add to a row before it needs a rebuild: a
+// freed cell between two walls makes a run of its own.
+constexpr uint32_t kRowSpare = 4;
+
+struct Run {
+  int32_t start;
+  int32_t end;  // both included
+};
+
+struct FreedCell {
+  int32_t y;
+  int32_t x;
+  bool operator<(const FreedCell& o) const { return y != o.y ? y < o.y : x < o.x; }
+};
+
+struct Labels {
+  DerivedSync sync;
+  std::atomic<RegionLabelMode> mode{RegionLabelMode::Lazy};
+  std::atomic<bool> no_path_seen{false};
+
+  int32_t size = 0;
+  int32_t words_per_row = 0;
+  uint64_t matches = 0;  // wall version the arrays below match; 0: none
+
+  uint16_t* run_counts = nullptr;  // per 64-cell word: run starts before it in its row
+  uint32_t* row_first = nullptr;   // per row, and one past: the row's first run slot
+  uint32_t* row_runs = nullptr;    // per row: its runs now
+  Run* row_a = nullptr;            // scratch: the runs of two rows
+  Run* row_b = nullptr;
+  uint32_t* old_ids = nullptr;     // scratch: a row's region ids before a join
+  uint32_t* run_region = nullptr;  // per run slot: its region id
+  uint32_t* root = nullptr;        // per region id: the id it was merged into
+  uint32_t ids_used = 0;
+  uint32_t ids_capacity = 0;
+
+  FreedCell freed[kWallChangeRing];
+  uint32_t freed_count = 0;
+
+  uint64_t deferred_version = 0;  // stale queries counted at this version
+  uint32_t deferred_count = 0;
+
+  std::atomic<uint64_t> builds{0};
+  std::atomic<uint64_t> joins{0};
+  uint64_t runs = 0;
+  uint64_t regions = 0;
+};
+
+Labels g_labels;
+
+// --- reading the wall rows as 64-cell words, first cell in the top bit ---
+
+const uint8_t* wall_row(int32_t y) { return g_area.wall_rows + static_cast<int64_t>(y) * g_area.row_stride; }
+
+// Cells past the row's end read as walls. The last word of a row may read
+// into the next row, or the guard after the last one.
+uint64_t wall_word(const uint8_t* row, int32_t k, int32_t size) {
+  uint64_t w;
+  std::memcpy(&w, row + 8 * static_cast<int64_t>(k), sizeof w);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  const int32_t valid = size - 64 * k;
+  if (valid < 64) w |= ~uint64_t{0} >> valid;
+  return w;
+}
+
+// Free cells whose left neighbour is a wall; `before` is the word to the
+// left (all walls at the row's start).
+uint64_t run_starts(uint64_t w, uint64_t before) { return ~w & ((w >> 1) | (before << 63)); }
+uint64_t run_ends(uint64_t w, uint64_t after) { return ~w & ((w << 1) | (after >> 63)); }
+
+// Bits of the cells freed since the labels were made, in word k of row y.
+uint64_t freed_bits(const Labels& l, int32_t y, int32_t k) {
+  const FreedCell* end = l.freed + l.freed_count;
+  uint64_t bits = 0;
+  for (const FreedCell* f = std::lower_bound(l.freed, end, FreedCell{y, 64 * k});
+       f != end && f->y == y && f->x < 64 * (k + 1); ++f)
+    bits |= uint64_t{1} << (63 - (f->x & 63));
+  return bits;
+}
+
+// The row's walls as they were when the labels were made (`old`), or now.
+uint64_t row_word(const Labels& l, int32_t y, int32_t k, bool old) {
+  if (k < 0 || k >= l.words_per_row) return ~uint64_t{0};
+  const uint64_t w = wall_word(wall_row(y), k, l.size);
+  return old ? w | freed_bits(l, y, k) : w;
+}
+
+// The runs of row y into `out`; returns their count.
+uint32_t row_runs_of(const Labels& l, int32_t y, bool old, Run* out) {
+  uint32_t n = 0;
+  uint64_t before = ~uint64_t{0};
+  uint64_t w = row_word(l, y, 0, old);
+  for (int32_t k = 0; k < l.words_per_row; ++k) {
+    const uint64_t after = row_word(l, y, k + 1, old);
+    uint64_t starts = run_starts(w, before);
+    uint64_t ends = run_ends(w, after);
+    // A run may start in one word and end in a later one.
+    while (starts | ends) {
+      const int32_t s = starts ? std::countl_zero(starts) : 64;
+      const int32_t e = ends ? std::countl_zero(ends) : 64;
+      if (s <= e && starts) {
+        out[n].start = 64 * k + s;
+        starts &= ~(uint64_t{1} << (63 - s));
+        if (s == e) {
+          out[n++].end = 64 * k + e;
+          ends &= ~(uint64_t{1} << (63 - e));
+        }
+      } else {
+        out[n++].end = 64 * k + e;
+        ends &= ~(uint64_t{1} << (63 - e));
+      }
+    }
+    before = w;
+    w = after;
+  }
+  return n;
+}
+
+// Slot of the run holding free cell (x, y).
+uint32_t run_slot(const Labels& l, int32_t x, int32_t y, bool old) {
+  const int32_t k = x >> 6;
+  const uint64_t w = row_word(l, y, k, old);
+  const uint64_t before = row_word(l, y, k - 1, old);
+  const uint64_t upto = ~uint64_t{0} << (63 - (x & 63));
+  const int32_t n = std::popcount(run_starts(w, before) & upto);
+  return l.row_first[y] + l.run_counts[static_cast<int64_t>(y) * l.words_per_row + k] + n - 1;
+}
+
+// --- memory ---
+
+template <class T>
+bool resize_block(T*& block, uint64_t count) {
+  void* grown = pool_resize(bitmap_pool(), block, static_cast<size_t>(count * sizeof(T)));
+  if (!grown) return false;
+  block = static_cast<T*>(grown);
+  return true;
+}
+
+void release(Labels& l) {
+  pool_free(bitmap_pool(), l.run_counts);
+  pool_free(bitmap_pool(), l.row_first);
+  pool_free(bitmap_pool(), l.run_region);
+  pool_free(bitmap_pool(), l.root);
+  l.run_counts = nullptr;
+  l.row_first = l.row_runs = nullptr;
+  l.row_a = l.row_b = nullptr;
+  l.old_ids = nullptr;
+  l.run_region = l.root = nullptr;
+  l.matches = 0;
+  l.ids_used = l.ids_capacity = 0;
+  l.runs = l.regions = 0;
+}
+
+uint64_t bytes_held(const Labels& l, uint64_t* blocks) {
+  uint64_t bytes = 0;
+  *blocks = 0;
+  for (const void* b : {static_cast<const void*>(l.run_counts), static_cast<const void*>(l.row_first),
+                        static_cast<const void*>(l.run_region), static_cast<const void*>(l.root)})
+    if (b) {
+      bytes += pool_block_size(b);
+      ++*blocks;
+    }
+  return bytes;
+}
+
+// The O(AreaSize) part: the per-word counts and the per-row tables with
+// the scratch rows. False when memory ran out.
+bool size_row_tables(Labels& l) {
+  const int32_t size = g_area.area_size;
+  l.size = size;
+  l.words_per_row = (size + 63) / 64;
+  const uint64_t half = static_cast<uint64_t>(size) / 2 + 2;
+  // row_first (size + 1), row_runs (size), old_ids (half), then the two
+  // scratch rows of Runs (8 bytes each, so 2 uint32 per Run).
+  const uint64_t row_words = (static_cast<uint64_t>(size) + 1) + size + half + 4 * half;
+  if (!resize_block(l.run_counts, static_cast<uint64_t>(size) * l.words_per_row)) return false;
+  if (!resize_block(l.row_first, row_words)) return false;
+  l.row_runs = l.row_first + size + 1;
+  l.old_ids = l.row_runs + size;
+  l.row_a = reinterpret_cast<Run*>(l.old_ids + half);
+  l.row_b = l.row_a + half;
+  return true;
+}
+
+uint32_t find(uint32_t* parent, uint32_t x) {
+  while (parent[x] != x) {
+    parent[x] = parent[parent[x]];
+    x = parent[x];
+  }
+  return x;
+}
+
+// Links the larger root to the smaller, so that every parent index stays
+// below its child's: then one forward pass flattens the forest.
+void unite(uint32_t* parent, uint32_t a, uint32_t b) {
+  a = find(parent, a);
+  b = find(parent, b);
+  if (a < b)
+    parent[b] = a;
+  else if (b < a)
+    parent[a] = b;
+}
+
+bool border_walled(int32_t size) {
+  for (int32_t i = 0; i < size; ++i)
+    if (!wall_bit(g_area.wall_rows, i, 0) || !wall_bit(g_area.wall_rows, i, size - 1) ||
+        !wall_bit(g_area.wall_rows, 0, i) || !wall_bit(g_area.wall_rows, size - 1, i))
+      return false;
+  return true;
+}
+
+enum class Built { Done, NoMemory, OpenBorder };
+
+Built build(Labels& l) {
+  l.matches = 0;
+  l.freed_count = 0;
+  const int32_t size = g_area.area_size;
+  // The searches and the fill treat an opened border each in its own way;
+  // the labels answer only for a walled one.
+  if (!border_walled(size)) return Built::OpenBorder;
+  // Fresh blocks each time: a build asks the pool for the same blocks
+  // whatever it held before.
+  release(l);
+  if (!size_row_tables(l)) return Built::NoMemory;
+
+  uint64_t slots = 0;
+  for (int32_t y = 0; y < size; ++y) {
+    const uint8_t* row = wall_row(y);
+    uint16_t* counts = l.run_counts + static_cast<int64_t>(y) * l.words_per_row;
+    uint32_t count = 0;
+    uint64_t before = ~uint64_t{0};
+    for (int32_t k = 0; k < l.words_per_row; ++k) {
+      const uint64_t w = wall_word(row, k, size);
+      counts[k] = static_cast<uint16_t>(count);
+      count += static_cast<uint32_t>(std::popcount(run_starts(w, before)));
+      before = w;
+    }
+    l.row_first[y] = static_cast<uint32_t>(slots);
+    l.row_runs[y] = count;
+    slots += count + kRowSpare;
+  }
+  l.row_first[size] = static_cast<uint32_t>(slots);
+  if (!resize_block(l.run_region, slots)) return Built::NoMemory;
+
+  uint32_t* parent = l.run_region;
+  for (int32_t y = 0; y < size; ++y)
+    for (uint32_t i = 0; i < l.row_runs[y]; ++i) parent[l.row_first[y] + i] = l.row_first[y] + i;
+  Run* above = l.row_a;
+  Run* below = l.row_b;
+  uint32_t n_above = row_runs_of(l, 0, false, above);
+  for (int32_t y = 0; y + 1 < size; ++y) {
+    const uint32_t n_below = row_runs_of(l, y + 1, false, below);
+    uint32_t i = 0, j = 0;
+    while (i < n_above && j < n_below) {
+      if (above[i].end < below[j].start) {
+        ++i;
+      } else if (below[j].end < above[i].start) {
+        ++j;
+      } else {
+        unite(parent, l.row_first[y] + i, l.row_first[y + 1] + j);
+        if (above[i].end < below[j].end)
+          ++i;
+        else
+          ++j;
+      }
+    }
+    std::swap(above, below);
+    n_above = n_below;
+  }
+
+  // Roots become region ids 0, 1, ...; a parent, always at a lower slot,
+  // already holds its id when its children are reached.
+  uint32_t regions = 0;
+  for (int32_t y = 0; y < size; ++y)
+    for (uint32_t s = l.row_first[y]; s < l.row_first[y] + l.row_runs[y]; ++s)
+      parent[s] = parent[s] == s ? regions++ : parent[parent[s]];
+
+  // Spare ids for the regions that deleted walls may open up.
+  const uint64_t capacity = static_cast<uint64_t>(regions) + 2 * kWallChangeRing;
+  if (!resize_block(l.root, capacity)) return Built::NoMemory;
+  for (uint32_t id = 0; id < capacity; ++id) l.root[id] = id;
+  l.ids_used = regions;
+  l.ids_capacity = static_cast<uint32_t>(capacity);
+  l.runs = slots - static_cast<uint64_t>(size) * kRowSpare;
+  l.regions = regions;
+  l.builds.fetch_add(1, std::memory_order_relaxed);
+  return Built::Done;
+}
+
+// Joins the walls deleted since the labels were made, when nothing else
+// changed: deletions only ever join regions, and only the freed cells' rows
+// change their runs. False, with the labels unchanged, when that is not
+// what happened or the room kept for it is used up.
+bool join_deletions(Labels& l) {
+  if (!l.matches || l.size != g_area.area_size) return false;
+  l.freed_count = 0;
+  bool deletions_only = true;
+  const bool complete = wall_changes_since(l.matches, [&](const WallChange& c) {
+    if (c.added) deletions_only = false;
+    if (deletions_only) l.freed[l.freed_count++] = FreedCell{c.y, c.x};
+  });
+  if (!complete || !deletions_only) return false;
+  const int32_t size = l.size;
+  for (uint32_t i = 0; i < l.freed_count; ++i) {
+    const FreedCell& f = l.freed[i];
+    if (f.x == 0 || f.y == 0 || f.x == size - 1 || f.y == size - 1) return false;
+  }
+  if (l.ids_used + l.freed_count > l.ids_capacity) return false;
+  std::sort(l.freed, l.freed + l.freed_count);
+  for (uint32_t i = 0; i < l.freed_count;) {
+    const int32_t y = l.freed[i].y;
+    uint32_t runs_now = 0;
+    uint64_t before = ~uint64_t{0};
+    for (int32_t k = 0; k < l.words_per_row; ++k) {
+      const uint64_t w = row_word(l, y, k, false);
+      runs_now += static_cast<uint32_t>(std::popcount(run_starts(w, before)));
+      before = w;
+    }
+    if (runs_now > l.row_first[y + 1] - l.row_first[y]) return false;
+    while (i < l.freed_count && l.freed[i].y == y) ++i;
+  }
+
+  // From here on nothing fails. Each freed cell gets an id of its own,
+  // joined with the regions of its free neighbours as they were.
+  const FreedCell* freed_end = l.freed + l.freed_count;
+  auto freed_index = [&](int32_t x, int32_t y) -> int64_t {
+    const FreedCell* f = std::lower_bound(static_cast<const FreedCell*>(l.freed), freed_end, FreedCell{y, x});
+    return f != freed_end && f->y == y && f->x == x ? f - l.freed : -1;
+  };
+  const uint32_t first_new = l.ids_used;
+  for (uint32_t i = 0; i < l.freed_count; ++i) {
+    const FreedCell& f = l.freed[i];
+    const int32_t next[4][2] = {{f.x - 1, f.y}, {f.x + 1, f.y}, {f.x, f.y - 1}, {f.x, f.y + 1}};
+    for (const auto& n : next) {
+      if (wall_bit(g_area.wall_rows, n[0], n[1])) continue;
+      const int64_t other = freed_index(n[0], n[1]);
+      const uint32_t id =
+          other >= 0 ? first_new + static_cast<uint32_t>(other) : l.run_region[run_slot(l, n[0], n[1], true)];
+      unite(l.root, first_new + i, id);
+    }
+  }
+
+  // The changed rows, laid out anew: every old run lies inside a new one,
+  // and a new run with no old run in it is made of freed cells only.
+  for (uint32_t i = 0; i < l.freed_count;) {
+    const int32_t y = l.freed[i].y;
+    const uint32_t first = l.row_first[y];
+    const uint32_t n_old = row_runs_of(l, y, true, l.row_a);
+    std::memcpy(l.old_ids, l.run_region + first, n_old * sizeof(uint32_t));
+    const uint32_t n_new = row_runs_of(l, y, false, l.row_b);
+    uint32_t o = 0;
+    for (uint32_t j = 0; j < n_new; ++j) {
+      const Run r = l.row_b[j];
+      uint32_t id;
+      if (o < n_old && l.row_a[o].start <= r.end) {
+        id = l.old_ids[o];
+        while (o < n_old && l.row_a[o].start <= r.end) unite(l.root, id, l.old_ids[o++]);
+      } else {
+        id = first_new + static_cast<uint32_t>(freed_index(r.start, y));
+      }
+      l.run_region[first + j] = id;
+    }
+    l.row_runs[y] = n_new;
+    uint16_t* counts = l.run_counts + static_cast<int64_t>(y) * l.words_per_row;
+    uint32_t count = 0;
+    uint64_t before = ~uint64_t{0};
+    for (int32_t k = 0; k < l.words_per_row; ++k) {
+      const uint64_t w = row_word(l, y, k, false);
+      counts[k] = static_cast<uint16_t>(count);
+      count += static_cast<uint32_t>(std::popcount(run_starts(w, before)));
+      before = w;
+    }
+    l.runs += n_new;
+    l.runs -= n_old;
+    while (i < l.freed_count && l.freed[i].y == y) ++i;
+  }
+  l.ids_used += l.freed_count;
+  l.regions = 0;
+  for (uint32_t id = 0; id < l.ids_used; ++id) {
+    l.root[id] = l.root[l.root[id]];
+    l.regions += l.root[id] == id;
+  }
+  l.freed_count = 0;
+  l.joins.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+// Under the sync's lock.
+DerivedUpdate bring_up_to_date(Labels& l, RegionQuery kind) {
+  const uint64_t now = wall_version();
+  if (join_deletions(l)) {
+    l.matches = now;
+    return DerivedUpdate::Current;
+  }
+  const RegionLabelMode mode = l.mode.load(std::memory_order_relaxed);
+  if (l.deferred_version != now) {
+    l.deferred_version = now;
+    l.deferred_count = 0;
+  }
+  ++l.deferred_count;
+  const bool pays = mode == RegionLabelMode::Eager || kind == RegionQuery::Fill ||
+                    l.no_path_seen.load(std::memory_order_relaxed) || l.deferred_count >= 2;
+  if (!pays) return DerivedUpdate::Deferred;
+  l.no_path_seen.store(false, std::memory_order_relaxed);
+  switch (build(l)) {
+    case Built::Done: l.matches = now; return DerivedUpdate::Current;
+    case Built::OpenBorder:
+      // Unusable until the walls change again, like a map with no memory.
+      return DerivedUpdate::NoMemory;
+    case Built::NoMemory: break;
+  }
+  release(l);
+  return DerivedUpdate::NoMemory;
+}
+
+}  // namespace
+
+bool region_labels_current(RegionQuery kind) {
+  Labels& l = g_labels;
+  if (l.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off || g_area.area_size <= 0) return false;
+  return derived_current(l.sync, [&](uint64_t) { return bring_up_to_date(l, kind); });
+}
+
+bool region_labels_same(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  const Labels& l = g_labels;
+  return l.root[l.run_region[run_slot(l, ax, ay, false)]] == l.root[l.run_region[run_slot(l, bx, by, false)]];
+}
+
+bool region_labels_apart(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  if (!inside_area(ax, ay) || !inside_area(bx, by)) return false;
+  if (wall_bit(g_area.wall_rows, ax, ay) || wall_bit(g_area.wall_rows, bx, by)) return false;
+  return region_labels_current(RegionQuery::Search) && !region_labels_same(ax, ay, bx, by);
+}
+
+void region_labels_note_no_path() {
+  if (!g_labels.no_path_seen.load(std::memory_order_relaxed))
+    g_labels.no_path_seen.store(true, std::memory_order_relaxed);
+}
+
+void region_labels_release() {
+  Labels& l = g_labels;
+  release(l);
+  derived_forget(l.sync);
+  l.no_path_seen.store(false, std::memory_order_relaxed);
+  l.deferred_version = 0;
+  l.deferred_count = 0;
+}
+
+void region_labels_set_mode(RegionLabelMode mode) { g_labels.mode.store(mode, std::memory_order_relaxed); }
+
+RegionLabelStats region_labels_stats() {
+  const Labels& l = g_labels;
+  uint64_t blocks = 0;
+  const uint64_t bytes = bytes_held(l, &blocks);
+  return RegionLabelStats{l.builds.load(std::memory_order_relaxed),
+                          l.joins.load(std::memory_order_relaxed),
+                          l.runs,
+                          l.regions,
+                          blocks,
+                          bytes};
+}
