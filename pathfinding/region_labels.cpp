@@ -20,6 +20,9 @@ struct Run {
   int32_t end;  // both included
 };
 
+// The edits since the labels were made, when they are all of one kind.
+enum class Since { Nothing, Deletions, Additions, Mixed };
+
 struct FreedCell {
   int32_t y;
   int32_t x;
@@ -46,14 +49,19 @@ struct Labels {
   uint32_t ids_used = 0;
   uint32_t ids_capacity = 0;
 
+  // The cells edited since `matches`, sorted, while the edits are all of
+  // one kind; `scanned` is the last version looked at.
   FreedCell freed[kWallChangeRing];
   uint32_t freed_count = 0;
+  Since since = Since::Nothing;
+  uint64_t scanned = 0;
 
   uint64_t deferred_version = 0;  // stale queries counted at this version
   uint32_t deferred_count = 0;
 
   std::atomic<uint64_t> builds{0};
   std::atomic<uint64_t> joins{0};
+  std::atomic<uint64_t> apart_as_built{0};
   uint64_t runs = 0;
   uint64_t regions = 0;
 };
@@ -80,7 +88,7 @@ uint64_t wall_word(const uint8_t* row, int32_t k, int32_t size) {
 uint64_t run_starts(uint64_t w, uint64_t before) { return ~w & ((w >> 1) | (before << 63)); }
 uint64_t run_ends(uint64_t w, uint64_t after) { return ~w & ((w << 1) | (after >> 63)); }
 
-// Bits of the cells freed since the labels were made, in word k of row y.
+// Bits of the cells edited since the labels were made, in word k of row y.
 uint64_t freed_bits(const Labels& l, int32_t y, int32_t k) {
   const FreedCell* end = l.freed + l.freed_count;
   uint64_t bits = 0;
@@ -94,7 +102,34 @@ uint64_t freed_bits(const Labels& l, int32_t y, int32_t k) {
 uint64_t row_word(const Labels& l, int32_t y, int32_t k, bool old) {
   if (k < 0 || k >= l.words_per_row) return ~uint64_t{0};
   const uint64_t w = wall_word(wall_row(y), k, l.size);
-  return old ? w | freed_bits(l, y, k) : w;
+  if (!old || l.since == Since::Nothing) return w;
+  return l.since == Since::Deletions ? w | freed_bits(l, y, k) : w & ~freed_bits(l, y, k);
+}
+
+void forget_edits(Labels& l, uint64_t version) {
+  l.freed_count = 0;
+  l.since = Since::Nothing;
+  l.scanned = version;
+}
+
+// Takes in the edits made since the last look: the cells, while they are
+// all deletions or all additions.
+void track_edits(Labels& l) {
+  if (!l.matches) return;
+  const bool complete = wall_changes_since(l.scanned, [&](const WallChange& c) {
+    const Since kind = c.added ? Since::Additions : Since::Deletions;
+    if (l.since == Since::Nothing) l.since = kind;
+    if (l.since != kind) l.since = Since::Mixed;
+    if (l.since == Since::Mixed || l.freed_count == kWallChangeRing) return;
+    // Edits of one kind never touch a cell twice.
+    FreedCell* end = l.freed + l.freed_count;
+    FreedCell* at = std::upper_bound(l.freed, end, FreedCell{c.y, c.x});
+    std::memmove(at + 1, at, static_cast<size_t>(end - at) * sizeof(FreedCell));
+    *at = FreedCell{c.y, c.x};
+    ++l.freed_count;
+  });
+  if (!complete || l.freed_count == kWallChangeRing) l.since = Since::Mixed;
+  l.scanned = wall_version();
 }
 
 // The runs of row y into `out`; returns their count.
@@ -225,7 +260,7 @@ enum class Built { Done, NoMemory, OpenBorder };
 
 Built build(Labels& l) {
   l.matches = 0;
-  l.freed_count = 0;
+  forget_edits(l, 0);
   const int32_t size = g_area.area_size;
   // The searches and the fill treat an opened border each in its own way;
   // the labels answer only for a walled one.
@@ -305,20 +340,13 @@ Built build(Labels& l) {
 // what happened or the room kept for it is used up.
 bool join_deletions(Labels& l) {
   if (!l.matches || l.size != g_area.area_size) return false;
-  l.freed_count = 0;
-  bool deletions_only = true;
-  const bool complete = wall_changes_since(l.matches, [&](const WallChange& c) {
-    if (c.added) deletions_only = false;
-    if (deletions_only) l.freed[l.freed_count++] = FreedCell{c.y, c.x};
-  });
-  if (!complete || !deletions_only) return false;
+  if (l.since != Since::Deletions && l.since != Since::Nothing) return false;
   const int32_t size = l.size;
   for (uint32_t i = 0; i < l.freed_count; ++i) {
     const FreedCell& f = l.freed[i];
     if (f.x == 0 || f.y == 0 || f.x == size - 1 || f.y == size - 1) return false;
   }
   if (l.ids_used + l.freed_count > l.ids_capacity) return false;
-  std::sort(l.freed, l.freed + l.freed_count);
   for (uint32_t i = 0; i < l.freed_count;) {
     const int32_t y = l.freed[i].y;
     uint32_t runs_now = 0;
@@ -392,16 +420,27 @@ bool join_deletions(Labels& l) {
     l.root[id] = l.root[l.root[id]];
     l.regions += l.root[id] == id;
   }
-  l.freed_count = 0;
   l.joins.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
-// Under the sync's lock.
-DerivedUpdate bring_up_to_date(Labels& l, RegionQuery kind) {
+bool same_as_built(const Labels& l, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  return l.root[l.run_region[run_slot(l, ax, ay, true)]] == l.root[l.run_region[run_slot(l, bx, by, true)]];
+}
+
+struct CellPair {
+  int32_t ax, ay, bx, by;
+};
+
+// Under the sync's lock. When the labels stay out of date and `pair` is
+// given, `apart` tells whether the labels as built still prove the two
+// (free) cells apart: added walls only ever split regions.
+DerivedUpdate bring_up_to_date(Labels& l, RegionQuery kind, const CellPair* pair, bool* apart) {
   const uint64_t now = wall_version();
+  track_edits(l);
   if (join_deletions(l)) {
     l.matches = now;
+    forget_edits(l, now);
     return DerivedUpdate::Current;
   }
   const RegionLabelMode mode = l.mode.load(std::memory_order_relaxed);
@@ -412,10 +451,19 @@ DerivedUpdate bring_up_to_date(Labels& l, RegionQuery kind) {
   ++l.deferred_count;
   const bool pays = mode == RegionLabelMode::Eager || kind == RegionQuery::Fill ||
                     l.no_path_seen.load(std::memory_order_relaxed) || l.deferred_count >= 2;
-  if (!pays) return DerivedUpdate::Deferred;
+  if (!pays) {
+    if (pair && l.matches && l.since == Since::Additions) {
+      *apart = !same_as_built(l, pair->ax, pair->ay, pair->bx, pair->by);
+      if (*apart) l.apart_as_built.fetch_add(1, std::memory_order_relaxed);
+    }
+    return DerivedUpdate::Deferred;
+  }
   l.no_path_seen.store(false, std::memory_order_relaxed);
   switch (build(l)) {
-    case Built::Done: l.matches = now; return DerivedUpdate::Current;
+    case Built::Done:
+      l.matches = now;
+      forget_edits(l, now);
+      return DerivedUpdate::Current;
     case Built::OpenBorder:
       // Unusable until the walls change again, like a map with no memory.
       return DerivedUpdate::NoMemory;
@@ -430,7 +478,7 @@ DerivedUpdate bring_up_to_date(Labels& l, RegionQuery kind) {
 bool region_labels_current(RegionQuery kind) {
   Labels& l = g_labels;
   if (l.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off || g_area.area_size <= 0) return false;
-  return derived_current(l.sync, [&](uint64_t) { return bring_up_to_date(l, kind); });
+  return derived_current(l.sync, [&](uint64_t) { return bring_up_to_date(l, kind, nullptr, nullptr); });
 }
 
 bool region_labels_same(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
@@ -441,10 +489,18 @@ bool region_labels_same(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
 bool region_labels_apart(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   if (!inside_area(ax, ay) || !inside_area(bx, by)) return false;
   if (wall_bit(g_area.wall_rows, ax, ay) || wall_bit(g_area.wall_rows, bx, by)) return false;
-  return region_labels_current(RegionQuery::Search) && !region_labels_same(ax, ay, bx, by);
+  Labels& l = g_labels;
+  if (l.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off) return false;
+  const CellPair pair{ax, ay, bx, by};
+  bool apart_as_built = false;
+  if (derived_current(
+          l.sync, [&](uint64_t) { return bring_up_to_date(l, RegionQuery::Search, &pair, &apart_as_built); }))
+    return !region_labels_same(ax, ay, bx, by);
+  return apart_as_built;
 }
 
 void region_labels_note_no_path() {
+  if (g_labels.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off) return;
   if (!g_labels.no_path_seen.load(std::memory_order_relaxed))
     g_labels.no_path_seen.store(true, std::memory_order_relaxed);
 }
@@ -452,6 +508,7 @@ void region_labels_note_no_path() {
 void region_labels_release() {
   Labels& l = g_labels;
   release(l);
+  forget_edits(l, 0);
   derived_forget(l.sync);
   l.no_path_seen.store(false, std::memory_order_relaxed);
   l.deferred_version = 0;
@@ -466,6 +523,7 @@ RegionLabelStats region_labels_stats() {
   const uint64_t bytes = bytes_held(l, &blocks);
   return RegionLabelStats{l.builds.load(std::memory_order_relaxed),
                           l.joins.load(std::memory_order_relaxed),
+                          l.apart_as_built.load(std::memory_order_relaxed),
                           l.runs,
                           l.regions,
                           blocks,

@@ -60,9 +60,10 @@ enum class RegionLabelMode {
 void region_labels_set_mode(RegionLabelMode mode);
 
 struct RegionLabelStats {
-  uint64_t builds;  // full builds
-  uint64_t joins;   // updates that joined deletions in place
-  uint64_t runs;    // runs of the latest labels
+  uint64_t builds;          // full builds
+  uint64_t joins;           // updates that joined deletions in place
+  uint64_t apart_as_built;  // pairs proved apart by labels out of date by added walls
+  uint64_t runs;            // runs of the latest labels
   uint64_t regions;
   uint64_t blocks;  // bitmap-pool blocks held now
   uint64_t bytes;   // and their bytes

@@ -174,7 +174,10 @@ TEST_F(Regions, EveryResultAndListUnchangedUnderRandomEdits) {
     ASSERT_NE(context, nullptr);
     for (int32_t q = 0; q < 24; ++q) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed << " round " << round << " query " << q);
-      if (q % 3 == 2) random_edits(size, 1 + static_cast<int32_t>(rng() % 6), q % 2 ? 0.8 : 0.3, rng);
+      // Edits of one kind (joined in place, or answered from the labels as
+      // built) and mixed ones.
+      const double delete_share[] = {1.0, 0.0, 0.3, 0.8};
+      if (q % 3 == 2) random_edits(size, 1 + static_cast<int32_t>(rng() % 6), delete_share[(q / 3) % 4], rng);
       // Starts and goals anywhere inside, walls and border cells included.
       const Cell s{testsupport::pick(rng, 0, size - 1), testsupport::pick(rng, 0, size - 1)};
       const Cell t{testsupport::pick(rng, 0, size - 1), testsupport::pick(rng, 0, size - 1)};
@@ -182,7 +185,8 @@ TEST_F(Regions, EveryResultAndListUnchangedUnderRandomEdits) {
       const Answers want = ask(context, s, t);
       for (const RegionLabelMode mode : {RegionLabelMode::Lazy, RegionLabelMode::Eager}) {
         region_labels_set_mode(mode);
-        const bool used = region_labels_current(RegionQuery::Search);
+        // Lazy: no probe, which would count as a query.
+        const bool used = mode == RegionLabelMode::Eager && region_labels_current(RegionQuery::Search);
         ASSERT_EQ(differs(want, ask(context, s, t)), "")
             << "labels " << (mode == RegionLabelMode::Lazy ? "lazy" : "eager") << ", start (" << s.x << ", "
             << s.y << ") goal (" << t.x << ", " << t.y << ")";
@@ -194,6 +198,7 @@ TEST_F(Regions, EveryResultAndListUnchangedUnderRandomEdits) {
   EXPECT_GT(apart, 40);
   EXPECT_GT(joined, 40);
   EXPECT_GT(region_labels_stats().joins, at_start.joins);
+  EXPECT_GT(region_labels_stats().apart_as_built, at_start.apart_as_built);
 }
 
 // Requests a call makes of the node table and heap pools.
@@ -287,6 +292,15 @@ TEST_F(Regions, UpdateRule) {
   AddWall(50, 50);
   EXPECT_EQ(JPS_Fast(1, 1, 61, 61, &list), 0);
   EXPECT_EQ(builds(), b + 1);
+
+  // Added walls only split regions: cells apart before are still apart,
+  // with neither a rebuild nor a search.
+  AddWall(51, 51);
+  b = builds();
+  const uint64_t requests = search_requests();
+  EXPECT_EQ(JPS_Fast(1, 1, 61, 61, &list), 0);
+  EXPECT_EQ(search_requests(), requests);
+  EXPECT_EQ(builds(), b);
   PathList_Free(&list);
 }
 
