@@ -1,4 +1,4 @@
-// The program state of pathdemo: one record, one instance (Demo()).
+// The program state of pathdemo: one record, one instance (demo_state()).
 // No SDL here: the logic and its tests run without a window.
 #ifndef PATHDEMO_DEMO_STATE_H
 #define PATHDEMO_DEMO_STATE_H
@@ -17,6 +17,8 @@ constexpr int32_t kSurfaceWidth = kGridSize * kCellSize + kPanelWidth;  // 1324
 constexpr int32_t kSurfaceHeight = kGridSize * kCellSize;               // 1024
 constexpr int32_t kMarkerSlots = 5000;
 constexpr int32_t kCursorSide = 20;
+// The cursor image's centre pixel, on both axes: the mouse aims with it.
+constexpr int32_t kCursorCentre = kCursorSide / 2;
 constexpr const char* kMazeFileName = "labyrinthe.bmp";
 constexpr const char* kWindowTitle = "Jump Point Search";
 
@@ -48,25 +50,28 @@ struct DemoServices {
   int64_t (*now_ms)();
 };
 
+// Which search a change runs; stored in SearchMode (no search until the set-up).
+enum class SearchKind : int32_t { NoSearch = 0, AStar = 1, JumpPoint = 2 };
+
 struct DemoState {
   int32_t GridSize;
   int32_t CellSize;
   int32_t StartX, StartY;
   int32_t GoalX, GoalY;
-  int32_t SearchMode;  // 0 none, 1 A*, 2 jump point search
+  SearchKind SearchMode;
   PathContext* SearchContext;
   int32_t PathFound;
   int32_t PathTime;
   int32_t FillTime;
   int32_t MouseX, MouseY;
-  PathList Path;
-  Markers MarkerMap;
-  MazeImage Maze;
+  PathList path;
+  Markers markers;
+  MazeImage maze;
   int32_t CursorSprite[kCursorSide * kCursorSide];  // packed colours; black is transparent
   bool key_was_down[kKeyCodeCount];
   DemoServices services;
 };
 
-DemoState& Demo();
+DemoState& demo_state();
 
 #endif

@@ -9,19 +9,19 @@
 #include "demo/maze_image.h"
 
 // The whole surface in one colour.
-void Draw_Clear(int32_t color);
+void draw_clear(int32_t color);
 // Pixels x..x+w-1 by y..y+h-1.
-void Draw_Box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t color);
+void draw_box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t color);
 // A disc fitting x-r..x+r by y-r..y+r (2r+1 pixels across).
-void Draw_Circle(int32_t x, int32_t y, int32_t r, int32_t color);
+void draw_circle(int32_t x, int32_t y, int32_t r, int32_t color);
 // 1 pixel wide, both end pixels included.
-void Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t color);
-void Draw_Pixel(int32_t x, int32_t y, int32_t color);
+void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t color);
+void draw_pixel(int32_t x, int32_t y, int32_t color);
 // Top-left corner at (x, y), on an opaque black box behind the glyphs.
-void Draw_Text(int32_t x, int32_t y, const char* text, int32_t color);
+void draw_text(int32_t x, int32_t y, const char* text, int32_t color);
 // Unscaled and opaque; nothing for an empty image.
-void Draw_Image(int32_t x, int32_t y, const MazeImage& image);
+void draw_image(int32_t x, int32_t y, const MazeImage& image);
 // kCursorSide x kCursorSide sprite; its black pixels are not drawn.
-void Draw_Sprite(int32_t x, int32_t y, const int32_t* pixels);
+void draw_sprite(int32_t x, int32_t y, const int32_t* pixels);
 
 #endif

@@ -11,49 +11,49 @@ namespace {
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 
-void OnSignal(int signal_number) { g_stop_signal = signal_number; }
+void on_signal(int signal_number) { g_stop_signal = signal_number; }
 
-void InstallSignalHandlers() {
+void install_signal_handlers() {
   struct sigaction action {};
-  action.sa_handler = OnSignal;
+  action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
 }
 
-void DrawScene() { Scene_DrawSceneAndPanel(Demo()); }
-void DrawCursor() { Scene_DrawCursor(Demo()); }
+void draw_scene() { scene_draw_scene_and_panel(demo_state()); }
+void draw_cursor() { scene_draw_cursor(demo_state()); }
 
-int Fail(const std::string& message) {
+int fail(const std::string& message) {
   std::fprintf(stderr, "pathdemo: %s\n", message.c_str());
-  Platform_Shutdown();
+  platform_shutdown();
   return 1;
 }
 
 }  // namespace
 
 int main() {
-  InstallSignalHandlers();
+  install_signal_handlers();
   std::string error;
-  if (!Platform_Init(&error)) return Fail(error);
-  if (!Platform_LoadFont(&error)) return Fail(error);
+  if (!platform_init(&error)) return fail(error);
+  if (!platform_load_font(&error)) return fail(error);
 
-  DemoState& demo = Demo();
-  demo.services.now_ms = Platform_NowMs;
-  Demo_Startup(Platform_TimeSeed());
-  if (!Platform_OpenWindow(kWindowTitle, kSurfaceWidth, kSurfaceHeight, &error)) return Fail(error);
+  DemoState& demo = demo_state();
+  demo.services.now_ms = platform_now_ms;
+  demo_startup(platform_time_seed());
+  if (!platform_open_window(kWindowTitle, kSurfaceWidth, kSurfaceHeight, &error)) return fail(error);
   if (!LoadMaze(kMazeFileName)) {
     std::fprintf(stderr, "pathdemo: no usable %s in the working directory; only the border is walled\n",
                  kMazeFileName);
   }
-  BuildCursorSprite(demo.CursorSprite);
-  Demo_SetupSearch();
+  build_cursor_sprite(demo.CursorSprite);
+  demo_setup_search();
 
-  const PassHooks hooks{Platform_DrainEvents, Platform_Present, Scene_Clear,
-                        Platform_Poll,        DrawScene,        DrawCursor};
-  while (g_stop_signal == 0 && Demo_RunPass(hooks)) {
+  const PassHooks hooks{platform_drain_events, platform_present, scene_clear,
+                        platform_poll,         draw_scene,       draw_cursor};
+  while (g_stop_signal == 0 && demo_run_pass(hooks)) {
   }
-  Platform_Shutdown();
+  platform_shutdown();
   return g_stop_signal != 0 ? 128 + g_stop_signal : 0;
 }

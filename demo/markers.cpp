@@ -3,7 +3,7 @@
 namespace {
 
 // FNV-1a: cheap and spreads the short decimal keys well enough.
-size_t SlotOf(const Markers& map, const std::string& key) {
+size_t slot_of(const Markers& map, const std::string& key) {
   uint32_t h = 2166136261u;
   for (unsigned char c : key) {
     h ^= c;
@@ -12,7 +12,7 @@ size_t SlotOf(const Markers& map, const std::string& key) {
   return h % map.slots.size();
 }
 
-void SkipEmpty(const Markers& map, MarkerCursor& cursor) {
+void skip_empty(const Markers& map, MarkerCursor& cursor) {
   while (cursor.slot < map.slots.size() && cursor.index >= map.slots[cursor.slot].size()) {
     cursor.slot += 1;
     cursor.index = 0;
@@ -21,14 +21,14 @@ void SkipEmpty(const Markers& map, MarkerCursor& cursor) {
 
 }  // namespace
 
-void Markers_Create(Markers& map, size_t slot_count) {
+void markers_create(Markers& map, size_t slot_count) {
   map.slots.assign(slot_count == 0 ? 1 : slot_count, {});
   map.count = 0;
 }
 
-Marker& Markers_Add(Markers& map, const std::string& key) {
-  if (map.slots.empty()) Markers_Create(map, 1);
-  auto& chain = map.slots[SlotOf(map, key)];
+Marker& markers_add(Markers& map, const std::string& key) {
+  if (map.slots.empty()) markers_create(map, 1);
+  auto& chain = map.slots[slot_of(map, key)];
   for (auto& entry : chain) {
     if (entry.key == key) {
       entry.marker = Marker{};
@@ -40,9 +40,9 @@ Marker& Markers_Add(Markers& map, const std::string& key) {
   return chain.back().marker;
 }
 
-void Markers_Delete(Markers& map, const std::string& key) {
+void markers_delete(Markers& map, const std::string& key) {
   if (map.slots.empty()) return;
-  auto& chain = map.slots[SlotOf(map, key)];
+  auto& chain = map.slots[slot_of(map, key)];
   for (size_t i = 0; i < chain.size(); ++i) {
     if (chain[i].key == key) {
       chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(i));
@@ -52,41 +52,41 @@ void Markers_Delete(Markers& map, const std::string& key) {
   }
 }
 
-const Marker* Markers_Find(const Markers& map, const std::string& key) {
+const Marker* markers_find(const Markers& map, const std::string& key) {
   if (map.slots.empty()) return nullptr;
-  for (const auto& entry : map.slots[SlotOf(map, key)]) {
+  for (const auto& entry : map.slots[slot_of(map, key)]) {
     if (entry.key == key) return &entry.marker;
   }
   return nullptr;
 }
 
-size_t Markers_Count(const Markers& map) { return map.count; }
+size_t markers_count(const Markers& map) { return map.count; }
 
-MarkerCursor Markers_First(const Markers& map) {
+MarkerCursor markers_first(const Markers& map) {
   MarkerCursor cursor{0, 0};
-  SkipEmpty(map, cursor);
+  skip_empty(map, cursor);
   return cursor;
 }
 
-bool Markers_Valid(const Markers& map, const MarkerCursor& cursor) {
+bool markers_valid(const Markers& map, const MarkerCursor& cursor) {
   return cursor.slot < map.slots.size() && cursor.index < map.slots[cursor.slot].size();
 }
 
-const MarkerEntry& Markers_At(const Markers& map, const MarkerCursor& cursor) {
+const MarkerEntry& markers_at(const Markers& map, const MarkerCursor& cursor) {
   return map.slots[cursor.slot][cursor.index];
 }
 
-void Markers_Next(const Markers& map, MarkerCursor& cursor) {
+void markers_next(const Markers& map, MarkerCursor& cursor) {
   cursor.index += 1;
-  SkipEmpty(map, cursor);
+  skip_empty(map, cursor);
 }
 
-void Markers_DeleteAt(Markers& map, MarkerCursor& cursor) {
+void markers_delete_at(Markers& map, MarkerCursor& cursor) {
   auto& chain = map.slots[cursor.slot];
   chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(cursor.index));
   map.count -= 1;
   // The following entry has moved into this index.
-  SkipEmpty(map, cursor);
+  skip_empty(map, cursor);
 }
 
-std::string Markers_Key(int32_t x, int32_t y) { return std::to_string(x) + "/" + std::to_string(y); }
+std::string markers_key(int32_t x, int32_t y) { return std::to_string(x) + "/" + std::to_string(y); }

@@ -38,23 +38,23 @@ struct MarkerCursor {
   size_t index;
 };
 
-void Markers_Create(Markers& map, size_t slot_count);
+void markers_create(Markers& map, size_t slot_count);
 // The entry under `key`, new or reused, with all four fields 0.
-Marker& Markers_Add(Markers& map, const std::string& key);
-void Markers_Delete(Markers& map, const std::string& key);
+Marker& markers_add(Markers& map, const std::string& key);
+void markers_delete(Markers& map, const std::string& key);
 // Null when absent. The pointer is valid until the next add or delete.
-const Marker* Markers_Find(const Markers& map, const std::string& key);
-size_t Markers_Count(const Markers& map);
+const Marker* markers_find(const Markers& map, const std::string& key);
+size_t markers_count(const Markers& map);
 
-// Iteration: for (auto c = Markers_First(m); Markers_Valid(m, c); ...)
-MarkerCursor Markers_First(const Markers& map);
-bool Markers_Valid(const Markers& map, const MarkerCursor& cursor);
-const MarkerEntry& Markers_At(const Markers& map, const MarkerCursor& cursor);
-void Markers_Next(const Markers& map, MarkerCursor& cursor);
+// Iteration: for (auto c = markers_first(m); markers_valid(m, c); ...)
+MarkerCursor markers_first(const Markers& map);
+bool markers_valid(const Markers& map, const MarkerCursor& cursor);
+const MarkerEntry& markers_at(const Markers& map, const MarkerCursor& cursor);
+void markers_next(const Markers& map, MarkerCursor& cursor);
 // Deletes the entry at `cursor`; the cursor then stands on the next entry.
-void Markers_DeleteAt(Markers& map, MarkerCursor& cursor);
+void markers_delete_at(Markers& map, MarkerCursor& cursor);
 
 // "x/y" in decimal, a minus sign for negatives.
-std::string Markers_Key(int32_t x, int32_t y);
+std::string markers_key(int32_t x, int32_t y);
 
 #endif

@@ -13,26 +13,28 @@ namespace {
 constexpr int64_t kMaxSide = 32768;
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
-int32_t ReadLe32(const uint8_t* p) {
+int32_t read_le32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
-int32_t ReadLe16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
+int32_t read_le16(const uint8_t* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
 
-bool PlausibleHeader(const uint8_t* bytes, size_t size) {
+bool plausible_header(const uint8_t* bytes, size_t size) {
   if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  int32_t header_size = ReadLe32(bytes + 14);
+  int32_t header_size = read_le32(bytes + 14);
   int64_t width;
   int64_t height;
   if (header_size == 12) {
     // The old core header's sides are unsigned 16-bit, as the decoder reads them.
-    width = static_cast<uint16_t>(ReadLe16(bytes + 18));
-    height = static_cast<uint16_t>(ReadLe16(bytes + 20));
+    width = static_cast<uint16_t>(read_le16(bytes + 18));
+    height = static_cast<uint16_t>(read_le16(bytes + 20));
   } else {
     if (header_size < 16 || size < 26) return false;
-    width = ReadLe32(bytes + 18);
-    height = ReadLe32(bytes + 22);
+    width = read_le32(bytes + 18);
+    height = read_le32(bytes + 22);
   }
   if (height < 0) height = -height;
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
@@ -40,11 +42,11 @@ bool PlausibleHeader(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-bool maze_load_from_memory(const void* data, size_t size, int32_t max_width, int32_t max_height,
-                           MazeImage* out) {
+bool platform_decode_bmp(const void* data, size_t size, int32_t max_width, int32_t max_height,
+                         MazeImage* out) {
   *out = MazeImage{};
   if (!data || size > static_cast<size_t>(INT32_MAX) || max_width <= 0 || max_height <= 0) return false;
-  if (!PlausibleHeader(static_cast<const uint8_t*>(data), size)) return false;
+  if (!plausible_header(static_cast<const uint8_t*>(data), size)) return false;
   SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!stream) return false;
   SDL_Surface* loaded = SDL_LoadBMP_RW(stream, 1);

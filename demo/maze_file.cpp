@@ -2,7 +2,7 @@
 
 #include "demo/maze_image.h"
 
-bool Maze_LoadFile(const char* path, int32_t max_width, int32_t max_height, MazeImage* out) {
+bool maze_load_file(const char* path, int32_t max_width, int32_t max_height, MazeImage* out) {
   *out = MazeImage{};
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return false;
@@ -15,10 +15,10 @@ bool Maze_LoadFile(const char* path, int32_t max_width, int32_t max_height, Maze
   bool read_failed = std::ferror(file) != 0;
   std::fclose(file);
   if (read_failed) return false;
-  return maze_load_from_memory(bytes.data(), bytes.size(), max_width, max_height, out);
+  return platform_decode_bmp(bytes.data(), bytes.size(), max_width, max_height, out);
 }
 
-void Maze_AddWalls(const MazeImage& image, int32_t grid_size, void (*add_wall)(int32_t, int32_t)) {
+void maze_add_walls(const MazeImage& image, int32_t grid_size, void (*add_wall)(int32_t, int32_t)) {
   int32_t width = image.width < grid_size ? image.width : grid_size;
   int32_t height = image.height < grid_size ? image.height : grid_size;
   if (width <= 0 || height <= 0) return;

@@ -17,15 +17,15 @@ struct MazeImage {
 // max_height rows are dropped (they would never be seen or become walls).
 // On any failure (truncated, corrupt, unsupported, absurd dimensions) the
 // image is left empty and the result is false. Any bytes are safe input.
-bool maze_load_from_memory(const void* data, size_t size, int32_t max_width, int32_t max_height,
-                           MazeImage* out);
+bool platform_decode_bmp(const void* data, size_t size, int32_t max_width, int32_t max_height,
+                         MazeImage* out);
 
 // Reads a whole file and decodes it as above; false (empty image) when the
 // file is missing or unreadable.
-bool Maze_LoadFile(const char* path, int32_t max_width, int32_t max_height, MazeImage* out);
+bool maze_load_file(const char* path, int32_t max_width, int32_t max_height, MazeImage* out);
 
 // Calls add_wall(x, y) for every pure black pixel (0, 0, 0) that lies within
 // the first grid_size columns and rows, row by row from the top.
-void Maze_AddWalls(const MazeImage& image, int32_t grid_size, void (*add_wall)(int32_t, int32_t));
+void maze_add_walls(const MazeImage& image, int32_t grid_size, void (*add_wall)(int32_t, int32_t));
 
 #endif

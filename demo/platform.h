@@ -11,32 +11,32 @@
 
 // Video and font subsystems. SDL's own signal handlers stay off: the
 // program installs its own. False with a message in *error on failure.
-bool Platform_Init(std::string* error);
+bool platform_init(std::string* error);
 
 // Finds and opens the panel font. The message names the Debian package
 // to install when no font is found.
-bool Platform_LoadFont(std::string* error);
+bool platform_load_font(std::string* error);
 
 // The centred, fixed-size window with its vsync'd renderer.
-bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::string* error);
+bool platform_open_window(const char* title, int32_t width, int32_t height, std::string* error);
 
 // An off-screen software renderer over a width x height surface instead of
 // a window; needs no display.
-bool Platform_OpenOffscreen(int32_t width, int32_t height, std::string* error);
+bool platform_open_offscreen(int32_t width, int32_t height, std::string* error);
 
 // Packed colour of a pixel of the off-screen surface (-1 outside it).
-int32_t Platform_ReadPixel(int32_t x, int32_t y);
+int32_t platform_read_pixel(int32_t x, int32_t y);
 // Writes the off-screen surface as a BMP file.
-bool Platform_SaveOffscreen(const char* path);
+bool platform_save_offscreen(const char* path);
 
-void Platform_DrainEvents();
-void Platform_Present();
-void Platform_Poll(DemoInput* input);
+void platform_drain_events();
+void platform_present();
+void platform_poll(DemoInput* input);
 
-int64_t Platform_NowMs();
-uint32_t Platform_TimeSeed();
+int64_t platform_now_ms();
+uint32_t platform_time_seed();
 
 // Releases everything opened above; safe to call more than once.
-void Platform_Shutdown();
+void platform_shutdown();
 
 #endif

@@ -58,18 +58,18 @@ struct PlatformState {
 
 PlatformState g_platform;
 
-double PreciseNowMs() {
+double precise_now_ms() {
   static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / frequency;
 }
 
-void SetColor(int32_t color) {
+void set_color(int32_t color) {
   SDL_SetRenderDrawColor(g_platform.renderer, static_cast<Uint8>(color & 0xFF),
                          static_cast<Uint8>((color >> 8) & 0xFF), static_cast<Uint8>((color >> 16) & 0xFF),
                          255);
 }
 
-void DropTextures() {
+void drop_textures() {
   for (auto& entry : g_platform.texts) SDL_DestroyTexture(entry.second.texture);
   g_platform.texts.clear();
   if (g_platform.maze_texture) SDL_DestroyTexture(g_platform.maze_texture);
@@ -80,8 +80,8 @@ void DropTextures() {
   g_platform.sprite_pixels.clear();
 }
 
-void CloseSurface() {
-  DropTextures();
+void close_surface() {
+  drop_textures();
   if (g_platform.renderer) SDL_DestroyRenderer(g_platform.renderer);
   g_platform.renderer = nullptr;
   if (g_platform.window) SDL_DestroyWindow(g_platform.window);
@@ -90,7 +90,7 @@ void CloseSurface() {
   g_platform.offscreen = nullptr;
 }
 
-std::string FindFontFile() {
+std::string find_font_file() {
   if (FILE* f = std::fopen(kDebianFont, "rb")) {
     std::fclose(f);
     return kDebianFont;
@@ -120,7 +120,7 @@ std::string FindFontFile() {
 
 // A title bar with its menu and close box but no minimise or maximise box:
 // SDL has no say in that, the window manager reads it from the Motif hints.
-void LimitWindowButtons(SDL_Window* window) {
+void limit_window_buttons(SDL_Window* window) {
 #if defined(PATHDEMO_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -143,9 +143,9 @@ void LimitWindowButtons(SDL_Window* window) {
 
 // Outer edge of a window of `outer` pixels centred on a screen of `screen`;
 // a window larger than the screen sits at its top or left edge.
-int CentredEdge(int screen, int outer) { return (screen - (screen < outer ? screen : outer)) / 2; }
+int centred_edge(int screen, int outer) { return (screen - (screen < outer ? screen : outer)) / 2; }
 
-void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void plot_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // Bresenham with both ends, so every renderer gives the same pixels.
   int64_t dx = x2 > x1 ? int64_t{x2} - x1 : int64_t{x1} - x2;
   int64_t dy = y2 > y1 ? int64_t{y1} - y2 : int64_t{y2} - y1;
@@ -171,7 +171,7 @@ void PlotLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
 }
 
-SDL_Texture* TextTexture(const char* text, int32_t color, int* w, int* h) {
+SDL_Texture* text_texture(const char* text, int32_t color, int* w, int* h) {
   std::string key = std::to_string(color) + ":" + text;
   auto it = g_platform.texts.find(key);
   if (it != g_platform.texts.end()) {
@@ -199,7 +199,7 @@ SDL_Texture* TextTexture(const char* text, int32_t color, int* w, int* h) {
 
 }  // namespace
 
-bool Platform_Init(std::string* error) {
+bool platform_init(std::string* error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   if (!g_platform.sdl_up) {
@@ -219,9 +219,9 @@ bool Platform_Init(std::string* error) {
   return true;
 }
 
-bool Platform_LoadFont(std::string* error) {
+bool platform_load_font(std::string* error) {
   if (g_platform.font) return true;
-  std::string file = FindFontFile();
+  std::string file = find_font_file();
   if (file.empty()) {
     *error = "no DejaVu Sans font found (looked for " + std::string(kDebianFont) +
              " and through fontconfig); install the Debian package fonts-dejavu-core";
@@ -243,8 +243,8 @@ bool Platform_LoadFont(std::string* error) {
   return false;
 }
 
-bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::string* error) {
-  CloseSurface();
+bool platform_open_window(const char* title, int32_t width, int32_t height, std::string* error) {
+  close_surface();
   // Without a display SDL may fall back to a driver that shows nothing;
   // that is only wanted when asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -260,8 +260,8 @@ bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::
   SDL_GetDisplayBounds(0, &screen);
   // The frame's size is known only once the window is shown: place it as
   // if it had none, then correct for the frame the window manager added.
-  int x = screen.x + CentredEdge(screen.w, width);
-  int y = screen.y + CentredEdge(screen.h, height);
+  int x = screen.x + centred_edge(screen.w, width);
+  int y = screen.y + centred_edge(screen.h, height);
   SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_HIDDEN);
   if (!window) {
     *error = std::string("cannot create the window: ") + SDL_GetError();
@@ -282,14 +282,14 @@ bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 20) refresh = mode.refresh_rate;
   g_platform.frame_period_ms = 1000.0 / refresh;
   // After the renderer: making it may recreate the window and its hints.
-  LimitWindowButtons(window);
+  limit_window_buttons(window);
   SDL_ShowWindow(window);
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
       (top | left | bottom | right) != 0) {
     // SDL positions the client area; the formula places the outer frame.
-    SDL_SetWindowPosition(window, screen.x + CentredEdge(screen.w, width + left + right) + left,
-                          screen.y + CentredEdge(screen.h, height + top + bottom) + top);
+    SDL_SetWindowPosition(window, screen.x + centred_edge(screen.w, width + left + right) + left,
+                          screen.y + centred_edge(screen.h, height + top + bottom) + top);
   }
   g_platform.window = window;
   g_platform.renderer = renderer;
@@ -299,8 +299,8 @@ bool Platform_OpenWindow(const char* title, int32_t width, int32_t height, std::
   return true;
 }
 
-bool Platform_OpenOffscreen(int32_t width, int32_t height, std::string* error) {
-  CloseSurface();
+bool platform_open_offscreen(int32_t width, int32_t height, std::string* error) {
+  close_surface();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
   if (!surface) {
     *error = std::string("cannot create the off-screen surface: ") + SDL_GetError();
@@ -320,7 +320,7 @@ bool Platform_OpenOffscreen(int32_t width, int32_t height, std::string* error) {
   return true;
 }
 
-int32_t Platform_ReadPixel(int32_t x, int32_t y) {
+int32_t platform_read_pixel(int32_t x, int32_t y) {
   SDL_Surface* s = g_platform.offscreen;
   if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return -1;
   SDL_RenderFlush(g_platform.renderer);
@@ -332,13 +332,13 @@ int32_t Platform_ReadPixel(int32_t x, int32_t y) {
   return r + g * 256 + b * 65536;
 }
 
-bool Platform_SaveOffscreen(const char* path) {
+bool platform_save_offscreen(const char* path) {
   if (!g_platform.offscreen) return false;
   SDL_RenderFlush(g_platform.renderer);
   return SDL_SaveBMP(g_platform.offscreen, path) == 0;
 }
 
-void Platform_DrainEvents() {
+void platform_drain_events() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     // Only used to keep the mouse at (0, 0) until it first moves.
@@ -346,24 +346,24 @@ void Platform_DrainEvents() {
   }
 }
 
-void Platform_Present() {
+void platform_present() {
   if (!g_platform.renderer) return;
   SDL_RenderPresent(g_platform.renderer);
   // A renderer that says it waits for the refresh may not (no vblank under
   // a virtual X server, a software fallback): never run faster than the
   // display, or the loop would spin a core for nothing.
   if (g_platform.frame_period_ms > 0) {
-    double now = PreciseNowMs();
+    double now = precise_now_ms();
     double due = g_platform.last_present_ms + g_platform.frame_period_ms - 0.5;
     if (now < due) {
       SDL_Delay(static_cast<Uint32>(due - now));
-      now = PreciseNowMs();
+      now = precise_now_ms();
     }
     g_platform.last_present_ms = now;
   }
 }
 
-void Platform_Poll(DemoInput* input) {
+void platform_poll(DemoInput* input) {
   *input = DemoInput{};
   SDL_PumpEvents();
   int count = 0;
@@ -390,19 +390,19 @@ void Platform_Poll(DemoInput* input) {
   }
 }
 
-int64_t Platform_NowMs() {
+int64_t platform_now_ms() {
   static const uint64_t frequency = SDL_GetPerformanceFrequency();
   uint64_t ticks = SDL_GetPerformanceCounter();
   return static_cast<int64_t>(ticks / frequency * 1000 + ticks % frequency * 1000 / frequency);
 }
 
-uint32_t Platform_TimeSeed() {
+uint32_t platform_time_seed() {
   uint64_t mix = SDL_GetPerformanceCounter() ^ (static_cast<uint64_t>(std::time(nullptr)) << 20);
   return static_cast<uint32_t>(mix ^ (mix >> 32));
 }
 
-void Platform_Shutdown() {
-  CloseSurface();
+void platform_shutdown() {
+  close_surface();
   if (g_platform.font) TTF_CloseFont(g_platform.font);
   g_platform.font = nullptr;
   if (g_platform.ttf_up) TTF_Quit();
@@ -413,20 +413,20 @@ void Platform_Shutdown() {
 
 // Drawing primitives.
 
-void Draw_Clear(int32_t color) {
+void draw_clear(int32_t color) {
   if (!g_platform.renderer) return;
-  SetColor(color);
+  set_color(color);
   SDL_RenderClear(g_platform.renderer);
 }
 
-void Draw_Box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t color) {
+void draw_box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t color) {
   if (!g_platform.renderer || w <= 0 || h <= 0) return;
-  SetColor(color);
+  set_color(color);
   SDL_Rect rect{x, y, w, h};
   SDL_RenderFillRect(g_platform.renderer, &rect);
 }
 
-void Draw_Circle(int32_t x, int32_t y, int32_t r, int32_t color) {
+void draw_circle(int32_t x, int32_t y, int32_t r, int32_t color) {
   if (!g_platform.renderer || r < 0) return;
   // Spans of the disc x^2 + y^2 <= (r + 1/2)^2: 2r + 1 pixels across.
   g_platform.spans.clear();
@@ -437,37 +437,37 @@ void Draw_Circle(int32_t x, int32_t y, int32_t r, int32_t color) {
     g_platform.spans.push_back(SDL_Rect{x - dx, y + dy, 2 * dx + 1, 1});
     if (dy != 0) g_platform.spans.push_back(SDL_Rect{x - dx, y - dy, 2 * dx + 1, 1});
   }
-  SetColor(color);
+  set_color(color);
   SDL_RenderFillRects(g_platform.renderer, g_platform.spans.data(),
                       static_cast<int>(g_platform.spans.size()));
 }
 
-void Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t color) {
+void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t color) {
   if (!g_platform.renderer) return;
   g_platform.points.clear();
-  PlotLine(x1, y1, x2, y2);
+  plot_line(x1, y1, x2, y2);
   if (g_platform.points.empty()) return;
-  SetColor(color);
+  set_color(color);
   SDL_RenderDrawPoints(g_platform.renderer, g_platform.points.data(),
                        static_cast<int>(g_platform.points.size()));
 }
 
-void Draw_Pixel(int32_t x, int32_t y, int32_t color) {
+void draw_pixel(int32_t x, int32_t y, int32_t color) {
   if (!g_platform.renderer) return;
-  SetColor(color);
+  set_color(color);
   SDL_RenderDrawPoint(g_platform.renderer, x, y);
 }
 
-void Draw_Text(int32_t x, int32_t y, const char* text, int32_t color) {
+void draw_text(int32_t x, int32_t y, const char* text, int32_t color) {
   if (!g_platform.renderer || !g_platform.font || !text || !*text) return;
   int w = 0, h = 0;
-  SDL_Texture* texture = TextTexture(text, color, &w, &h);
+  SDL_Texture* texture = text_texture(text, color, &w, &h);
   if (!texture) return;
   SDL_Rect dest{x, y, w, h};
   SDL_RenderCopy(g_platform.renderer, texture, nullptr, &dest);
 }
 
-void Draw_Image(int32_t x, int32_t y, const MazeImage& image) {
+void draw_image(int32_t x, int32_t y, const MazeImage& image) {
   if (!g_platform.renderer || image.width <= 0 || image.height <= 0) return;
   if (g_platform.maze_texture == nullptr || g_platform.maze_data != image.rgb.data() ||
       g_platform.maze_w != image.width || g_platform.maze_h != image.height) {
@@ -489,7 +489,7 @@ void Draw_Image(int32_t x, int32_t y, const MazeImage& image) {
   SDL_RenderCopy(g_platform.renderer, g_platform.maze_texture, nullptr, &dest);
 }
 
-void Draw_Sprite(int32_t x, int32_t y, const int32_t* pixels) {
+void draw_sprite(int32_t x, int32_t y, const int32_t* pixels) {
   if (!g_platform.renderer) return;
   const size_t count = static_cast<size_t>(kCursorSide) * kCursorSide;
   if (!g_platform.sprite_texture || g_platform.sprite_pixels.size() != count ||

@@ -5,8 +5,8 @@
 
 #include "demo/demo_state.h"
 
-void Scene_Clear();
-void Scene_DrawSceneAndPanel(const DemoState& state);
-void Scene_DrawCursor(const DemoState& state);
+void scene_clear();
+void scene_draw_scene_and_panel(const DemoState& state);
+void scene_draw_cursor(const DemoState& state);
 
 #endif

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MazeImage image;
   image.width = 5;  // stale contents must not survive a refusal
   image.rgb.assign(3, 0);
-  const bool loaded = maze_load_from_memory(data, size, kGrid, kGrid, &image);
+  const bool loaded = platform_decode_bmp(data, size, kGrid, kGrid, &image);
   if (!loaded) {
     FUZZ_CHECK(image.width == 0 && image.height == 0 && image.rgb.empty());
     return 0;
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const int32_t grid : {kGrid, 24}) {
     CreateArea(grid);
     g_walls = WallCount{grid};
-    Maze_AddWalls(image, grid, add_wall_checked);
+    maze_add_walls(image, grid, add_wall_checked);
     FUZZ_CHECK(g_walls.calls == black_pixels(image, grid));
   }
   return 0;

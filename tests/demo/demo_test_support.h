@@ -9,83 +9,83 @@
 #include "demo/demo_logic.h"
 
 struct SearchCall {
-  int32_t mode;  // 1 A*, 2 jump point search
+  SearchKind search;
   int32_t sx, sy, gx, gy;
 };
 
 // Every search the demo runs, in order.
-inline std::vector<SearchCall>& SearchLog() {
+inline std::vector<SearchCall>& search_log() {
   static std::vector<SearchCall> log;
   return log;
 }
 
-inline int32_t CountingAStar(PathContext* c, int32_t sx, int32_t sy, int32_t gx, int32_t gy, PathList* p) {
-  SearchLog().push_back({1, sx, sy, gx, gy});
+inline int32_t counting_astar(PathContext* c, int32_t sx, int32_t sy, int32_t gx, int32_t gy, PathList* p) {
+  search_log().push_back({SearchKind::AStar, sx, sy, gx, gy});
   return A_pathfind(c, sx, sy, gx, gy, p);
 }
 
-inline int32_t CountingJps(int32_t sx, int32_t sy, int32_t gx, int32_t gy, PathList* p) {
-  SearchLog().push_back({2, sx, sy, gx, gy});
+inline int32_t counting_jps(int32_t sx, int32_t sy, int32_t gx, int32_t gy, PathList* p) {
+  search_log().push_back({SearchKind::JumpPoint, sx, sy, gx, gy});
   return JPS_Fast(sx, sy, gx, gy, p);
 }
 
 // A freshly started demo on an empty area (border walls only), start and
 // goal where the test wants them, the search set up and the log cleared.
-inline void StartDemo(int32_t sx, int32_t sy, int32_t gx, int32_t gy) {
-  Demo_Reset();
-  Demo().services.astar = CountingAStar;
-  Demo().services.jps = CountingJps;
-  Demo_Startup(1);
-  Demo().StartX = sx;
-  Demo().StartY = sy;
-  Demo().GoalX = gx;
-  Demo().GoalY = gy;
+inline void start_demo(int32_t sx, int32_t sy, int32_t gx, int32_t gy) {
+  demo_reset();
+  demo_state().services.astar = counting_astar;
+  demo_state().services.jps = counting_jps;
+  demo_startup(1);
+  demo_state().StartX = sx;
+  demo_state().StartY = sy;
+  demo_state().GoalX = gx;
+  demo_state().GoalY = gy;
   PlaceStartMarker();
   PlaceGoalMarker();
-  BuildCursorSprite(Demo().CursorSprite);
-  Demo_SetupSearch();
-  SearchLog().clear();
+  build_cursor_sprite(demo_state().CursorSprite);
+  demo_setup_search();
+  search_log().clear();
 }
 
-inline DemoInput& ScriptedInput() {
+inline DemoInput& scripted_input() {
   static DemoInput input;
   return input;
 }
 
-inline void PollScript(DemoInput* out) { *out = ScriptedInput(); }
+inline void poll_script(DemoInput* out) { *out = scripted_input(); }
 
 // One pass with this input; false when the pass ended the loop.
-inline bool Pass(const DemoInput& input) {
-  ScriptedInput() = input;
+inline bool pass(const DemoInput& input) {
+  scripted_input() = input;
   PassHooks hooks{};
-  hooks.poll = PollScript;
-  return Demo_RunPass(hooks);
+  hooks.poll = poll_script;
+  return demo_run_pass(hooks);
 }
 
 // Input with the cursor image's centre over cell (x, y).
-inline DemoInput Aim(int32_t x, int32_t y) {
+inline DemoInput aim(int32_t x, int32_t y) {
   DemoInput input;
-  input.mouse_x = x - 10;
-  input.mouse_y = y - 10;
+  input.mouse_x = x - kCursorCentre;
+  input.mouse_y = y - kCursorCentre;
   return input;
 }
 
-inline DemoInput With(DemoInput input, int32_t key) {
+inline DemoInput with(DemoInput input, int32_t key) {
   input.key_down[key] = true;
   return input;
 }
 
 // A key pressed over one pass and let go in the next.
-inline void Tap(DemoInput at, int32_t key) {
-  Pass(With(at, key));
-  Pass(at);
+inline void tap(DemoInput at, int32_t key) {
+  pass(with(at, key));
+  pass(at);
 }
 
-inline int32_t CirclesOfColour(int32_t color) {
+inline int32_t circles_of_colour(int32_t color) {
   int32_t n = 0;
-  const Markers& map = Demo().MarkerMap;
-  for (MarkerCursor c = Markers_First(map); Markers_Valid(map, c); Markers_Next(map, c)) {
-    const Marker& m = Markers_At(map, c).marker;
+  const Markers& map = demo_state().markers;
+  for (MarkerCursor c = markers_first(map); markers_valid(map, c); markers_next(map, c)) {
+    const Marker& m = markers_at(map, c).marker;
     if (m.Kind == kMarkerCircle && m.Color == color) ++n;
   }
   return n;

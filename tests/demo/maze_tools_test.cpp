@@ -12,7 +12,7 @@
 namespace {
 
 // 4-connected flood from the first free cell; the count of cells reached.
-size_t Reached(const std::vector<uint8_t>& cells, int32_t side) {
+size_t reached(const std::vector<uint8_t>& cells, int32_t side) {
   std::vector<uint8_t> seen(cells.size(), 0);
   size_t first = 0;
   while (first < cells.size() && !cells[first]) ++first;
@@ -50,7 +50,7 @@ TEST(MazeGen, EveryCorridorCellIsReachable) {
       size_t free_cells = 0;
       for (uint8_t c : cells) free_cells += c;
       EXPECT_GT(free_cells, cells.size() / 2) << "corridors should dominate";
-      EXPECT_EQ(Reached(cells, 1024), free_cells) << "seed " << seed << " loops " << loops;
+      EXPECT_EQ(reached(cells, 1024), free_cells) << "seed " << seed << " loops " << loops;
       for (int32_t i = 0; i < 1024; ++i) {
         ASSERT_EQ(cells[i], 0);                                     // top
         ASSERT_EQ(cells[size_t{1023} * 1024 + i], 0);               // bottom
