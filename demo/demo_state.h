@@ -1,5 +1,5 @@
 // The program state of pathdemo: one record, one instance (demo_state()).
-// No SDL here: the logic and its tests run without a window.
+// No platform here: the logic and its tests run without a window.
 #ifndef PATHDEMO_DEMO_STATE_H
 #define PATHDEMO_DEMO_STATE_H
 

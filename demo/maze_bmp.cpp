@@ -1,10 +1,10 @@
-// BMP decoding through SDL. Works without a window: only surfaces are used,
-// and SDL needs no initialisation for them.
+// The SDL platform's BMP decoding. Works without a window: only surfaces
+// are used, and SDL needs no initialisation for them.
 #include <SDL.h>
 
 #include <cstring>
 
-#include "demo/maze_image.h"
+#include "demo/platform.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool plausible_header(const uint8_t* bytes, size_t size) {
     width = static_cast<uint16_t>(read_le16(bytes + 18));
     height = static_cast<uint16_t>(read_le16(bytes + 20));
   } else {
-    if (header_size < 16 || size < 26) return false;
+    if (header_size < 16) return false;
     width = read_le32(bytes + 18);
     height = read_le32(bytes + 22);
   }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "demo/maze_image.h"
+#include "demo/platform.h"
 
 bool maze_load_file(const char* path, int32_t max_width, int32_t max_height, MazeImage* out) {
   *out = MazeImage{};

@@ -13,15 +13,9 @@ struct MazeImage {
   std::vector<uint8_t> rgb;  // width * height * 3 bytes, top row first
 };
 
-// Decodes a BMP held in memory. Pixels beyond max_width columns or
-// max_height rows are dropped (they would never be seen or become walls).
-// On any failure (truncated, corrupt, unsupported, absurd dimensions) the
-// image is left empty and the result is false. Any bytes are safe input.
-bool platform_decode_bmp(const void* data, size_t size, int32_t max_width, int32_t max_height,
-                         MazeImage* out);
-
-// Reads a whole file and decodes it as above; false (empty image) when the
-// file is missing or unreadable.
+// Reads a whole file and decodes it with the platform's platform_decode_bmp
+// (demo/platform.h); false (empty image) when the file is missing,
+// unreadable or not an image the platform decodes.
 bool maze_load_file(const char* path, int32_t max_width, int32_t max_height, MazeImage* out);
 
 // Calls add_wall(x, y) for every pure black pixel (0, 0, 0) that lies within

@@ -1,9 +1,13 @@
-// The platform layer of pathdemo (SDL2 and SDL2_ttf behind it): window,
-// renderer, font, input, clock, seed. The drawing primitives of draw.h draw
-// on the surface opened here, a window's or an off-screen one.
+// The platform layer of pathdemo: window, renderer, font, input, clock,
+// seed and image decoding. The drawing primitives of draw.h draw on the
+// surface opened here, a window's or an off-screen one. Two
+// implementations: platform_sdl.cpp with maze_bmp.cpp (SDL2, SDL2_ttf),
+// and platform_null.cpp (no window, nothing drawn, no decoder) for the
+// logic tests.
 #ifndef PATHDEMO_PLATFORM_H
 #define PATHDEMO_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +36,13 @@ bool platform_save_offscreen(const char* path);
 void platform_drain_events();
 void platform_present();
 void platform_poll(DemoInput* input);
+
+// Decodes a BMP held in memory. Pixels beyond max_width columns or
+// max_height rows are dropped (they would never be seen or become walls).
+// On any failure (truncated, corrupt, unsupported, absurd dimensions) the
+// image is left empty and the result is false. Any bytes are safe input.
+bool platform_decode_bmp(const void* data, size_t size, int32_t max_width, int32_t max_height,
+                         MazeImage* out);
 
 int64_t platform_now_ms();
 uint32_t platform_time_seed();

@@ -1,4 +1,5 @@
-// The only file of the demo (with the BMP decoder) that talks to SDL.
+// The SDL platform: with the BMP decoder (maze_bmp.cpp), the only file of
+// the demo that talks to SDL.
 #include <SDL.h>
 #include <SDL_ttf.h>
 

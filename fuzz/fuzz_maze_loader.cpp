@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo/maze_image.h"
+#include "demo/platform.h"
 #include "fuzz/fuzz_input.h"
 #include "pathfinding/pathfinding_exports.h"
 

@@ -9,7 +9,7 @@ build="$root/build"
 run_dir="$build/demo-run"
 
 # Only what is missing gets installed (apt-get update once), so reruns are quick.
-"$root/scripts/install-deps.sh" build demo
+"$root/scripts/install-deps.sh" build
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build"

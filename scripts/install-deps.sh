@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the demo need,
-# only those that are missing, so that a second run costs nothing.
-# Usage: scripts/install-deps.sh [build|test|demo]...
+# Installs the Debian packages that the build (the demo's SDL included) and
+# the tests need, only those that are missing, so that a second run costs
+# nothing.
+# Usage: scripts/install-deps.sh [build|test]...
 set -euo pipefail
 
 build_pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
             libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig)
 test_pkgs=(xvfb xdotool x11-utils imagemagick gnuplot-nox valgrind cppcheck
            clang libclang-rt-14-dev clang-format)
-demo_pkgs=()
 
 want=("${build_pkgs[@]}")
 for kind in "$@"; do
   case $kind in
     build) ;;
     test) want+=("${test_pkgs[@]}") ;;
-    demo) want+=("${demo_pkgs[@]}") ;;
-    *) echo "install-deps: unknown set '$kind' (build, test, demo)" >&2; exit 2 ;;
+    *) echo "install-deps: unknown set '$kind' (build, test)" >&2; exit 2 ;;
   esac
 done
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "demo/platform.h"
+#include "demo/scene.h"
 #include "tests/demo/demo_test_support.h"
 
 namespace {
@@ -436,6 +438,22 @@ TEST_F(DemoLogic, PassStepsRunInOrder) {
   std::vector<std::string> expected{"drain", "present", "clear", "poll", "scene 311 wall 0", "cursor wall 1"};
   EXPECT_EQ(steps(), expected);
   EXPECT_EQ(search_log().size(), 1u);
+}
+
+// The program's own hooks over the null platform: the frame pass, scene
+// drawing included, runs headless; with no decoder a maze file loads as no
+// image and leaves the area as it was.
+void null_scene() { scene_draw_scene_and_panel(demo_state()); }
+void null_cursor() { scene_draw_cursor(demo_state()); }
+
+TEST_F(DemoLogic, RunsOnTheNullPlatform) {
+  const PassHooks hooks{platform_drain_events, platform_present, scene_clear,
+                        platform_poll,         null_scene,       null_cursor};
+  EXPECT_TRUE(demo_run_pass(hooks));
+  EXPECT_TRUE(search_log().empty());
+  EXPECT_FALSE(LoadMaze("labyrinthe.bmp"));
+  EXPECT_EQ(demo_state().maze.width, 0);
+  EXPECT_EQ(IsWall(kSX + 1, kSY), 0);
 }
 
 }  // namespace

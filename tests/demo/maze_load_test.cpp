@@ -10,6 +10,7 @@
 
 #include "demo/demo_logic.h"
 #include "demo/maze_image.h"
+#include "demo/platform.h"
 #include "tools/maze_gen/bmp_write.h"
 #include "tools/maze_gen/maze_generate.h"
 
