@@ -87,6 +87,9 @@ const char* const kUsage =
     "  --searches LIST   run only these of JPS_Fast,A_pathfind,reference (for\n"
     "                    profiling; without the reference nothing is judged\n"
     "                    against the optimum)\n"
+    "  --unreachable N   also time N seeded start/goal pairs in different\n"
+    "                    regions per map (both searches and the fill), and\n"
+    "                    the upkeep of the region labels\n"
     "  --quiet           no progress line\n"
     "  --skip-if-missing exit with 77 when an input does not exist\n"
     "  --help            this text\n"
@@ -127,6 +130,10 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
       parse_searches(value(), options);
     } else if (arg == "--threads") {
       parse_threads(value(), all_cores, options);
+    } else if (arg == "--unreachable") {
+      options.unreachable_pairs = parse_count(value(), "--unreachable");
+      if (options.unreachable_pairs < 1 || options.unreachable_pairs > 1000000)
+        bad("--unreachable: give a count between 1 and 1000000");
     } else if (arg.size() > 1 && arg[0] == '-') {
       bad("unknown option " + arg);
     } else {

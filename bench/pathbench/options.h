@@ -17,6 +17,7 @@ struct Options {
   std::string summary_path;  // the short table of the README
   std::string plot_path;
   std::vector<int32_t> thread_counts;       // empty: no scaling run
+  int32_t unreachable_pairs = 0;            // --unreachable N
   bool run_search[3] = {true, true, true};  // indexed by SearchId
   bool quiet = false;
   bool skip_if_missing = false;

@@ -83,6 +83,16 @@ void write_text_map(std::ostream& out, const MapReport& map) {
     for (const ThreadFigure& t : map.threads)
       out << format("%-16s %3d threads: JPS_Fast %.0f queries/s, A_pathfind %.0f queries/s\n", "", t.threads,
                     t.queries_per_second[0], t.queries_per_second[1]);
+    const UnreachableFigures& u = map.unreachable;
+    if (u.pairs > 0) {
+      out << format("%-16s %d pairs in different regions, median us labels on / off:", "", u.pairs);
+      for (int c = 0; c < kUnreachableCalls; ++c)
+        out << format(" %s %.3f / %s", kUnreachableNames[c], u.labels_on_us[c],
+                      figure_or(u.labels_off_us[c], "%.1f", "-").c_str());
+      out << format(
+          "; labels rebuilt after an added wall %.1f us, a deleted wall joined %.2f us; %s bits per cell\n",
+          u.build_us, u.join_us, figure_or(u.label_bits_per_cell, "%.2f", "-").c_str());
+    }
   }
   out.flush();
 }
@@ -149,7 +159,20 @@ void write_json(std::ostream& out, const RunReport& run) {
           << ", \"queries_per_second\": {\"JPS_Fast\": " << json_number(figure.queries_per_second[0])
           << ", \"A_pathfind\": " << json_number(figure.queries_per_second[1]) << "}}";
     }
-    out << "]}";
+    out << "]";
+    const UnreachableFigures& u = map.unreachable;
+    if (u.pairs > 0) {
+      out << ",\n     \"unreachable\": {\"pairs\": " << u.pairs << ", \"labels_on_us\": {";
+      for (int c = 0; c < kUnreachableCalls; ++c)
+        out << (c ? ", " : "") << json_string(kUnreachableNames[c]) << ": " << json_number(u.labels_on_us[c]);
+      out << "}, \"labels_off_us\": {";
+      for (int c = 0; c < kUnreachableCalls; ++c)
+        out << (c ? ", " : "") << json_string(kUnreachableNames[c]) << ": "
+            << json_number(u.labels_off_us[c]);
+      out << "}, \"rebuild_us\": " << json_number(u.build_us) << ", \"join_us\": " << json_number(u.join_us)
+          << ", \"label_bits_per_cell\": " << json_number(u.label_bits_per_cell) << "}";
+    }
+    out << "}";
   }
   out << "\n  ],\n  \"skipped\": [";
   for (size_t i = 0; i < run.skipped.size(); ++i)

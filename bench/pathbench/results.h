@@ -1,6 +1,7 @@
 // What a pathbench run measured, kept as plain records for the writers.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,25 @@ struct ThreadFigure {
   double queries_per_second[2] = {};
 };
 
+// Start/goal pairs in different regions (--unreachable N). Medians per call
+// of JPS_Fast, A_pathfind and HPA_ScanLineFill (towards the goal's region)
+// with the region labels on, and off where this build can switch them
+// (NaN otherwise); the labels' upkeep: a full build after one added wall,
+// and one deleted wall joined at the next search (both with the call that
+// asked for it).
+inline constexpr int kUnreachableCalls = 3;
+inline constexpr const char* kUnreachableNames[kUnreachableCalls] = {"JPS_Fast", "A_pathfind",
+                                                                     "HPA_ScanLineFill"};
+
+struct UnreachableFigures {
+  int32_t pairs = 0;  // 0: not asked, or the map has one region only
+  double labels_on_us[kUnreachableCalls] = {};
+  double labels_off_us[kUnreachableCalls] = {};
+  double build_us = 0;
+  double join_us = 0;
+  double label_bits_per_cell = NAN;  // the labels' memory, where this build can see it
+};
+
 struct MapReport {
   std::string name;  // file name without ".map"
   int32_t width = 0;
@@ -45,6 +65,7 @@ struct MapReport {
   double start_is_goal_us[2] = {};  // a call with start == goal, both library searches
   std::vector<BucketMedian> buckets;
   std::vector<ThreadFigure> threads;
+  UnreachableFigures unreachable;
 };
 
 // A map whose files could not be read or give nothing to run.

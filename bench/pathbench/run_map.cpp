@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <latch>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -14,6 +15,9 @@
 #include "bench/pathbench/reference_search.h"
 #include "bench/pathbench/stats.h"
 #include "pathfinding/pathfinding_exports.h"
+#if defined(PATHBENCH_LABEL_SWITCH)
+#include "pathfinding/region_labels.h"
+#endif
 
 namespace pathbench {
 namespace {
@@ -355,6 +359,165 @@ void measure_threads(const LoadedMap& m, const Options& options, const std::vect
   }
 }
 
+// Turns the region labels on or off; false when this build links the
+// shared library, whose labels cannot be switched.
+bool switch_labels(bool on) {
+#if defined(PATHBENCH_LABEL_SWITCH)
+  region_labels_set_mode(on ? RegionLabelMode::Lazy : RegionLabelMode::Off);
+  return true;
+#else
+  (void)on;
+  return false;
+#endif
+}
+
+// 4-connected region of every free cell of the area (-1 for walls).
+std::vector<int32_t> regions_of(const Grid& area) {
+  std::vector<int32_t> id(static_cast<size_t>(area.width) * static_cast<size_t>(area.height), -1);
+  auto at = [&](int32_t x, int32_t y) -> int32_t& {
+    return id[static_cast<size_t>(y) * static_cast<size_t>(area.width) + static_cast<size_t>(x)];
+  };
+  std::vector<std::pair<int32_t, int32_t>> stack;
+  int32_t next = 0;
+  for (int32_t y = 0; y < area.height; ++y)
+    for (int32_t x = 0; x < area.width; ++x) {
+      if (grid_is_wall(area, x, y) || at(x, y) >= 0) continue;
+      at(x, y) = next;
+      stack.push_back({x, y});
+      while (!stack.empty()) {
+        const auto [cx, cy] = stack.back();
+        stack.pop_back();
+        const int32_t around[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
+        for (const auto& n : around)
+          if (!grid_is_wall(area, n[0], n[1]) && at(n[0], n[1]) < 0) {
+            at(n[0], n[1]) = next;
+            stack.push_back({n[0], n[1]});
+          }
+      }
+      ++next;
+    }
+  return id;
+}
+
+// Seeded pairs of free cells in different regions; none when the map has a
+// single region.
+std::vector<Query> unreachable_pairs(const LoadedMap& m, int32_t count) {
+  const std::vector<int32_t> id = regions_of(m.area);
+  std::vector<std::pair<int32_t, int32_t>> free_cells;
+  int32_t regions = 0;
+  for (int32_t y = 0; y < m.area.height; ++y)
+    for (int32_t x = 0; x < m.area.width; ++x) {
+      const int32_t r =
+          id[static_cast<size_t>(y) * static_cast<size_t>(m.area.width) + static_cast<size_t>(x)];
+      if (r < 0) continue;
+      free_cells.push_back({x, y});
+      regions = std::max(regions, r + 1);
+    }
+  std::vector<Query> pairs;
+  if (regions < 2) return pairs;
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> members(static_cast<size_t>(regions));
+  for (const auto& c : free_cells)
+    members[static_cast<size_t>(id[static_cast<size_t>(c.second) * static_cast<size_t>(m.area.width) +
+                                   static_cast<size_t>(c.first)])]
+        .push_back(c);
+  // A start anywhere, a goal in another region chosen evenly among them, so
+  // that small islands get their share.
+  std::mt19937 rng(14);
+  while (static_cast<int32_t>(pairs.size()) < count) {
+    const auto s = free_cells[rng() % free_cells.size()];
+    const uint32_t own = static_cast<uint32_t>(
+        id[static_cast<size_t>(s.second) * static_cast<size_t>(m.area.width) + static_cast<size_t>(s.first)]);
+    uint32_t other = static_cast<uint32_t>(rng() % static_cast<uint32_t>(regions - 1));
+    if (other >= own) ++other;
+    const auto& cells = members[other];
+    const auto g = cells[rng() % cells.size()];
+    pairs.push_back({s.first, s.second, g.first, g.second, nullptr});
+  }
+  return pairs;
+}
+
+// One call of JPS_Fast, A_pathfind or the fill on pair q; the fill aims at
+// the cell above the goal, so that it asks about the goal's region.
+int32_t call_unreachable(int call, PathContext* context, const Query& q, PathList* list) {
+  if (call == 2) return HPA_ScanLineFill(q.sx, q.sy, q.gx, q.gy - 1);
+  return call_search(call == 0 ? kJpsFast : kAPathfind, context, q, list);
+}
+
+// Median per call over the pairs; every call must answer 0 with an empty
+// list. Fast calls are timed in batches, so that the clock's cost spreads.
+double time_unreachable(int call, const std::vector<Query>& pairs, PathContext* context, int batch,
+                        const std::string& map_file_name, std::vector<std::string>& problems) {
+  PathList list;
+  PathList_Init(&list);
+  std::vector<double> per_call;
+  for (const Query& q : pairs) {
+    const Clock::time_point t0 = Clock::now();
+    int32_t found = 0;
+    for (int i = 0; i < batch; ++i) found |= call_unreachable(call, context, q, &list);
+    per_call.push_back(micros_between(t0, Clock::now()) / batch);
+    if (found != 0 || PathList_Size(&list) != 0) {
+      problems.push_back(map_file_name + ": " + kUnreachableNames[call] + " (" + std::to_string(q.sx) + ", " +
+                         std::to_string(q.sy) + ") -> (" + std::to_string(q.gx) + ", " +
+                         std::to_string(q.gy) + ") in different regions did not answer 0 with an empty list");
+      break;
+    }
+  }
+  PathList_Free(&list);
+  return median(per_call);
+}
+
+void measure_unreachable(const LoadedMap& m, int32_t count, PathContext* context, MapReport& report,
+                         Progress& progress, std::vector<std::string>& problems) {
+  const std::vector<Query> pairs = unreachable_pairs(m, count);
+  UnreachableFigures& u = report.unreachable;
+  u.pairs = static_cast<int32_t>(pairs.size());
+  if (pairs.empty()) return;
+  progress_show(progress, "unreachable", 0, 1);
+  // A fill brings the labels up to date whenever they are not.
+  HPA_ScanLineFill(pairs[0].sx, pairs[0].sy, pairs[0].gx, pairs[0].gy - 1);
+  constexpr int kBatch = 32;
+  for (int call = 0; call < kUnreachableCalls; ++call)
+    u.labels_on_us[call] = time_unreachable(call, pairs, context, kBatch, m.map.file_name, problems);
+  if (switch_labels(false)) {
+    for (int call = 0; call < kUnreachableCalls; ++call)
+      u.labels_off_us[call] = time_unreachable(call, pairs, context, 1, m.map.file_name, problems);
+    switch_labels(true);
+  } else {
+    for (double& us : u.labels_off_us) us = NAN;
+  }
+
+  // Upkeep: a wall added on a free cell, rebuilt at the fill that follows;
+  // the same wall deleted, joined at the search that follows. The walls end
+  // as they began.
+  std::mt19937 rng(41);
+  std::vector<double> build, join;
+  PathList list;
+  PathList_Init(&list);
+  const Query& q = pairs[0];
+  for (int sample = 0; sample < 31; ++sample) {
+    int32_t x, y;
+    do {
+      x = static_cast<int32_t>(rng() % static_cast<uint32_t>(m.area.width));
+      y = static_cast<int32_t>(rng() % static_cast<uint32_t>(m.area.height));
+    } while (grid_is_wall(m.area, x, y) || (x == q.sx && y == q.sy) || (x == q.gx && y == q.gy));
+    AddWall(x, y);
+    Clock::time_point t0 = Clock::now();
+    HPA_ScanLineFill(q.sx, q.sy, q.gx, q.gy - 1);
+    build.push_back(micros_between(t0, Clock::now()));
+    DeleteWall(x, y);
+    t0 = Clock::now();
+    JPS_Fast(q.sx, q.sy, q.gx, q.gy, &list);
+    join.push_back(micros_between(t0, Clock::now()));
+  }
+  PathList_Free(&list);
+  u.build_us = median(build);
+  u.join_us = median(join);
+#if defined(PATHBENCH_LABEL_SWITCH)
+  u.label_bits_per_cell = 8.0 * static_cast<double>(region_labels_stats().bytes) /
+                          (static_cast<double>(m.area.width) * static_cast<double>(m.area.height));
+#endif
+}
+
 }  // namespace
 
 void progress_done(Progress& progress) {
@@ -397,6 +560,8 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   for (int search = 0; search < kReference; ++search)
     if (runs[search])
       report.start_is_goal_us[search] = start_is_goal_micros(search, contexts[0], m.queries[0]);
+  if (options.unreachable_pairs > 0)
+    measure_unreachable(m, options.unreachable_pairs, contexts[0], report, progress, problems);
   measure_threads(m, options, contexts, outcomes, report, progress, problems);
   PathList_Free(&list);
   return report;

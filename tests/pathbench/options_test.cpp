@@ -11,10 +11,10 @@
 using namespace pathbench;
 
 TEST(Options, ReadsEveryOption) {
-  const Options o =
-      parse_options({"--buckets", "3-7", "--csv", "-", "--json", "r.json", "--markdown", "t.md", "--summary",
-                     "s.md", "--plot", "p.png", "--threads", "1,2,all,2", "--quiet", "a.map", "dir"},
-                    16);
+  const Options o = parse_options(
+      {"--buckets", "3-7", "--csv", "-", "--json", "r.json", "--markdown", "t.md", "--summary", "s.md",
+       "--plot", "p.png", "--threads", "1,2,all,2", "--quiet", "--unreachable", "25", "a.map", "dir"},
+      16);
   EXPECT_EQ(o.bucket_first, 3);
   EXPECT_EQ(o.bucket_last, 7);
   EXPECT_EQ(o.csv_path, "-");
@@ -24,6 +24,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o.plot_path, "p.png");
   EXPECT_EQ(o.thread_counts, (std::vector<int32_t>{1, 2, 16}));
   EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.unreachable_pairs, 25);
   EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.map", "dir"}));
   const Options single = parse_options({"--buckets", "4", "m.map"}, 2);
   EXPECT_EQ(single.bucket_first, 4);
@@ -32,6 +33,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(all.bucket_first, 0);
   EXPECT_EQ(all.bucket_last, INT32_MAX);
   EXPECT_TRUE(all.thread_counts.empty());
+  EXPECT_EQ(all.unreachable_pairs, 0);
   EXPECT_TRUE(all.run_search[0] && all.run_search[1] && all.run_search[2]);
   const Options some = parse_options({"--searches", "reference,JPS_Fast", "m.map"}, 2);
   EXPECT_TRUE(some.run_search[0]);
@@ -55,6 +57,7 @@ TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
       {{"--threads", "0", "m.map"}, "--threads: 0 is not between 1 and 1024"},
       {{"--threads", "2,,4", "m.map"}, "--threads: \"\" is not a whole number"},
       {{"--threads", "many", "m.map"}, "\"many\" is not a whole number"},
+      {{"--unreachable", "0", "m.map"}, "--unreachable: give a count between 1 and 1000000"},
       {{"--csv", "-", "--json", "-", "m.map"}, "only one of --csv, --json, --markdown and --summary"},
       {{"--markdown", "-", "--summary", "-", "m.map"}, "can write to standard output"},
       {{"--plot", "-", "m.map"}, "--plot needs a file name"},
