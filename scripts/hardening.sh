@@ -9,7 +9,10 @@
 #   (d) the figures: executions per fuzz target, faults injected, operations
 #       soaked.
 # Environment: CORVATH_RELEASE_BUILD (default build), CORVATH_FUZZ_SECONDS,
-# CORVATH_HARDENING_SKIP (words among fuzz, memcheck, cppcheck).
+# CORVATH_HARDENING_SKIP (words among fuzz, memcheck, cppcheck),
+# CORVATH_SKIPPED_FILE (a file that gets one line per part or program
+# skipped, with the reason, for the test command's closing report),
+# CORVATH_PART_TIMES_FILE (one "PART SECONDS" line per part that ran).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -24,11 +27,28 @@ failures=()
 began=$(date +%s)
 
 step() { printf '\n--- %s ---\n' "$*"; }
-wants() { [[ "$skip" != *" $1 "* ]]; }
+# A part or program left out: said here and noted for the closing report.
+note_skip() {  # WHAT REASON
+  echo "SKIP: $1: $2"
+  if [ -n "${CORVATH_SKIPPED_FILE:-}" ]; then echo "[hardening] $1: $2" >>"$CORVATH_SKIPPED_FILE"; fi
+}
+export -f note_skip
+wants() {
+  [[ "$skip" != *" $1 "* ]] && return 0
+  note_skip "$1" "left out by CORVATH_HARDENING_SKIP"
+  return 1
+}
+part_began=$SECONDS
+took() {  # PART: the seconds since part_began, noted for the closing report
+  local seconds=$((SECONDS - part_began))
+  if [ -n "${CORVATH_PART_TIMES_FILE:-}" ]; then echo "$1 $seconds" >>"$CORVATH_PART_TIMES_FILE"; fi
+  echo "$seconds s"
+}
 
 # --- (a) fuzzing ---------------------------------------------------------
 fuzz_status="skipped"
 if wants fuzz; then
+  part_began=$SECONDS
   step "fuzz targets (${fuzz_seconds} s each)"
   probe=$(mktemp -d)
   printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
@@ -51,17 +71,19 @@ if wants fuzz; then
       failures+=("the fuzz targets did not build")
     fi
   else
-    echo "SKIP: clang++ with libFuzzer is not available (Debian: clang libclang-rt-14-dev); no fuzzing"
+    note_skip fuzz "clang++ with libFuzzer is not available (Debian: clang libclang-rt-14-dev)"
   fi
   rm -rf "$probe"
+  fuzz_status+=" ($(took fuzzing))"
 fi
 
 # --- (b) memcheck --------------------------------------------------------
 memcheck_status="skipped"
 if wants memcheck; then
+  part_began=$SECONDS
   step "valgrind memcheck over the release build's library tests"
   if ! command -v valgrind >/dev/null 2>&1; then
-    echo "SKIP: valgrind is not installed (Debian: valgrind)"
+    note_skip memcheck "valgrind is not installed (Debian: valgrind)"
   elif [ ! -d "$release/tests" ]; then
     echo "memcheck: no release build at $release (run scripts/test.sh, or set CORVATH_RELEASE_BUILD)"
     memcheck_status="NO BUILD"
@@ -84,7 +106,7 @@ if wants memcheck; then
         # overrides: their own malloc in front of the C library's, and a
         # data-size limit (RLIMIT_DATA) that memcheck's heap ignores.
         jps_list_fault_test)
-          echo "skip $name (replaces malloc itself, as memcheck does)"
+          note_skip "memcheck of $name" "it replaces malloc itself, as memcheck does"
           return 0 ;;
         astar_faults_test) args+=(--gtest_filter=-AstarAllocationFailure.PathListCannotGrow) ;;
       esac
@@ -106,14 +128,16 @@ if wants memcheck; then
       failures+=("valgrind memcheck reported errors")
     fi
   fi
+  memcheck_status+=" ($(took memcheck))"
 fi
 
 # --- (c) static analysis -------------------------------------------------
 cppcheck_status="skipped"
 if wants cppcheck; then
+  part_began=$SECONDS
   step "cppcheck"
   if ! command -v cppcheck >/dev/null 2>&1; then
-    echo "SKIP: cppcheck is not installed (Debian: cppcheck)"
+    note_skip cppcheck "cppcheck is not installed (Debian: cppcheck)"
   else
     # Checks: warning (likely bugs), performance and portability, over the
     # libraries, the demo, tools, benchmarks, fuzz targets, tests and their
@@ -130,6 +154,7 @@ if wants cppcheck; then
       failures+=("cppcheck reported findings")
     fi
   fi
+  cppcheck_status+=" ($(took cppcheck))"
 fi
 
 # --- (d) figures ---------------------------------------------------------

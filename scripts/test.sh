@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what a fresh Debian machine lacks, builds
 # everything, runs the whole suite, then builds and runs it again under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the hardening stage.
+# Its closing lines give each stage's time and list every skipped test
+# with its reason.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -9,7 +11,14 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh" build test
 
-step() { printf '\n=== %s ===\n' "$*"; }
+# Stage times and skipped tests, printed at the end, also when a stage fails.
+source "$root/scripts/test_report.sh"
+export CORVATH_SKIPPED_FILE=$root/build/hardening-skipped.txt CORVATH_PART_TIMES_FILE=$root/build/hardening-times.txt
+trap report_print EXIT
+step() {
+  report_stage "$*"
+  printf '\n=== %s ===\n' "$*"
+}
 
 step "format check"
 if command -v clang-format >/dev/null; then
@@ -22,7 +31,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 
 step "release tests"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 --output-junit ctest-results.xml
+report_skipped release build/ctest-results.xml
 
 step "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATH_SANITIZE=ON \
@@ -32,7 +42,8 @@ cmake --build build-asan -j "$jobs"
 step "sanitizer tests"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 --output-junit ctest-results.xml
+report_skipped sanitizer build-asan/ctest-results.xml
 
 step "thread sanitizer build"
 # Only the tests that search or update on several threads at once.
@@ -46,8 +57,18 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j 
 
 if [ -x "$root/scripts/hardening.sh" ]; then
   step "fuzzing, memcheck and static analysis"
+  rm -f "$CORVATH_SKIPPED_FILE" "$CORVATH_PART_TIMES_FILE"
   "$root/scripts/hardening.sh"
+  report_close_stage
+  if [ -f "$CORVATH_PART_TIMES_FILE" ]; then
+    while read -r part seconds; do report_part "$part" "$seconds"; done <"$CORVATH_PART_TIMES_FILE"
+  fi
+  if [ -f "$CORVATH_SKIPPED_FILE" ]; then
+    mapfile -t -O "${#report_skips[@]}" report_skips <"$CORVATH_SKIPPED_FILE"
+  fi
 fi
 
+trap - EXIT
+report_print
 echo
 echo "all tests passed"

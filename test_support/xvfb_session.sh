@@ -44,10 +44,12 @@ fail() {
 
 # A display number nobody uses. Servers started at the same moment can
 # take each other's sockets (even with -displayfd), so starts are taken
-# one at a time under a lock, on numbers well above the usual ones.
+# one at a time under a lock, on numbers well above the usual ones. The
+# lock is the build's (CORVATH_XVFB_LOCK, set by CTest), shared by all of
+# its tests; a test run by hand keeps one in its work folder.
 start_xvfb() {
   local n
-  exec 9>"${TMPDIR:-/tmp}/corvath-demo-e2e-xvfb.lock"
+  exec 9>"${CORVATH_XVFB_LOCK:-$work/xvfb-start.lock}"
   flock -w 60 9 || fail "cannot take the Xvfb start lock"
   for n in $(seq 91 250); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
