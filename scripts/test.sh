@@ -53,7 +53,8 @@ cmake --build build-tsan -j "$jobs" --target regions_threads_test area_test
 
 step "thread sanitizer tests"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-  -R '^(RegionThreads|DerivedSync)\.'
+  -R '^(RegionThreads|DerivedSync)\.' --output-junit ctest-results.xml
+report_skipped "thread sanitizer" build-tsan/ctest-results.xml
 
 if [ -x "$root/scripts/hardening.sh" ]; then
   step "fuzzing, memcheck and static analysis"
