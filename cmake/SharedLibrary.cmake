@@ -36,6 +36,7 @@ function(corvath_shared_library name)
     # tree is put.
     INSTALL_RPATH "$ORIGIN")
   target_link_options(${name} PRIVATE "LINKER:--version-script=${script}")
+  # The sanitizers' runtimes are linked into the programs, not the libraries.
   if(NOT CORVATH_SANITIZE AND NOT CORVATH_SANITIZE_THREAD)
     target_link_options(${name} PRIVATE "LINKER:--no-undefined")
   endif()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what a fresh Debian machine lacks, builds
 # everything, runs the whole suite, then builds and runs it again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the hardening stage.
-# Its closing lines give each stage's time and list every skipped test
-# with its reason.
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
+# ThreadSanitizer, then the hardening stage. Its closing lines give each
+# stage's time and list every skipped test with its reason.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -45,15 +45,16 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 --output-junit ctest-results.xml
 report_skipped sanitizer build-asan/ctest-results.xml
 
-step "thread sanitizer build"
-# Only the tests that search or update on several threads at once.
+# Only the tests that run threads, so that this stays short on two cores.
+step "thread sanitizer build (threaded tests)"
+unset ASAN_OPTIONS UBSAN_OPTIONS
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATH_SANITIZE_THREAD=ON \
   -DCORVATH_BUILD_BENCH=OFF -DCORVATH_BUILD_DEMO=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target regions_threads_test area_test
+cmake --build build-tsan -j "$jobs" --target threaded_tests
 
 step "thread sanitizer tests"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-  -R '^(RegionThreads|DerivedSync)\.' --output-junit ctest-results.xml
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L threads --output-junit ctest-results.xml
 report_skipped "thread sanitizer" build-tsan/ctest-results.xml
 
 if [ -x "$root/scripts/hardening.sh" ]; then
