@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "pathfinding/region_labels.h"
+#include "pathfinding/jump_search_dispatch.h"
 #include "test_support/memory_levels.h"
 #include "test_support/grid_reference.h"
 
@@ -87,6 +88,21 @@ std::vector<PathPoint> fresh_astar(Cell s, Cell g) {
   return points;
 }
 
+// The same query with the diagonal walks stepping cell by cell (the oracle
+// of the leaping walks), or leaping, on one machine-code copy.
+std::vector<PathPoint> jps_with(Cell s, Cell g, JumpSearchIsa isa, JumpSearchWalk walk) {
+  jump_search_choose(isa);
+  jump_search_choose_walk(walk);
+  PathList list;
+  PathList_Init(&list);
+  JPS_Fast(s.x, s.y, g.x, g.y, &list);
+  std::vector<PathPoint> points = testsupport::points_of(&list);
+  PathList_Free(&list);
+  jump_search_choose(JumpSearchIsa::Automatic);
+  jump_search_choose_walk(JumpSearchWalk::Leaping);
+  return points;
+}
+
 struct Run {
   int32_t size;
   PathContext* context;
@@ -113,6 +129,7 @@ void check_without_labels(Run& run, int32_t found, const std::string& at, Search
 void check_jps(Run& run, Cell s, Cell g) {
   const GridView view = testsupport::snapshot_area(run.size);
   PathList_Insert(&run.list, -5, -5);  // a stale point the search must clear
+  hardening::settle_derived_maps();
   const hardening::Levels before = hardening::current_levels();
   const int32_t found = JPS_Fast(s.x, s.y, g.x, g.y, &run.list);
   const std::string leak =
@@ -136,6 +153,12 @@ void check_jps(Run& run, Cell s, Cell g) {
   if (run.compare_fresh)
     FUZZ_CHECK_MSG(same_points(testsupport::points_of(&run.list), fresh_jps(s, g)),
                    (at + ": another path on fresh memory").c_str());
+  const std::vector<PathPoint> oracle = jps_with(s, g, JumpSearchIsa::Plain, JumpSearchWalk::CellByCell);
+  FUZZ_CHECK_MSG(same_points(testsupport::points_of(&run.list), oracle),
+                 (at + ": another path than with the walks cell by cell").c_str());
+  for (JumpSearchIsa isa : {JumpSearchIsa::Plain, JumpSearchIsa::Bits})
+    FUZZ_CHECK_MSG(same_points(jps_with(s, g, isa, JumpSearchWalk::Leaping), oracle),
+                   (at + ": a machine-code copy's leaping walks differ").c_str());
 }
 
 void check_astar(Run& run, Cell s, Cell g) {

@@ -2,6 +2,7 @@
 
 #include "message_box/message_box.h"
 #include "pathfinding/area_state.h"
+#include "pathfinding/diagonal_events.h"
 #include "pathfinding/region_labels.h"
 #include "pathfinding/wall_changes.h"
 
@@ -75,6 +76,7 @@ extern "C" int32_t CreateArea(int32_t size) {
   // The old area goes first: its contexts and maps are no use to anyone once
   // a new area is asked for, whether or not the new one can be built.
   drop_contexts();
+  diagonal_events_release();
   free_map(g_area.wall_rows, g_area.row_stride);
   free_map(g_area.wall_columns, g_area.row_stride);
   g_area = AreaState{};

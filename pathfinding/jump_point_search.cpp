@@ -13,6 +13,7 @@
 namespace {
 
 std::atomic<JumpSearchIsa> g_chosen_isa{JumpSearchIsa::Automatic};
+std::atomic<JumpSearchWalk> g_chosen_walk{JumpSearchWalk::Leaping};
 
 // Read from CPUID itself: not every compiler's __builtin_cpu_supports knows
 // LZCNT and MOVBE. These instructions need no operating system support.
@@ -35,8 +36,9 @@ bool processor_has_bits() {
 
 #if !defined(CORVATH_JUMP_SEARCH_BITS)
 // Never called: jump_search_bits_usable() is false in such a build.
-int32_t jump_search_bits(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList) {
-  return jump_search_plain(startX, startY, goalX, goalY, pathList);
+int32_t jump_search_bits(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
+                         const DiagonalEvents* events) {
+  return jump_search_plain(startX, startY, goalX, goalY, pathList, events);
 }
 #endif
 
@@ -46,6 +48,8 @@ bool jump_search_bits_usable() {
 }
 
 void jump_search_choose(JumpSearchIsa isa) { g_chosen_isa.store(isa, std::memory_order_relaxed); }
+
+void jump_search_choose_walk(JumpSearchWalk walk) { g_chosen_walk.store(walk, std::memory_order_relaxed); }
 
 extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
                             PathList* pathList) {
@@ -65,8 +69,13 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
   }
   const bool bits =
       jump_search_bits_usable() && g_chosen_isa.load(std::memory_order_relaxed) != JumpSearchIsa::Plain;
-  const int32_t found = bits ? jump_search_bits(startX, startY, goalX, goalY, pathList)
-                             : jump_search_plain(startX, startY, goalX, goalY, pathList);
+  DiagonalEvents maps;
+  const DiagonalEvents* events = g_chosen_walk.load(std::memory_order_relaxed) == JumpSearchWalk::Leaping &&
+                                         diagonal_events_current(&maps)
+                                     ? &maps
+                                     : nullptr;
+  const int32_t found = bits ? jump_search_bits(startX, startY, goalX, goalY, pathList, events)
+                             : jump_search_plain(startX, startY, goalX, goalY, pathList, events);
   if (!found && !wall_at(startX, startY) && !wall_at(goalX, goalY)) region_labels_note_no_path();
   return found;
 }

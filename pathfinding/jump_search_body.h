@@ -1,6 +1,7 @@
 // The jump point search itself: best-first search over jump points.
 // Straight moves are single word-wise scans of the wall maps; diagonal walks
-// launch a row and a column scan from every diagonal cell they pass. Each
+// launch a row and a column scan from every diagonal cell they stop at:
+// every cell they pass without the event maps, only the events with them. Each
 // search owns a fresh node table and heap and frees both before it returns.
 //
 // Included by one translation unit per instruction set (see
@@ -13,6 +14,7 @@
 #include "heap/heap_exports.h"
 #include "message_box/message_box.h"
 #include "pathfinding/area_state.h"
+#include "pathfinding/diagonal_events.h"
 #include "pathfinding/jump_branch.h"
 #include "pathfinding/jump_scan.h"
 #include "pathfinding/pathfinding_exports.h"
@@ -32,6 +34,8 @@ struct Search {
   int32_t size;
   int32_t goal_x;
   int32_t goal_y;
+  const uint64_t* events;  // the walks' event maps; null: walk cell by cell
+  int32_t event_words;     // words per line of an event map
 };
 
 inline int32_t estimate(const Search& s, int32_t x, int32_t y) { return estimate(x, y, s.goal_x, s.goal_y); }
@@ -79,12 +83,44 @@ inline int32_t scan_column_at(const Search& s, const uint8_t* column, int32_t x,
   return jump_scan::scan<kStep>(column, y, x, s.stride, s.size, s.goal_y, s.goal_x);
 }
 
+// Steps from (x, y), a free interior cell the walk (kSx, kSy) has passed
+// the corner test of, to the next cell that is not quiet: the next event
+// on its line of the event map, or the goal's row or column if nearer. The
+// border is an event, so the walk never leaves its diagonal.
+template <int kSx, int kSy>
+inline int32_t steps_to_next_event(const Search& s, int32_t x, int32_t y) {
+  const int32_t n = s.size;
+  const int32_t line = kSx == kSy ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
+  const uint64_t* words =
+      s.events + (static_cast<int64_t>(event_map_index(kSx, kSy)) * n + line) * s.event_words;
+  int32_t next;
+  if (kSx > 0) {
+    const int32_t p = x + 1;
+    int32_t w = p >> 6;
+    uint64_t bits = words[w] & (~uint64_t{0} << (p & 63));
+    while (bits == 0) bits = words[++w];
+    next = (w << 6) + __builtin_ctzll(bits);
+  } else {
+    const int32_t p = x - 1;
+    int32_t w = p >> 6;
+    uint64_t bits = words[w] & (~uint64_t{0} >> (63 - (p & 63)));
+    while (bits == 0) bits = words[--w];
+    next = (w << 6) + 63 - __builtin_clzll(bits);
+  }
+  int32_t steps = (next - x) * kSx;
+  const int32_t to_goal_x = (s.goal_x - x) * kSx, to_goal_y = (s.goal_y - y) * kSy;
+  if (to_goal_x > 0 && to_goal_x < steps) steps = to_goal_x;
+  if (to_goal_y > 0 && to_goal_y < steps) steps = to_goal_y;
+  return steps;
+}
+
 // One diagonal walk from `from`: it goes on past its jump points until two
 // walls touching at a corner, or a wall, end it. The corner test reads the
 // cell beside the walk in the row from WallRows and the one in the column
 // from WallColumns (the maps hold the same walls), the lines the scans read
-// next anyway.
-template <int kSx, int kSy>
+// next anyway. With kLeap the walk skips the quiet cells, where both scans
+// would find nothing and the corner test would let it go on.
+template <bool kLeap, int kSx, int kSy>
 bool walk(Search& s, PathNode* from) {
   constexpr Branch branch = diagonal(kSx, kSy);
   int32_t x = from->X, y = from->Y;
@@ -93,10 +129,11 @@ bool walk(Search& s, PathNode* from) {
   const uint8_t* column = s.columns + x * stride;
   for (;;) {
     if (bit(row, x + kSx) && bit(column, y + kSy)) return true;
-    x += kSx;
-    y += kSy;
-    row += kSy * stride;
-    column += kSx * stride;
+    const int32_t steps = kLeap ? steps_to_next_event<kSx, kSy>(s, x, y) : 1;
+    x += steps * kSx;
+    y += steps * kSy;
+    row += steps * kSy * stride;
+    column += steps * kSx * stride;
     int32_t r = scan_row_at<kSx>(s, row, x, y);
     if (jump_scan::start_is_wall(r, s.size)) return true;
     if (r != jump_scan::kBlocked && !relax(s, from, r, y, branch)) return false;
@@ -109,6 +146,7 @@ bool walk(Search& s, PathNode* from) {
 // The eight branches of one expansion; the one going straight back the way
 // the record was first reached is skipped: branch b is skipped when the
 // record came by opposite(b).
+template <bool kLeap>
 bool expand(Search& s, PathNode* n) {
   const int32_t x = n->X, y = n->Y;
   const Branch came_by = static_cast<Branch>(n->Direction);
@@ -131,10 +169,10 @@ bool expand(Search& s, PathNode* n) {
     r = scan_column_at<-1>(s, column, x, y - 1);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::North)) return false;
   }
-  if (came_by != opposite(Branch::SouthEast) && !walk<+1, +1>(s, n)) return false;
-  if (came_by != opposite(Branch::NorthEast) && !walk<+1, -1>(s, n)) return false;
-  if (came_by != opposite(Branch::SouthWest) && !walk<-1, +1>(s, n)) return false;
-  if (came_by != opposite(Branch::NorthWest) && !walk<-1, -1>(s, n)) return false;
+  if (came_by != opposite(Branch::SouthEast) && !walk<kLeap, +1, +1>(s, n)) return false;
+  if (came_by != opposite(Branch::NorthEast) && !walk<kLeap, +1, -1>(s, n)) return false;
+  if (came_by != opposite(Branch::SouthWest) && !walk<kLeap, -1, +1>(s, n)) return false;
+  if (came_by != opposite(Branch::NorthWest) && !walk<kLeap, -1, -1>(s, n)) return false;
   return true;
 }
 
@@ -173,7 +211,8 @@ int32_t give_up(const Search& s, PathList* list) {
 
 // A search between cells already checked by JPS_Fast: the start lies
 // inside the border, the goal inside the area, and there is an area.
-inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList) {
+inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
+                           const DiagonalEvents* events) {
   const int32_t size = g_area.area_size;
   Search s{new_search_table(size),
            nullptr,
@@ -182,7 +221,9 @@ inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_
            g_area.row_stride,
            size,
            goalX,
-           goalY};
+           goalY,
+           events ? events->maps : nullptr,
+           events ? events->words : 0};
   PathList_Clear(pathList);
   s.heap = Heap_New();
 
@@ -208,7 +249,7 @@ inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_
       Hash_Free(s.table);
       return 1;
     }
-    if (!expand(s, n)) return give_up(s, pathList);
+    if (!(s.events ? expand<true>(s, n) : expand<false>(s, n))) return give_up(s, pathList);
     n->State = kClosed;
   }
   return give_up(s, pathList);

@@ -9,10 +9,14 @@
 #include <cstdint>
 
 #include "common/path_list.h"
+#include "pathfinding/diagonal_events.h"
 
 // The search behind JPS_Fast, after its checks of the arguments.
-int32_t jump_search_plain(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList);
-int32_t jump_search_bits(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList);
+// `events` null: the diagonal walks step cell by cell.
+int32_t jump_search_plain(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
+                          const DiagonalEvents* events);
+int32_t jump_search_bits(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
+                         const DiagonalEvents* events);
 
 // True when this build holds the copy with the bit instructions and the
 // processor has them.
@@ -22,3 +26,8 @@ bool jump_search_bits_usable();
 // back to Plain where it is not usable.
 enum class JumpSearchIsa { Automatic, Plain, Bits };
 void jump_search_choose(JumpSearchIsa isa);
+
+// Testing: how the diagonal walks go. Leaping (the default) uses the event
+// maps when they can be had; CellByCell steps every cell, as without them.
+enum class JumpSearchWalk { Leaping, CellByCell };
+void jump_search_choose_walk(JumpSearchWalk walk);

@@ -11,6 +11,7 @@
 #include "heap/heap_internal.h"
 #include "node_table/node_table_internal.h"
 #include "pathfinding/area_state.h"
+#include "pathfinding/diagonal_events.h"
 #include "pathfinding/region_labels.h"
 
 namespace hardening {
@@ -74,6 +75,14 @@ inline std::string compare_levels(const Levels& before, const Levels& after, Com
     out += line;
   }
   return out;
+}
+
+// The maps the library derives from the walls are built by the first search
+// after edits and kept until the walls change: bring them up to date before
+// measuring what a search holds, so that its levels show only the search.
+inline void settle_derived_maps() {
+  DiagonalEvents events;
+  diagonal_events_current(&events);
 }
 
 }  // namespace hardening

@@ -90,7 +90,15 @@ const Targets& targets() {
 
 void maze_with_labels_at_the_call() {
   maze_area();
+  hardening::settle_derived_maps();
   region_labels_set_mode(RegionLabelMode::Eager);
+}
+
+// JPS_Fast builds the walks' event maps on its first search after edits and
+// keeps them: built here, so that the sweep counts the search's own requests.
+void maze_area_with_event_maps() {
+  maze_area();
+  hardening::settle_derived_maps();
 }
 
 void maze_with_context() {
@@ -152,9 +160,9 @@ const Scenario kScenarios[] = {
      [] { return run_astar(1, 1, targets().cut.x, targets().cut.y); }},
     {"A_pathfind from the border", AfterFailure::NoMore, maze_with_context,
      [] { return run_astar(0, 1, targets().far.x, targets().far.y); }},
-    {"JPS_Fast across the maze", AfterFailure::Same, maze_area,
+    {"JPS_Fast across the maze", AfterFailure::Same, maze_area_with_event_maps,
      [] { return run_jps(1, 1, targets().far.x, targets().far.y); }},
-    {"JPS_Fast to a cell out of reach", AfterFailure::Same, maze_area,
+    {"JPS_Fast to a cell out of reach", AfterFailure::Same, maze_area_with_event_maps,
      [] { return run_jps(1, 1, targets().cut.x, targets().cut.y); }},
     {"HPA_ScanLineFill meeting its target", AfterFailure::Same, maze_area,
      [] {

@@ -65,6 +65,7 @@ Cell goal_for(Soak& s, Cell start) {
 
 void search(Soak& s, bool jps) {
   const Cell start = interior_cell(s), goal = goal_for(s, start);
+  hardening::settle_derived_maps();
   const hardening::Levels before = hardening::current_levels();
   PathList_Insert(&s.list, -3, -3);
   const int32_t r = jps ? JPS_Fast(start.x, start.y, goal.x, goal.y, &s.list)

@@ -1,0 +1,239 @@
+#include "pathfinding/diagonal_events.h"
+
+#include <cstring>
+
+#include "pathfinding/area_state.h"
+#include "pathfinding/derived_sync.h"
+#include "pathfinding/jump_scan.h"
+#include "pathfinding/wall_changes.h"
+
+namespace {
+
+struct EventsState {
+  uint64_t* block = nullptr;  // the four maps, from the bitmap pool
+  int32_t size = 0;           // AreaSize the block was made for; 0 = none
+  int32_t words = 0;
+  DerivedSync sync;
+};
+
+EventsState g_events;
+
+// More edits than this since the last update: one pass over the whole area
+// is cheaper than the lines around each of them.
+constexpr uint64_t kMostEditsPatched = 64;
+
+constexpr int kSouthEast = event_map_index(+1, +1);
+constexpr int kNorthWest = event_map_index(-1, -1);
+constexpr int kNorthEast = event_map_index(+1, -1);
+constexpr int kSouthWest = event_map_index(-1, +1);
+constexpr uint32_t kAllMaps = 0xF;
+
+inline bool wall(int32_t x, int32_t y) { return wall_bit(g_area.wall_rows, x, y) != 0; }
+
+// Cell `pos` of a line of a wall map.
+inline bool line_bit(const uint8_t* line, int32_t pos) { return (line[pos >> 3] >> (7 - (pos & 7))) & 1; }
+
+inline bool on_border(int32_t x, int32_t y) {
+  const int32_t last = g_area.area_size - 1;
+  return x <= 0 || y <= 0 || x >= last || y >= last;
+}
+
+inline uint64_t* word_of(int map, int32_t x, int32_t y) {
+  const int32_t n = g_events.size;
+  const int32_t line = map < 2 ? (x - y + n) % n : (x + y) % n;
+  return g_events.block + (static_cast<int64_t>(map) * n + line) * g_events.words + (x >> 6);
+}
+
+inline void mark(int map, int32_t x, int32_t y) { *word_of(map, x, y) |= uint64_t{1} << (x & 63); }
+
+inline void put(int map, int32_t x, int32_t y, bool on) {
+  uint64_t* w = word_of(map, x, y);
+  const uint64_t bit = uint64_t{1} << (x & 63);
+  *w = on ? (*w | bit) : (*w & ~bit);
+}
+
+inline void mark_all(int32_t x, int32_t y, uint32_t maps) {
+  for (int m = 0; m < 4; ++m)
+    if ((maps >> m) & 1) mark(m, x, y);
+}
+
+// A scan from a free cell with no goal anywhere: a jump point or nothing.
+template <int kStep>
+bool finds_jump_point(const uint8_t* line, int32_t pos, int32_t line_index) {
+  const int32_t n = g_area.area_size;
+  return jump_scan::found_cell(
+      jump_scan::scan<kStep>(line, static_cast<uint32_t>(pos), line_index, g_area.row_stride, n, -1, -1), n);
+}
+
+uint32_t events_from_parts(bool row_higher, bool row_lower, bool column_higher, bool column_lower, int32_t x,
+                           int32_t y) {
+  uint32_t e = 0;
+  if (row_higher || column_higher || (wall(x + 1, y) && wall(x, y + 1))) e |= 1u << kSouthEast;
+  if (row_lower || column_lower || (wall(x - 1, y) && wall(x, y - 1))) e |= 1u << kNorthWest;
+  if (row_higher || column_lower || (wall(x + 1, y) && wall(x, y - 1))) e |= 1u << kNorthEast;
+  if (row_lower || column_higher || (wall(x - 1, y) && wall(x, y + 1))) e |= 1u << kSouthWest;
+  return e;
+}
+
+bool border_closed() {
+  const int32_t last = g_area.area_size - 1;
+  for (int32_t i = 0; i <= last; ++i)
+    if (!wall(i, 0) || !wall(i, last) || !wall(0, i) || !wall(last, i)) return false;
+  return true;
+}
+
+// Jump points of the scans along every interior line of one wall map, in
+// one pass per line and direction: a cell is one toward higher positions
+// when a side event lies after it and before the first wall at or after it
+// (a wall wins a tie), and the mirror image toward lower positions. `line`
+// of `map` is a row (a column when `columns`).
+void mark_line_jump_points(const uint8_t* map, int32_t line, bool columns) {
+  const int32_t n = g_area.area_size;
+  const int64_t stride = g_area.row_stride;
+  const uint8_t* up = map + (line - 1) * stride;
+  const uint8_t* mid = up + stride;
+  const uint8_t* down = mid + stride;
+  // Toward higher positions: side event at e when e - 1 is wall and e free.
+  const int higher_a = kSouthEast, higher_b = columns ? kSouthWest : kNorthEast;
+  const int lower_a = columns ? kNorthEast : kNorthWest, lower_b = columns ? kNorthWest : kSouthWest;
+  bool after = false;  // the cell after this one is a jump point, or has a side event
+  for (int32_t c = n - 2; c >= 1; --c) {
+    const int32_t e = c + 1;
+    const bool event = !line_bit(mid, e) && ((line_bit(up, e - 1) && !line_bit(up, e)) ||
+                                             (line_bit(down, e - 1) && !line_bit(down, e)));
+    const bool jump = !line_bit(mid, c) && (event || after);
+    if (jump) {
+      const int32_t x = columns ? line : c, y = columns ? c : line;
+      mark(higher_a, x, y);
+      mark(higher_b, x, y);
+    }
+    after = jump;
+  }
+  bool before = false;
+  for (int32_t c = 1; c <= n - 2; ++c) {
+    const int32_t e = c - 1;
+    const bool event = !line_bit(mid, e) && ((line_bit(up, e + 1) && !line_bit(up, e)) ||
+                                             (line_bit(down, e + 1) && !line_bit(down, e)));
+    const bool jump = !line_bit(mid, c) && (event || before);
+    if (jump) {
+      const int32_t x = columns ? line : c, y = columns ? c : line;
+      mark(lower_a, x, y);
+      mark(lower_b, x, y);
+    }
+    before = jump;
+  }
+}
+
+void rebuild() {
+  const int32_t n = g_area.area_size;
+  std::memset(g_events.block, 0, static_cast<size_t>(4) * n * g_events.words * sizeof(uint64_t));
+  for (int32_t i = 0; i < n; ++i) {
+    mark_all(i, 0, kAllMaps);
+    mark_all(i, n - 1, kAllMaps);
+    mark_all(0, i, kAllMaps);
+    mark_all(n - 1, i, kAllMaps);
+  }
+  for (int32_t line = 1; line <= n - 2; ++line) {
+    mark_line_jump_points(g_area.wall_rows, line, false);
+    mark_line_jump_points(g_area.wall_columns, line, true);
+  }
+  for (int32_t y = 1; y <= n - 2; ++y)
+    for (int32_t x = 1; x <= n - 2; ++x)
+      mark_all(x, y, wall(x, y) ? kAllMaps : events_from_parts(false, false, false, false, x, y));
+}
+
+void refresh_cell(int32_t x, int32_t y) {
+  const uint32_t e = diagonal_events_of_cell(x, y);
+  for (int m = 0; m < 4; ++m) put(m, x, y, (e >> m) & 1);
+}
+
+// The cells whose scans or corner tests can read (x, y): in rows y - 1 ..
+// y + 1 those between the walls just beyond x - 1 and x + 1, and likewise
+// in columns x - 1 .. x + 1. Scans from farther cells stop at a wall before
+// reaching the edited cell or its neighbours.
+void refresh_around(int32_t x, int32_t y) {
+  const int32_t last = g_area.area_size - 1;
+  for (int32_t row = y - 1; row <= y + 1; ++row) {
+    int32_t from = x - 2, to = x + 2;
+    while (from > 0 && !wall(from, row)) --from;
+    while (to < last && !wall(to, row)) ++to;
+    for (int32_t c = from < 0 ? 0 : from; c <= (to > last ? last : to); ++c) refresh_cell(c, row);
+  }
+  for (int32_t column = x - 1; column <= x + 1; ++column) {
+    int32_t from = y - 2, to = y + 2;
+    while (from > 0 && !wall(column, from)) --from;
+    while (to < last && !wall(column, to)) ++to;
+    for (int32_t c = from < 0 ? 0 : from; c <= (to > last ? last : to); ++c) refresh_cell(column, c);
+  }
+}
+
+void free_block() {
+  if (g_events.block) pool_free(bitmap_pool(), g_events.block);
+  g_events.block = nullptr;
+  g_events.size = 0;
+  g_events.words = 0;
+}
+
+bool ensure_block() {
+  const int32_t n = g_area.area_size;
+  if (g_events.block && g_events.size == n) return true;
+  free_block();
+  const int32_t words = (n + 63) / 64;
+  auto* block = static_cast<uint64_t*>(
+      pool_alloc(bitmap_pool(), static_cast<size_t>(4) * n * words * sizeof(uint64_t)));
+  if (!block) return false;
+  g_events.block = block;
+  g_events.size = n;
+  g_events.words = words;
+  return true;
+}
+
+DerivedUpdate update(uint64_t built) {
+  if (g_area.area_size < 8 || !g_area.wall_rows) return DerivedUpdate::NoMemory;
+  if (!g_events.block || g_events.size != g_area.area_size) built = 0;
+  if (!ensure_block()) return DerivedUpdate::NoMemory;
+  bool full = built == 0;
+  if (!full) {
+    uint64_t edits = 0;
+    bool border = false;
+    full = !wall_changes_since(built,
+                               [&](const WallChange& c) {
+                                 ++edits;
+                                 border = border || on_border(c.x, c.y);
+                               }) ||
+           edits > kMostEditsPatched || border;
+  }
+  if (full) {
+    // With a border cell free the scans would not stop on it; the maps are
+    // then of no use (the outcome says unusable until the walls change).
+    if (!border_closed()) return DerivedUpdate::NoMemory;
+    rebuild();
+    return DerivedUpdate::Current;
+  }
+  wall_changes_since(built, [](const WallChange& c) { refresh_around(c.x, c.y); });
+  return DerivedUpdate::Current;
+}
+
+}  // namespace
+
+uint32_t diagonal_events_of_cell(int32_t x, int32_t y) {
+  if (on_border(x, y) || wall(x, y)) return kAllMaps;
+  const int64_t stride = g_area.row_stride;
+  const uint8_t* row = g_area.wall_rows + y * stride;
+  const uint8_t* column = g_area.wall_columns + x * stride;
+  return events_from_parts(finds_jump_point<+1>(row, x, y), finds_jump_point<-1>(row, x, y),
+                           finds_jump_point<+1>(column, y, x), finds_jump_point<-1>(column, y, x), x, y);
+}
+
+bool diagonal_events_current(DiagonalEvents* out) {
+  if (!derived_current(g_events.sync, update)) return false;
+  out->maps = g_events.block;
+  out->size = g_events.size;
+  out->words = g_events.words;
+  return true;
+}
+
+void diagonal_events_release() {
+  free_block();
+  derived_forget(g_events.sync);
+}
