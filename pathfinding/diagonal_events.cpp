@@ -40,7 +40,7 @@ inline bool on_border(int32_t x, int32_t y) {
 
 inline uint64_t* word_of(int map, int32_t x, int32_t y) {
   const int32_t n = g_events.size;
-  const int32_t line = map < 2 ? (x - y + n) % n : (x + y) % n;
+  const int32_t line = map < 2 ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
   return g_events.block + (static_cast<int64_t>(map) * n + line) * g_events.words + (x >> 6);
 }
 
@@ -82,45 +82,129 @@ bool border_closed() {
   return true;
 }
 
-// Jump points of the scans along every interior line of one wall map, in
-// one pass per line and direction: a cell is one toward higher positions
-// when a side event lies after it and before the first wall at or after it
-// (a wall wins a tie), and the mirror image toward lower positions. `line`
-// of `map` is a row (a column when `columns`).
+// Positions 1 .. n - 2 of the word holding positions base .. base + 63.
+inline uint64_t interior_of_word(int32_t base, int32_t n) {
+  uint64_t inside = ~uint64_t{0};
+  if (base == 0) inside &= ~(uint64_t{1} << 63);
+  const int32_t last = n - 2 - base;  // bit index (from the top) of position n - 2
+  if (last < 63) inside &= last < 0 ? 0 : ~(~uint64_t{0} >> (last + 1));
+  return inside;
+}
+
+// Sets `map` for every set bit of `bits` (big endian: position base + i at
+// bit 63 - i), positions along `line` of a row (a column when `columns`).
+inline void mark_word(int map, uint64_t bits, int32_t base, int32_t line, bool columns) {
+  for (; bits != 0; bits &= bits - 1) {
+    const int32_t pos = base + 63 - __builtin_ctzll(bits);
+    if (columns)
+      mark(map, line, pos);
+    else
+      mark(map, pos, line);
+  }
+}
+
+// Spreads `g` toward higher bits (lower positions) through the cells of
+// `p`: the occluded fill, in six steps for 64 cells.
+inline uint64_t fill_up(uint64_t g, uint64_t p) {
+  g |= p & (g << 1);
+  p &= p << 1;
+  g |= p & (g << 2);
+  p &= p << 2;
+  g |= p & (g << 4);
+  p &= p << 4;
+  g |= p & (g << 8);
+  p &= p << 8;
+  g |= p & (g << 16);
+  p &= p << 16;
+  return g | (p & (g << 32));
+}
+
+inline uint64_t fill_down(uint64_t g, uint64_t p) {
+  g |= p & (g >> 1);
+  p &= p >> 1;
+  g |= p & (g >> 2);
+  p &= p >> 2;
+  g |= p & (g >> 4);
+  p &= p >> 4;
+  g |= p & (g >> 8);
+  p &= p >> 8;
+  g |= p & (g >> 16);
+  p &= p >> 16;
+  return g | (p & (g >> 32));
+}
+
+// The jump points of both scans along one interior line of a wall map,
+// 64 cells a word. Toward higher positions a free cell c is one when a
+// side event (side cell e - 1 wall, e free, e itself free: a wall wins a
+// tie) lies after c with only free cells from c up to it: seeded at e - 1
+// and spread toward lower positions through free cells, carried from word
+// to word. Toward lower positions the mirror image.
 void mark_line_jump_points(const uint8_t* map, int32_t line, bool columns) {
   const int32_t n = g_area.area_size;
   const int64_t stride = g_area.row_stride;
-  const uint8_t* up = map + (line - 1) * stride;
-  const uint8_t* mid = up + stride;
+  const uint8_t* mid = map + line * stride;
+  const uint8_t* up = mid - stride;
   const uint8_t* down = mid + stride;
-  // Toward higher positions: side event at e when e - 1 is wall and e free.
   const int higher_a = kSouthEast, higher_b = columns ? kSouthWest : kNorthEast;
   const int lower_a = columns ? kNorthEast : kNorthWest, lower_b = columns ? kNorthWest : kSouthWest;
-  bool after = false;  // the cell after this one is a jump point, or has a side event
-  for (int32_t c = n - 2; c >= 1; --c) {
-    const int32_t e = c + 1;
-    const bool event = !line_bit(mid, e) && ((line_bit(up, e - 1) && !line_bit(up, e)) ||
-                                             (line_bit(down, e - 1) && !line_bit(down, e)));
-    const bool jump = !line_bit(mid, c) && (event || after);
-    if (jump) {
-      const int32_t x = columns ? line : c, y = columns ? c : line;
-      mark(higher_a, x, y);
-      mark(higher_b, x, y);
-    }
-    after = jump;
+  const int32_t last_base = (n - 1) & ~63;
+  auto bit_at = [&](const uint8_t* l, int32_t pos) -> uint64_t {
+    return pos >= 0 && pos < n ? static_cast<uint64_t>(line_bit(l, pos)) : 0;
+  };
+
+  uint64_t carry = 0;  // position base + 64 starts or continues a jump: bit 0
+  for (int32_t base = last_base; base >= 0; base -= 64) {
+    const int64_t byte = base >> 3;
+    const uint64_t m = jump_scan::load_be64(mid + byte), u = jump_scan::load_be64(up + byte),
+                   d = jump_scan::load_be64(down + byte);
+    const uint64_t side =
+        (((u >> 1) | (bit_at(up, base - 1) << 63)) & ~u) | (((d >> 1) | (bit_at(down, base - 1) << 63)) & ~d);
+    const uint64_t events = side & ~m;
+    const uint64_t jumps = fill_up(((events << 1) | carry) & ~m, ~m);
+    mark_word(higher_a, jumps & interior_of_word(base, n), base, line, columns);
+    mark_word(higher_b, jumps & interior_of_word(base, n), base, line, columns);
+    carry = (events | jumps) >> 63;
   }
-  bool before = false;
-  for (int32_t c = 1; c <= n - 2; ++c) {
-    const int32_t e = c - 1;
-    const bool event = !line_bit(mid, e) && ((line_bit(up, e + 1) && !line_bit(up, e)) ||
-                                             (line_bit(down, e + 1) && !line_bit(down, e)));
-    const bool jump = !line_bit(mid, c) && (event || before);
-    if (jump) {
-      const int32_t x = columns ? line : c, y = columns ? c : line;
-      mark(lower_a, x, y);
-      mark(lower_b, x, y);
-    }
-    before = jump;
+  carry = 0;  // position base - 1 ends or continues a jump: bit 63
+  for (int32_t base = 0; base <= last_base; base += 64) {
+    const int64_t byte = base >> 3;
+    const uint64_t m = jump_scan::load_be64(mid + byte), u = jump_scan::load_be64(up + byte),
+                   d = jump_scan::load_be64(down + byte);
+    const uint64_t side =
+        (((u << 1) | bit_at(up, base + 64)) & ~u) | (((d << 1) | bit_at(down, base + 64)) & ~d);
+    const uint64_t events = side & ~m;
+    const uint64_t jumps = fill_down(((events >> 1) | carry) & ~m, ~m);
+    mark_word(lower_a, jumps & interior_of_word(base, n), base, line, columns);
+    mark_word(lower_b, jumps & interior_of_word(base, n), base, line, columns);
+    carry = ((events | jumps) & 1) << 63;
+  }
+}
+
+// The walls and the corners that end a walk, for the interior cells of row
+// y, 64 cells a word (big endian: position 64k + i at bit 63 - i).
+void mark_row_walls_and_corners(int32_t y) {
+  const int32_t n = g_area.area_size;
+  const int64_t stride = g_area.row_stride;
+  const uint8_t* mid = g_area.wall_rows + y * stride;
+  const uint8_t* up = mid - stride;
+  const uint8_t* down = mid + stride;
+  for (int32_t base = 0; base < n; base += 64) {
+    const int64_t byte = base >> 3;
+    const uint64_t m = jump_scan::load_be64(mid + byte), u = jump_scan::load_be64(up + byte),
+                   d = jump_scan::load_be64(down + byte);
+    const uint64_t east = (m << 1) | (base + 64 < n ? line_bit(mid, base + 64) : 0);  // wall at c + 1
+    const uint64_t west = (m >> 1) | (base > 0 ? uint64_t{line_bit(mid, base - 1)} << 63 : 0);
+    // Interior positions only (the border is marked apart).
+    const uint64_t inside = interior_of_word(base, n);
+    const uint64_t maps[4] = {(m | (east & d)) & inside, (m | (west & u)) & inside, (m | (east & u)) & inside,
+                              (m | (west & d)) & inside};
+    static_assert(kSouthEast == 0 && kNorthWest == 1 && kNorthEast == 2 && kSouthWest == 3);
+    for (int map = 0; map < 4; ++map)
+      for (uint64_t bits = maps[map]; bits != 0; bits &= bits - 1) {
+        // Lowest set bit first: the highest position of those left.
+        const int32_t x = base + 63 - __builtin_ctzll(bits);
+        mark(map, x, y);
+      }
   }
 }
 
@@ -136,10 +220,8 @@ void rebuild() {
   for (int32_t line = 1; line <= n - 2; ++line) {
     mark_line_jump_points(g_area.wall_rows, line, false);
     mark_line_jump_points(g_area.wall_columns, line, true);
+    mark_row_walls_and_corners(line);
   }
-  for (int32_t y = 1; y <= n - 2; ++y)
-    for (int32_t x = 1; x <= n - 2; ++x)
-      mark_all(x, y, wall(x, y) ? kAllMaps : events_from_parts(false, false, false, false, x, y));
 }
 
 void refresh_cell(int32_t x, int32_t y) {

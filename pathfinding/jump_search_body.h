@@ -83,35 +83,31 @@ inline int32_t scan_column_at(const Search& s, const uint8_t* column, int32_t x,
   return jump_scan::scan<kStep>(column, y, x, s.stride, s.size, s.goal_y, s.goal_x);
 }
 
-// Steps from (x, y), a free interior cell the walk (kSx, kSy) has passed
-// the corner test of, to the next cell that is not quiet: the next event
-// on its line of the event map, or the goal's row or column if nearer. The
-// border is an event, so the walk never leaves its diagonal.
+// The words of the event map line that the walk (kSx, kSy) from (x, y)
+// stays on.
 template <int kSx, int kSy>
-inline int32_t steps_to_next_event(const Search& s, int32_t x, int32_t y) {
+inline const uint64_t* event_line(const Search& s, int32_t x, int32_t y) {
   const int32_t n = s.size;
   const int32_t line = kSx == kSy ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
-  const uint64_t* words =
-      s.events + (static_cast<int64_t>(event_map_index(kSx, kSy)) * n + line) * s.event_words;
-  int32_t next;
+  return s.events + (static_cast<int64_t>(event_map_index(kSx, kSy)) * n + line) * s.event_words;
+}
+
+// The x of the next event after x on an event map line, toward kSx. The
+// border is an event, so the walk never leaves its diagonal.
+template <int kSx>
+inline int32_t next_event(const uint64_t* words, int32_t x) {
   if (kSx > 0) {
     const int32_t p = x + 1;
     int32_t w = p >> 6;
     uint64_t bits = words[w] & (~uint64_t{0} << (p & 63));
     while (bits == 0) bits = words[++w];
-    next = (w << 6) + __builtin_ctzll(bits);
-  } else {
-    const int32_t p = x - 1;
-    int32_t w = p >> 6;
-    uint64_t bits = words[w] & (~uint64_t{0} >> (63 - (p & 63)));
-    while (bits == 0) bits = words[--w];
-    next = (w << 6) + 63 - __builtin_clzll(bits);
+    return (w << 6) + __builtin_ctzll(bits);
   }
-  int32_t steps = (next - x) * kSx;
-  const int32_t to_goal_x = (s.goal_x - x) * kSx, to_goal_y = (s.goal_y - y) * kSy;
-  if (to_goal_x > 0 && to_goal_x < steps) steps = to_goal_x;
-  if (to_goal_y > 0 && to_goal_y < steps) steps = to_goal_y;
-  return steps;
+  const int32_t p = x - 1;
+  int32_t w = p >> 6;
+  uint64_t bits = words[w] & (~uint64_t{0} >> (63 - (p & 63)));
+  while (bits == 0) bits = words[--w];
+  return (w << 6) + 63 - __builtin_clzll(bits);
 }
 
 // One diagonal walk from `from`: it goes on past its jump points until two
@@ -127,9 +123,24 @@ bool walk(Search& s, PathNode* from) {
   const int64_t stride = s.stride;
   const uint8_t* row = s.rows + y * stride;
   const uint8_t* column = s.columns + x * stride;
+  // With kLeap: the walk's line of the event map, and the x at which it
+  // crosses the goal's column and the goal's row (events too), if ahead.
+  const uint64_t* events = nullptr;
+  int32_t goal_column = x, goal_row = x;
+  if (kLeap) {
+    events = event_line<kSx, kSy>(s, x, y);
+    goal_column = s.goal_x;
+    goal_row = x + (s.goal_y - y) * kSx * kSy;
+  }
   for (;;) {
     if (bit(row, x + kSx) && bit(column, y + kSy)) return true;
-    const int32_t steps = kLeap ? steps_to_next_event<kSx, kSy>(s, x, y) : 1;
+    int32_t steps = 1;
+    if (kLeap) {
+      int32_t next = next_event<kSx>(events, x);
+      if ((goal_column - x) * kSx > 0 && (next - goal_column) * kSx > 0) next = goal_column;
+      if ((goal_row - x) * kSx > 0 && (next - goal_row) * kSx > 0) next = goal_row;
+      steps = (next - x) * kSx;
+    }
     x += steps * kSx;
     y += steps * kSy;
     row += steps * kSy * stride;

@@ -1,7 +1,8 @@
 // Micro-benchmarks: the straight scans on a free row of 1024 cells
 // (cells_per_ns), JPS_Fast and A_pathfind on 1024 areas (random walls,
-// rooms, a maze) over a fixed set of queries, and calls that do nothing
-// but set up and tear down (start = goal).
+// rooms, a maze) over a fixed set of queries, calls that do nothing but set
+// up and tear down (start = goal), and the diagonal walks' event maps: a
+// full build per side, and the update after one wall edit.
 //
 //   search_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 
 #include "common/path_list.h"
 #include "pathfinding/area_state.h"
+#include "pathfinding/diagonal_events.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
@@ -145,6 +147,55 @@ void BM_AStarStartIsGoal(benchmark::State& state) {
   PathList_Free(&list);
 }
 BENCHMARK(BM_AStarStartIsGoal)->Name("A_pathfind/start_is_goal");
+
+// The walks' event maps: a full build on rooms of several sides (what the
+// first search after CreateArea and a maze pays; the allocation included),
+// and bringing them up to date after one wall edit (what a drag pays).
+void BM_EventMapsBuild(benchmark::State& state) {
+  const int32_t side = static_cast<int32_t>(state.range(0));
+  std::mt19937 rng(7);
+  testsupport::build_rooms(side, 32, 0.8, 0.02, rng);
+  DiagonalEvents events;
+  for (auto _ : state) {
+    diagonal_events_release();
+    benchmark::DoNotOptimize(diagonal_events_current(&events));
+  }
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(static_cast<double>(side) * side * static_cast<double>(state.iterations()) / 1e9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EventMapsBuild)
+    ->Name("EventMaps/build")
+    ->RangeMultiplier(2)
+    ->Range(256, 4096)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EventMapsOneEdit(benchmark::State& state) {
+  const int map = static_cast<int>(state.range(0));
+  prepare(map);
+  state.SetLabel(map_name(map));
+  std::mt19937 rng(11);
+  DiagonalEvents events;
+  diagonal_events_current(&events);
+  for (auto _ : state) {
+    const int32_t x = testsupport::pick(rng, 1, kSide - 2), y = testsupport::pick(rng, 1, kSide - 2);
+    const bool wall = IsWall(x, y) != 0;
+    if (wall)
+      DeleteWall(x, y);
+    else
+      AddWall(x, y);
+    benchmark::DoNotOptimize(diagonal_events_current(&events));
+    if (wall)
+      AddWall(x, y);
+    else
+      DeleteWall(x, y);
+    benchmark::DoNotOptimize(diagonal_events_current(&events));
+  }
+  state.counters["us_per_edit"] =
+      benchmark::Counter(2.0 * static_cast<double>(state.iterations()) / 1e6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EventMapsOneEdit)->Name("EventMaps/one_edit")->DenseRange(kScatter10, kMaze);
 
 }  // namespace
 
