@@ -47,7 +47,6 @@ report_skipped sanitizer build-asan/ctest-results.xml
 
 # Only the tests that run threads, so that this stays short on two cores.
 step "thread sanitizer build (threaded tests)"
-unset ASAN_OPTIONS UBSAN_OPTIONS
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATH_SANITIZE_THREAD=ON \
   -DCORVATH_BUILD_BENCH=OFF -DCORVATH_BUILD_DEMO=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target threaded_tests

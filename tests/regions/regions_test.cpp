@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_support/memory_levels.h"
+#include "pathfinding/diagonal_events.h"
 #include "pathfinding/region_labels.h"
 #include "test_support/border_backdoor.h"
 #include "test_support/grid_builders.h"
@@ -347,7 +348,9 @@ TEST_F(Regions, NoMemoryForTheLabelsLeavesEveryAnswerAndNoMessage) {
     EXPECT_TRUE(region_labels_current(RegionQuery::Search));
     EXPECT_EQ(differs(want, ask(context, s, t)), "");
   }
-  // CreateArea gives the labels' memory back.
+  // CreateArea gives the labels' memory back. (It gives the walks' event
+  // maps back too: released first, so that only the labels count here.)
+  diagonal_events_release();
   const PoolStats with_labels = pool_stats(bitmap_pool());
   const RegionLabelStats held = region_labels_stats();
   ASSERT_GT(held.blocks, 0u);
