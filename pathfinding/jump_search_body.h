@@ -123,22 +123,27 @@ bool walk(Search& s, PathNode* from) {
   const int64_t stride = s.stride;
   const uint8_t* row = s.rows + y * stride;
   const uint8_t* column = s.columns + x * stride;
-  // With kLeap: the walk's line of the event map, and the x at which it
-  // crosses the goal's column and the goal's row (events too), if ahead.
-  const uint64_t* events = nullptr;
-  int32_t goal_column = x, goal_row = x;
-  if (kLeap) {
-    events = event_line<kSx, kSy>(s, x, y);
-    goal_column = s.goal_x;
-    goal_row = x + (s.goal_y - y) * kSx * kSy;
-  }
+  // With kLeap: the walk's line of the event map, and the goal's column
+  // and row, events too, as the x at which the walk crosses them.
+  const uint64_t* events = kLeap ? event_line<kSx, kSy>(s, x, y) : nullptr;
+  const int32_t goal_column = s.goal_x, goal_row = x + (s.goal_y - y) * kSx * kSy;
+  // The nearest of them after `at`, or one past the border.
+  auto goal_stop_after = [&](int32_t at) {
+    int32_t stop = kSx > 0 ? s.size : -1;
+    if ((goal_column - at) * kSx > 0) stop = goal_column;
+    if ((goal_row - at) * kSx > 0 && (goal_row - stop) * kSx < 0) stop = goal_row;
+    return stop;
+  };
+  int32_t goal_stop = kLeap ? goal_stop_after(x) : 0;
   for (;;) {
     if (bit(row, x + kSx) && bit(column, y + kSy)) return true;
     int32_t steps = 1;
     if (kLeap) {
       int32_t next = next_event<kSx>(events, x);
-      if ((goal_column - x) * kSx > 0 && (next - goal_column) * kSx > 0) next = goal_column;
-      if ((goal_row - x) * kSx > 0 && (next - goal_row) * kSx > 0) next = goal_row;
+      if ((next - goal_stop) * kSx >= 0) {
+        next = goal_stop;
+        goal_stop = goal_stop_after(next);
+      }
       steps = (next - x) * kSx;
     }
     x += steps * kSx;
