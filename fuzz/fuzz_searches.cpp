@@ -99,7 +99,7 @@ std::vector<PathPoint> jps_with(Cell s, Cell g, JumpSearchIsa isa, JumpSearchWal
   std::vector<PathPoint> points = testsupport::points_of(&list);
   PathList_Free(&list);
   jump_search_choose(JumpSearchIsa::Automatic);
-  jump_search_choose_walk(JumpSearchWalk::Leaping);
+  jump_search_choose_walk(JumpSearchWalk::Automatic);
   return points;
 }
 

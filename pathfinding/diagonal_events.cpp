@@ -13,6 +13,7 @@ struct EventsState {
   uint64_t* block = nullptr;  // the four maps, from the bitmap pool
   int32_t size = 0;           // AreaSize the block was made for; 0 = none
   int32_t words = 0;
+  bool worth_leaping = false;
   DerivedSync sync;
 };
 
@@ -21,6 +22,11 @@ EventsState g_events;
 // More edits than this since the last update: one pass over the whole area
 // is cheaper than the lines around each of them.
 constexpr uint64_t kMostEditsPatched = 64;
+
+// Above this share of free cells being events the walks step cell by cell:
+// measured on the benchmark maps, a leaping walk gains where up to 40 % of
+// the free cells are events and loses where 87 % and more are.
+constexpr double kMostEventsForLeaping = 2.0 / 3.0;
 
 constexpr int kSouthEast = event_map_index(+1, +1);
 constexpr int kNorthWest = event_map_index(-1, -1);
@@ -222,6 +228,17 @@ void rebuild() {
     mark_line_jump_points(g_area.wall_columns, line, true);
     mark_row_walls_and_corners(line);
   }
+  // The share of free cells that are events, over the four maps.
+  uint64_t events = 0, walls = 0;
+  const int64_t words = int64_t{4} * n * g_events.words;
+  for (int64_t i = 0; i < words; ++i)
+    events += static_cast<uint64_t>(__builtin_popcountll(g_events.block[i]));
+  const int64_t wall_bytes = int64_t{n} * g_area.row_stride;
+  for (int64_t i = 0; i < wall_bytes; ++i)
+    walls += static_cast<uint64_t>(__builtin_popcount(g_area.wall_rows[i]));
+  const double free_cells = static_cast<double>(int64_t{n} * n) - static_cast<double>(walls);
+  const double free_events = static_cast<double>(events) / 4.0 - static_cast<double>(walls);
+  g_events.worth_leaping = free_cells > 0 && free_events <= kMostEventsForLeaping * free_cells;
 }
 
 void refresh_cell(int32_t x, int32_t y) {
@@ -254,6 +271,7 @@ void free_block() {
   g_events.block = nullptr;
   g_events.size = 0;
   g_events.words = 0;
+  g_events.worth_leaping = false;
 }
 
 bool ensure_block() {
@@ -312,6 +330,7 @@ bool diagonal_events_current(DiagonalEvents* out) {
   out->maps = g_events.block;
   out->size = g_events.size;
   out->words = g_events.words;
+  out->worth_leaping = g_events.worth_leaping;
   return true;
 }
 

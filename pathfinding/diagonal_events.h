@@ -29,7 +29,8 @@
 // new area or an edit the ring has lost rebuild all maps in one pass.
 // Without memory, or while a border cell reads free (the walls' scans would
 // then not stop on it), the maps are not used and the walks step cell by
-// cell.
+// cell; so they do where most free cells are events and a leap would pass
+// too few cells to pay for itself.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,10 @@ struct DiagonalEvents {
   const uint64_t* maps = nullptr;  // 4 maps of `size` lines, `words` each
   int32_t size = 0;
   int32_t words = 0;  // per line
+  // False when most free cells are events (dense random walls, a maze of
+  // one-cell corridors): a leap then passes too few cells to pay for its
+  // lookup. Judged at each full build; the answers are the same either way.
+  bool worth_leaping = false;
 };
 
 // The maps matching the current walls, brought up to date if need be.

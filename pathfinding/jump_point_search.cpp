@@ -13,7 +13,7 @@
 namespace {
 
 std::atomic<JumpSearchIsa> g_chosen_isa{JumpSearchIsa::Automatic};
-std::atomic<JumpSearchWalk> g_chosen_walk{JumpSearchWalk::Leaping};
+std::atomic<JumpSearchWalk> g_chosen_walk{JumpSearchWalk::Automatic};
 
 // Read from CPUID itself: not every compiler's __builtin_cpu_supports knows
 // LZCNT and MOVBE. These instructions need no operating system support.
@@ -69,9 +69,10 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
   }
   const bool bits =
       jump_search_bits_usable() && g_chosen_isa.load(std::memory_order_relaxed) != JumpSearchIsa::Plain;
+  const JumpSearchWalk walk = g_chosen_walk.load(std::memory_order_relaxed);
   DiagonalEvents maps;
-  const DiagonalEvents* events = g_chosen_walk.load(std::memory_order_relaxed) == JumpSearchWalk::Leaping &&
-                                         diagonal_events_current(&maps)
+  const DiagonalEvents* events = walk != JumpSearchWalk::CellByCell && diagonal_events_current(&maps) &&
+                                         (maps.worth_leaping || walk == JumpSearchWalk::Leaping)
                                      ? &maps
                                      : nullptr;
   const int32_t found = bits ? jump_search_bits(startX, startY, goalX, goalY, pathList, events)

@@ -27,7 +27,8 @@ bool jump_search_bits_usable();
 enum class JumpSearchIsa { Automatic, Plain, Bits };
 void jump_search_choose(JumpSearchIsa isa);
 
-// Testing: how the diagonal walks go. Leaping (the default) uses the event
-// maps when they can be had; CellByCell steps every cell, as without them.
-enum class JumpSearchWalk { Leaping, CellByCell };
+// Testing: how the diagonal walks go. Automatic (the default) leaps with
+// the event maps when they can be had and are worth it; Leaping whenever
+// they can be had; CellByCell steps every cell, as without them.
+enum class JumpSearchWalk { Automatic, Leaping, CellByCell };
 void jump_search_choose_walk(JumpSearchWalk walk);

@@ -114,7 +114,7 @@ jpstest::Outcome run_with(JumpSearchIsa isa, JumpSearchWalk walk, int32_t sx, in
   jump_search_choose_walk(walk);
   jpstest::Outcome out = jpstest::run_jps(sx, sy, gx, gy);
   jump_search_choose(JumpSearchIsa::Automatic);
-  jump_search_choose_walk(JumpSearchWalk::Leaping);
+  jump_search_choose_walk(JumpSearchWalk::Automatic);
   return out;
 }
 
@@ -222,6 +222,30 @@ TEST(JpsEventMaps, AnOpenBorderCellLeavesTheWalksCellByCell) {
   AddWall(0, 20);  // closed again: the maps are back
   EXPECT_TRUE(diagonal_events_current(&e));
   EXPECT_EQ(maps_against_definition(), "");
+}
+
+TEST(JpsEventMaps, LeapsOnlyWhereFewFreeCellsAreEvents) {
+  struct Case {
+    const char* what;
+    void (*build)(std::mt19937&);
+    bool worth_leaping;
+  };
+  const Case cases[] = {
+      {"rooms", [](std::mt19937& rng) { testsupport::build_rooms(256, 32, 0.8, 0.02, rng); }, true},
+      {"a few blocks", [](std::mt19937& rng) { testsupport::build_blocks(256, 40, 24, rng); }, true},
+      // Scattered walls put a jump point beside most free cells.
+      {"sparse random walls", [](std::mt19937& rng) { testsupport::build_random(256, 0.05, rng); }, false},
+      {"dense random walls", [](std::mt19937& rng) { testsupport::build_random(256, 0.4, rng); }, false},
+      {"maze of one-cell corridors", [](std::mt19937& rng) { testsupport::build_maze(256, 1, 0.0, rng); },
+       false},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 rng(testsupport::test_seed(1317));
+    c.build(rng);
+    DiagonalEvents e;
+    ASSERT_TRUE(diagonal_events_current(&e)) << c.what;
+    EXPECT_EQ(e.worth_leaping, c.worth_leaping) << c.what;
+  }
 }
 
 TEST(JpsEventMaps, CreateAreaReleasesThem) {

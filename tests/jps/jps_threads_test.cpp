@@ -56,7 +56,7 @@ TEST(JpsThreads, SearchesRightAfterEditsAgreeOnEveryThread) {
       }
       jump_search_choose_walk(JumpSearchWalk::CellByCell);
       const std::vector<jpstest::Outcome> want = answers(queries);
-      jump_search_choose_walk(JumpSearchWalk::Leaping);
+      jump_search_choose_walk(JumpSearchWalk::Leaping);  // the maps even where leaps gain little
 
       std::atomic<int> ready{0};
       std::vector<std::vector<jpstest::Outcome>> got(kThreads);
@@ -79,6 +79,7 @@ TEST(JpsThreads, SearchesRightAfterEditsAgreeOnEveryThread) {
         }
     }
   }
+  jump_search_choose_walk(JumpSearchWalk::Automatic);
 }
 
 }  // namespace
