@@ -12,18 +12,19 @@
 // merged by later wall deletions point at one id through a flat root table.
 //
 // Memory, from the bitmap pool: 16 bits per 64 cells for the counts, 32 bits
-// per run and 32 bits per region, plus O(AreaSize) per row. Typical mazes
-// and scattered walls have a run every 10 to 30 cells: 1 to 4 bits per cell.
-// The worst case, a checkerboard (every run its own region), is 32.25 bits
-// per cell.
+// per run and 32 bits per region, plus O(AreaSize) per row. On the
+// benchmark maps that is 0.6 (open terrain) to 8 bits per cell (a maze of
+// one-cell corridors, a run every 4 cells); the wall maps take 2. The worst
+// case, a checkerboard (every run its own region), is 32.25 bits per cell.
 //
 // Upkeep: AddWall and DeleteWall only number the edit. At a query, wall
 // deletions since the labels were made are joined in place (O(the rows they
-// touch)); an added wall may split a region, so the labels are rebuilt in
+// touch + regions)); an added wall may split a region, so the labels are rebuilt in
 // O(cells / 64 + runs) only when that pays: at a fill, after a search that
-// found no path, or at the second query on unchanged walls. Until then they
-// are out of date and every export works from the walls alone, as it does
-// when their memory cannot be had or the border has been opened.
+// found no path, or at the second query on unchanged walls. Meanwhile two
+// cells they put apart stay apart (walls only ever split regions), and
+// every other answer comes from the walls alone, as it does when their
+// memory cannot be had or the border has been opened.
 #pragma once
 
 #include <cstdint>

@@ -84,6 +84,11 @@ void write_text_map(std::ostream& out, const MapReport& map) {
       out << format("%-16s %3d threads: JPS_Fast %.0f queries/s, A_pathfind %.0f queries/s\n", "", t.threads,
                     t.queries_per_second[0], t.queries_per_second[1]);
     const UnreachableFigures& u = map.unreachable;
+    if (u.asked && u.pairs == 0)
+      out << format(
+          "%-16s one region: no pairs in different regions; labels rebuilt after an added wall %.1f us, a "
+          "deleted wall joined %.2f us; %s bits per cell\n",
+          "", u.build_us, u.join_us, figure_or(u.label_bits_per_cell, "%.2f", "-").c_str());
     if (u.pairs > 0) {
       out << format("%-16s %d pairs in different regions, median us labels on / off:", "", u.pairs);
       for (int c = 0; c < kUnreachableCalls; ++c)
@@ -161,7 +166,7 @@ void write_json(std::ostream& out, const RunReport& run) {
     }
     out << "]";
     const UnreachableFigures& u = map.unreachable;
-    if (u.pairs > 0) {
+    if (u.asked) {
       out << ",\n     \"unreachable\": {\"pairs\": " << u.pairs << ", \"labels_on_us\": {";
       for (int c = 0; c < kUnreachableCalls; ++c)
         out << (c ? ", " : "") << json_string(kUnreachableNames[c]) << ": " << json_number(u.labels_on_us[c]);

@@ -37,19 +37,20 @@ struct ThreadFigure {
 // of JPS_Fast, A_pathfind and HPA_ScanLineFill (towards the goal's region)
 // with the region labels on, and off where this build can switch them
 // (NaN otherwise); the labels' upkeep: a full build after one added wall,
-// and one deleted wall joined at the next search (both with the call that
-// asked for it).
+// and one deleted wall joined in place, each with the fill that asked for
+// it.
 inline constexpr int kUnreachableCalls = 3;
 inline constexpr const char* kUnreachableNames[kUnreachableCalls] = {"JPS_Fast", "A_pathfind",
                                                                      "HPA_ScanLineFill"};
 
 struct UnreachableFigures {
-  int32_t pairs = 0;  // 0: not asked, or the map has one region only
+  bool asked = false;
+  int32_t pairs = 0;  // 0: the map has one region only
   double labels_on_us[kUnreachableCalls] = {};
   double labels_off_us[kUnreachableCalls] = {};
   double build_us = 0;
   double join_us = 0;
-  double label_bits_per_cell = NAN;  // the labels' memory, where this build can see it
+  double label_bits_per_cell = NAN;  // the labels' memory as built, where this build can see it
 };
 
 struct MapReport {

@@ -470,30 +470,22 @@ void measure_unreachable(const LoadedMap& m, int32_t count, PathContext* context
                          Progress& progress, std::vector<std::string>& problems) {
   const std::vector<Query> pairs = unreachable_pairs(m, count);
   UnreachableFigures& u = report.unreachable;
+  u.asked = true;
   u.pairs = static_cast<int32_t>(pairs.size());
-  if (pairs.empty()) return;
   progress_show(progress, "unreachable", 0, 1);
   // A fill brings the labels up to date whenever they are not.
-  HPA_ScanLineFill(pairs[0].sx, pairs[0].sy, pairs[0].gx, pairs[0].gy - 1);
-  constexpr int kBatch = 32;
-  for (int call = 0; call < kUnreachableCalls; ++call)
-    u.labels_on_us[call] = time_unreachable(call, pairs, context, kBatch, m.map.file_name, problems);
-  if (switch_labels(false)) {
-    for (int call = 0; call < kUnreachableCalls; ++call)
-      u.labels_off_us[call] = time_unreachable(call, pairs, context, 1, m.map.file_name, problems);
-    switch_labels(true);
-  } else {
-    for (double& us : u.labels_off_us) us = NAN;
-  }
-
-  // Upkeep: a wall added on a free cell, rebuilt at the fill that follows;
-  // the same wall deleted, joined at the search that follows. The walls end
-  // as they began.
+  HPA_ScanLineFill(m.queries[0].sx, m.queries[0].sy, m.queries[0].gx, m.queries[0].gy - 1);
+#if defined(PATHBENCH_LABEL_SWITCH)
+  u.label_bits_per_cell = 8.0 * static_cast<double>(region_labels_stats().bytes) /
+                          (static_cast<double>(m.area.width) * static_cast<double>(m.area.height));
+#endif
+  // Upkeep, asked for by a fill that follows each edit (a fill brings the
+  // labels up to date at once and then answers from them): a wall added on
+  // a free cell, rebuilt; the same wall deleted, joined in place. The walls
+  // end as they began.
   std::mt19937 rng(41);
   std::vector<double> build, join;
-  PathList list;
-  PathList_Init(&list);
-  const Query& q = pairs[0];
+  const Query& q = pairs.empty() ? m.queries[0] : pairs[0];
   for (int sample = 0; sample < 31; ++sample) {
     int32_t x, y;
     do {
@@ -506,16 +498,22 @@ void measure_unreachable(const LoadedMap& m, int32_t count, PathContext* context
     build.push_back(micros_between(t0, Clock::now()));
     DeleteWall(x, y);
     t0 = Clock::now();
-    JPS_Fast(q.sx, q.sy, q.gx, q.gy, &list);
+    HPA_ScanLineFill(q.sx, q.sy, q.gx, q.gy - 1);
     join.push_back(micros_between(t0, Clock::now()));
   }
-  PathList_Free(&list);
   u.build_us = median(build);
   u.join_us = median(join);
-#if defined(PATHBENCH_LABEL_SWITCH)
-  u.label_bits_per_cell = 8.0 * static_cast<double>(region_labels_stats().bytes) /
-                          (static_cast<double>(m.area.width) * static_cast<double>(m.area.height));
-#endif
+  if (pairs.empty()) return;
+  constexpr int kBatch = 32;
+  for (int call = 0; call < kUnreachableCalls; ++call)
+    u.labels_on_us[call] = time_unreachable(call, pairs, context, kBatch, m.map.file_name, problems);
+  if (switch_labels(false)) {
+    for (int call = 0; call < kUnreachableCalls; ++call)
+      u.labels_off_us[call] = time_unreachable(call, pairs, context, 1, m.map.file_name, problems);
+    switch_labels(true);
+  } else {
+    for (double& us : u.labels_off_us) us = NAN;
+  }
 }
 
 }  // namespace
