@@ -487,7 +487,7 @@ bool region_labels_same(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
 }
 
 bool region_labels_apart(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-  if (!inside_area(ax, ay) || !inside_area(bx, by)) return false;
+  if ((ax == bx && ay == by) || !inside_area(ax, ay) || !inside_area(bx, by)) return false;
   if (wall_bit(g_area.wall_rows, ax, ay) || wall_bit(g_area.wall_rows, bx, by)) return false;
   Labels& l = g_labels;
   if (l.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off) return false;
