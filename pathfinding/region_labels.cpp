@@ -23,10 +23,10 @@ struct Run {
 // The edits since the labels were made, when they are all of one kind.
 enum class Since { Nothing, Deletions, Additions, Mixed };
 
-struct FreedCell {
+struct EditedCell {
   int32_t y;
   int32_t x;
-  bool operator<(const FreedCell& o) const { return y != o.y ? y < o.y : x < o.x; }
+  bool operator<(const EditedCell& o) const { return y != o.y ? y < o.y : x < o.x; }
 };
 
 struct Labels {
@@ -51,8 +51,8 @@ struct Labels {
 
   // The cells edited since `matches`, sorted, while the edits are all of
   // one kind; `scanned` is the last version looked at.
-  FreedCell freed[kWallChangeRing];
-  uint32_t freed_count = 0;
+  EditedCell edited[kWallChangeRing];
+  uint32_t edited_count = 0;
   Since since = Since::Nothing;
   uint64_t scanned = 0;
 
@@ -89,10 +89,10 @@ uint64_t run_starts(uint64_t w, uint64_t before) { return ~w & ((w >> 1) | (befo
 uint64_t run_ends(uint64_t w, uint64_t after) { return ~w & ((w << 1) | (after >> 63)); }
 
 // Bits of the cells edited since the labels were made, in word k of row y.
-uint64_t freed_bits(const Labels& l, int32_t y, int32_t k) {
-  const FreedCell* end = l.freed + l.freed_count;
+uint64_t edited_bits(const Labels& l, int32_t y, int32_t k) {
+  const EditedCell* end = l.edited + l.edited_count;
   uint64_t bits = 0;
-  for (const FreedCell* f = std::lower_bound(l.freed, end, FreedCell{y, 64 * k});
+  for (const EditedCell* f = std::lower_bound(l.edited, end, EditedCell{y, 64 * k});
        f != end && f->y == y && f->x < 64 * (k + 1); ++f)
     bits |= uint64_t{1} << (63 - (f->x & 63));
   return bits;
@@ -103,11 +103,11 @@ uint64_t row_word(const Labels& l, int32_t y, int32_t k, bool old) {
   if (k < 0 || k >= l.words_per_row) return ~uint64_t{0};
   const uint64_t w = wall_word(wall_row(y), k, l.size);
   if (!old || l.since == Since::Nothing) return w;
-  return l.since == Since::Deletions ? w | freed_bits(l, y, k) : w & ~freed_bits(l, y, k);
+  return l.since == Since::Deletions ? w | edited_bits(l, y, k) : w & ~edited_bits(l, y, k);
 }
 
 void forget_edits(Labels& l, uint64_t version) {
-  l.freed_count = 0;
+  l.edited_count = 0;
   l.since = Since::Nothing;
   l.scanned = version;
 }
@@ -120,15 +120,15 @@ void track_edits(Labels& l) {
     const Since kind = c.added ? Since::Additions : Since::Deletions;
     if (l.since == Since::Nothing) l.since = kind;
     if (l.since != kind) l.since = Since::Mixed;
-    if (l.since == Since::Mixed || l.freed_count == kWallChangeRing) return;
+    if (l.since == Since::Mixed || l.edited_count == kWallChangeRing) return;
     // Edits of one kind never touch a cell twice.
-    FreedCell* end = l.freed + l.freed_count;
-    FreedCell* at = std::upper_bound(l.freed, end, FreedCell{c.y, c.x});
-    std::memmove(at + 1, at, static_cast<size_t>(end - at) * sizeof(FreedCell));
-    *at = FreedCell{c.y, c.x};
-    ++l.freed_count;
+    EditedCell* end = l.edited + l.edited_count;
+    EditedCell* at = std::upper_bound(l.edited, end, EditedCell{c.y, c.x});
+    std::memmove(at + 1, at, static_cast<size_t>(end - at) * sizeof(EditedCell));
+    *at = EditedCell{c.y, c.x};
+    ++l.edited_count;
   });
-  if (!complete || l.freed_count == kWallChangeRing) l.since = Since::Mixed;
+  if (!complete || l.edited_count == kWallChangeRing) l.since = Since::Mixed;
   l.scanned = wall_version();
 }
 
@@ -342,13 +342,13 @@ bool join_deletions(Labels& l) {
   if (!l.matches || l.size != g_area.area_size) return false;
   if (l.since != Since::Deletions && l.since != Since::Nothing) return false;
   const int32_t size = l.size;
-  for (uint32_t i = 0; i < l.freed_count; ++i) {
-    const FreedCell& f = l.freed[i];
+  for (uint32_t i = 0; i < l.edited_count; ++i) {
+    const EditedCell& f = l.edited[i];
     if (f.x == 0 || f.y == 0 || f.x == size - 1 || f.y == size - 1) return false;
   }
-  if (l.ids_used + l.freed_count > l.ids_capacity) return false;
-  for (uint32_t i = 0; i < l.freed_count;) {
-    const int32_t y = l.freed[i].y;
+  if (l.ids_used + l.edited_count > l.ids_capacity) return false;
+  for (uint32_t i = 0; i < l.edited_count;) {
+    const int32_t y = l.edited[i].y;
     uint32_t runs_now = 0;
     uint64_t before = ~uint64_t{0};
     for (int32_t k = 0; k < l.words_per_row; ++k) {
@@ -357,19 +357,20 @@ bool join_deletions(Labels& l) {
       before = w;
     }
     if (runs_now > l.row_first[y + 1] - l.row_first[y]) return false;
-    while (i < l.freed_count && l.freed[i].y == y) ++i;
+    while (i < l.edited_count && l.edited[i].y == y) ++i;
   }
 
   // From here on nothing fails. Each freed cell gets an id of its own,
   // joined with the regions of its free neighbours as they were.
-  const FreedCell* freed_end = l.freed + l.freed_count;
+  const EditedCell* freed_end = l.edited + l.edited_count;
   auto freed_index = [&](int32_t x, int32_t y) -> int64_t {
-    const FreedCell* f = std::lower_bound(static_cast<const FreedCell*>(l.freed), freed_end, FreedCell{y, x});
-    return f != freed_end && f->y == y && f->x == x ? f - l.freed : -1;
+    const EditedCell* f =
+        std::lower_bound(static_cast<const EditedCell*>(l.edited), freed_end, EditedCell{y, x});
+    return f != freed_end && f->y == y && f->x == x ? f - l.edited : -1;
   };
   const uint32_t first_new = l.ids_used;
-  for (uint32_t i = 0; i < l.freed_count; ++i) {
-    const FreedCell& f = l.freed[i];
+  for (uint32_t i = 0; i < l.edited_count; ++i) {
+    const EditedCell& f = l.edited[i];
     const int32_t next[4][2] = {{f.x - 1, f.y}, {f.x + 1, f.y}, {f.x, f.y - 1}, {f.x, f.y + 1}};
     for (const auto& n : next) {
       if (wall_bit(g_area.wall_rows, n[0], n[1])) continue;
@@ -382,8 +383,8 @@ bool join_deletions(Labels& l) {
 
   // The changed rows, laid out anew: every old run lies inside a new one,
   // and a new run with no old run in it is made of freed cells only.
-  for (uint32_t i = 0; i < l.freed_count;) {
-    const int32_t y = l.freed[i].y;
+  for (uint32_t i = 0; i < l.edited_count;) {
+    const int32_t y = l.edited[i].y;
     const uint32_t first = l.row_first[y];
     const uint32_t n_old = row_runs_of(l, y, true, l.row_a);
     std::memcpy(l.old_ids, l.run_region + first, n_old * sizeof(uint32_t));
@@ -412,9 +413,9 @@ bool join_deletions(Labels& l) {
     }
     l.runs += n_new;
     l.runs -= n_old;
-    while (i < l.freed_count && l.freed[i].y == y) ++i;
+    while (i < l.edited_count && l.edited[i].y == y) ++i;
   }
-  l.ids_used += l.freed_count;
+  l.ids_used += l.edited_count;
   l.regions = 0;
   for (uint32_t id = 0; id < l.ids_used; ++id) {
     l.root[id] = l.root[l.root[id]];
