@@ -225,6 +225,26 @@ int32_t give_up(const Search& s, PathList* list) {
   return 0;
 }
 
+// The main loop, from the start record in the heap. Each way of walking
+// gets a loop of its own, so that the cell-by-cell one stays as tight as
+// it was before the event maps.
+template <bool kLeap>
+int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list) {
+  // Heap_GetMin answers 0 exactly when the heap is empty.
+  while (PathNode* n = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
+    if (n->X == s.goal_x && n->Y == s.goal_y) {
+      Heap_Free(s.heap);
+      s.heap = nullptr;
+      if (!write_path(n, start_x, start_y, path_list)) return give_up(s, path_list);
+      Hash_Free(s.table);
+      return 1;
+    }
+    if (!expand<kLeap>(s, n)) return give_up(s, path_list);
+    n->State = kClosed;
+  }
+  return give_up(s, path_list);
+}
+
 // A search between cells already checked by JPS_Fast: the start lies
 // inside the border, the goal inside the area, and there is an area.
 inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
@@ -256,19 +276,8 @@ inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_
   }
   s.heap = grown;
 
-  // Heap_GetMin answers 0 exactly when the heap is empty.
-  while (PathNode* n = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
-    if (n->X == goalX && n->Y == goalY) {
-      Heap_Free(s.heap);
-      s.heap = nullptr;
-      if (!write_path(n, startX, startY, pathList)) return give_up(s, pathList);
-      Hash_Free(s.table);
-      return 1;
-    }
-    if (!(s.events ? expand<true>(s, n) : expand<false>(s, n))) return give_up(s, pathList);
-    n->State = kClosed;
-  }
-  return give_up(s, pathList);
+  return s.events ? best_first<true>(s, startX, startY, pathList)
+                  : best_first<false>(s, startX, startY, pathList);
 }
 
 }  // namespace
