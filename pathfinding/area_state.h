@@ -61,6 +61,19 @@ inline int32_t wall_bit(const uint8_t* map, int32_t x, int32_t y) {
   return (map[static_cast<int64_t>(y) * g_area.row_stride + (x >> 3)] >> (7 - (x & 7))) & 1;
 }
 
+// Whether every border cell is a wall. DeleteWall keeps it so, but the maps
+// derived from the walls check it at each full build rather than rely on it:
+// their answers hold only while the scans stop on the border.
+inline bool area_border_walled() {
+  const int32_t last = g_area.area_size - 1;
+  const uint8_t* rows = g_area.wall_rows;
+  for (int32_t i = 0; i <= last; ++i)
+    if (!wall_bit(rows, i, 0) || !wall_bit(rows, i, last) || !wall_bit(rows, 0, i) ||
+        !wall_bit(rows, last, i))
+      return false;
+  return true;
+}
+
 // Wall test with the bounds test: outside the area counts as wall.
 inline int32_t wall_at(int32_t x, int32_t y) {
   return inside_area(x, y) ? wall_bit(g_area.wall_rows, x, y) : 1;

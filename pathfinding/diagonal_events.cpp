@@ -81,13 +81,6 @@ uint32_t events_from_parts(bool row_higher, bool row_lower, bool column_higher, 
   return e;
 }
 
-bool border_closed() {
-  const int32_t last = g_area.area_size - 1;
-  for (int32_t i = 0; i <= last; ++i)
-    if (!wall(i, 0) || !wall(i, last) || !wall(0, i) || !wall(last, i)) return false;
-  return true;
-}
-
 // Positions 1 .. n - 2 of the word holding positions base .. base + 63.
 inline uint64_t interior_of_word(int32_t base, int32_t n) {
   uint64_t inside = ~uint64_t{0};
@@ -306,7 +299,7 @@ DerivedUpdate update(uint64_t built) {
   if (full) {
     // With a border cell free the scans would not stop on it; the maps are
     // then of no use (the outcome says unusable until the walls change).
-    if (!border_closed()) return DerivedUpdate::NoMemory;
+    if (!area_border_walled()) return DerivedUpdate::NoMemory;
     rebuild();
     return DerivedUpdate::Current;
   }

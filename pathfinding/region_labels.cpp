@@ -248,14 +248,6 @@ void unite(uint32_t* parent, uint32_t a, uint32_t b) {
     parent[a] = b;
 }
 
-bool border_walled(int32_t size) {
-  for (int32_t i = 0; i < size; ++i)
-    if (!wall_bit(g_area.wall_rows, i, 0) || !wall_bit(g_area.wall_rows, i, size - 1) ||
-        !wall_bit(g_area.wall_rows, 0, i) || !wall_bit(g_area.wall_rows, size - 1, i))
-      return false;
-  return true;
-}
-
 enum class Built { Done, NoMemory, OpenBorder };
 
 Built build(Labels& l) {
@@ -264,7 +256,7 @@ Built build(Labels& l) {
   const int32_t size = g_area.area_size;
   // The searches and the fill treat an opened border each in its own way;
   // the labels answer only for a walled one.
-  if (!border_walled(size)) return Built::OpenBorder;
+  if (!area_border_walled()) return Built::OpenBorder;
   // Fresh blocks each time: a build asks the pool for the same blocks
   // whatever it held before.
   release(l);
