@@ -245,6 +245,15 @@ int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_l
   return give_up(s, path_list);
 }
 
+// The leaping loop, on a copy of the search: its expansion is not inlined,
+// and a reference to the caller's record would make the compiler keep that
+// record in memory in the cell-by-cell loop too, reloading its fields after
+// every call into the other libraries.
+[[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y,
+                                             PathList* path_list) {
+  return best_first<true>(s, start_x, start_y, path_list);
+}
+
 // A search between cells already checked by JPS_Fast: the start lies
 // inside the border, the goal inside the area, and there is an area.
 inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
@@ -276,7 +285,7 @@ inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_
   }
   s.heap = grown;
 
-  return s.events ? best_first<true>(s, startX, startY, pathList)
+  return s.events ? best_first_leaping(s, startX, startY, pathList)
                   : best_first<false>(s, startX, startY, pathList);
 }
 
