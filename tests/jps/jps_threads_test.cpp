@@ -64,8 +64,9 @@ TEST(JpsThreads, SearchesRightAfterEditsAgreeOnEveryThread) {
       for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
           ready.fetch_add(1);
-          while (ready.load() < kThreads) {
-          }
+          // Yield while waiting: under valgrind, which runs one thread at a
+          // time, a bare spin holds the only slot for its whole time slice.
+          while (ready.load() < kThreads) std::this_thread::yield();
           got[t] = answers(queries);
         });
       for (std::thread& t : threads) t.join();
