@@ -1,0 +1,246 @@
+/* corvath grid API: many grids of any size, each with its own walls and
+ * everything derived from them, searched through reusable search memories.
+ *
+ * A grid is `width` x `height` cells (1 to 16384 on each axis), each free or
+ * wall; (x, y) with x the column growing to the right, y the row growing
+ * downwards, (0, 0) top-left. Every cell is usable: cells outside the grid
+ * count as walls, and the border the searches need lies outside the
+ * caller's cells.
+ *
+ * Memory per grid, with N = the smallest multiple of 8 that is at least
+ * max(width, height) + 2: the two wall maps take N * N / 4 bytes, and the
+ * maps derived from them on first use up to N * N / 2 bytes (the diagonal
+ * event maps) plus the region labels (about 0.6 to 8 bits per cell on real
+ * maps, 32 at worst). A search memory grows with the largest search it ran.
+ *
+ * Every call answers a corvath_status; corvath_status_name() names it. Null
+ * handles, sizes and cells out of range give a code and change nothing. The
+ * library prints nothing and never shows a message box.
+ *
+ * Threads: a grid may be read (queries, reads, copies) from many threads at
+ * once, each with its own search memory, while no edit runs on it; an edit
+ * must not run beside anything else on the same grid. Different grids and
+ * different search memories are fully independent. A search memory is used
+ * by one thread at a time.
+ *
+ * Ownership: the caller frees what a *_create, *_copy or *_load call made,
+ * with the matching *_free. Paths live in the search memory that found them
+ * (valid until its next query or its free), or are copied into a caller's
+ * array with corvath_path_copy(). */
+#ifndef CORVATH_GRID_H
+#define CORVATH_GRID_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(corvath_grid_EXPORTS)
+#define CORVATH_GRID_API __attribute__((visibility("default")))
+#else
+#define CORVATH_GRID_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define CORVATH_GRID_VERSION_MAJOR 1
+#define CORVATH_GRID_VERSION_MINOR 0
+#define CORVATH_GRID_VERSION_PATCH 0
+#define CORVATH_GRID_VERSION_NUMBER \
+  (CORVATH_GRID_VERSION_MAJOR * 10000 + CORVATH_GRID_VERSION_MINOR * 100 + CORVATH_GRID_VERSION_PATCH)
+#define CORVATH_GRID_VERSION_STRING "1.0.0"
+
+/* The largest width and height of a grid. */
+#define CORVATH_GRID_MAX_SIDE 16384
+
+/* The library's CORVATH_GRID_VERSION_NUMBER and version string, to check
+ * the library a program loaded against the header it was built with. */
+CORVATH_GRID_API int32_t corvath_version_number(void);
+CORVATH_GRID_API const char* corvath_version_string(void);
+
+typedef enum corvath_status {
+  CORVATH_OK = 0,
+  CORVATH_NO_PATH = 1,            /* the query ran; no path joins start and goal */
+  CORVATH_BAD_ARGUMENT = -1,      /* a null handle or pointer, or an unknown option */
+  CORVATH_OUT_OF_RANGE = -2,      /* a size or a cell outside what the call accepts */
+  CORVATH_NO_MEMORY = -3,         /* memory ran out; the handle is as before the call */
+  CORVATH_BUFFER_TOO_SMALL = -4,  /* the caller's array is too short; the needed size is given */
+  CORVATH_BAD_MAP = -5            /* map text that does not follow the .map format */
+} corvath_status;
+
+/* A short fixed English name of a code ("ok", "no path", ...); "unknown
+ * status" for a value that is not a code. Never null; static storage. */
+CORVATH_GRID_API const char* corvath_status_name(corvath_status status);
+
+typedef struct corvath_grid corvath_grid;
+typedef struct corvath_search corvath_search;
+
+typedef struct corvath_point {
+  int32_t x;
+  int32_t y;
+} corvath_point;
+
+/* --- grids ------------------------------------------------------------- */
+
+/* A new grid of width x height free cells into *out (null on failure). */
+CORVATH_GRID_API corvath_status corvath_grid_create(int32_t width, int32_t height, corvath_grid** out);
+
+/* Frees a grid and everything derived from it; null is ignored. No query
+ * may run on it meanwhile. */
+CORVATH_GRID_API void corvath_grid_free(corvath_grid* grid);
+
+/* A new grid with the same size and walls into *out. */
+CORVATH_GRID_API corvath_status corvath_grid_copy(const corvath_grid* grid, corvath_grid** out);
+
+/* A new grid from the text of a .map file ("type octile", "height H",
+ * "width W", "map", then H lines of W cells; '.', 'G' and 'S' are free,
+ * every other cell character is a wall). `length` bytes of `text` are read;
+ * no terminating zero is needed. */
+CORVATH_GRID_API corvath_status corvath_grid_load_map_text(const char* text, size_t length,
+                                                           corvath_grid** out);
+
+CORVATH_GRID_API corvath_status corvath_grid_size(const corvath_grid* grid, int32_t* width, int32_t* height);
+
+/* The grid's edit counter: it grows with every call that changes at least
+ * one cell and never goes back, so a path cached with the counter's value is
+ * still right while the counter reads the same. */
+CORVATH_GRID_API corvath_status corvath_grid_edit_count(const corvath_grid* grid, uint64_t* count);
+
+/* Makes one cell a wall (wall != 0) or free. */
+CORVATH_GRID_API corvath_status corvath_grid_set_wall(corvath_grid* grid, int32_t x, int32_t y, int32_t wall);
+
+/* Makes every cell of the rectangle [x, x + w) x [y, y + h) a wall or free.
+ * The rectangle must lie inside the grid (w, h >= 0). One rebuild of the
+ * derived maps at the next query, whatever the rectangle's size. */
+CORVATH_GRID_API corvath_status corvath_grid_fill_rect(corvath_grid* grid, int32_t x, int32_t y, int32_t w,
+                                                       int32_t h, int32_t wall);
+
+/* Sets every cell from a byte per cell (nonzero: wall), row y at
+ * cells + y * stride; stride >= width. One rebuild, as above. */
+CORVATH_GRID_API corvath_status corvath_grid_set_cells(corvath_grid* grid, const uint8_t* cells, size_t stride);
+
+/* Sets every cell from .map text of exactly this grid's size. */
+CORVATH_GRID_API corvath_status corvath_grid_set_map_text(corvath_grid* grid, const char* text, size_t length);
+
+/* *wall = 1 for a wall, 0 for a free cell. */
+CORVATH_GRID_API corvath_status corvath_grid_is_wall(const corvath_grid* grid, int32_t x, int32_t y,
+                                                     int32_t* wall);
+
+/* Writes every cell as a byte (1 wall, 0 free), row y at cells + y * stride. */
+CORVATH_GRID_API corvath_status corvath_grid_get_cells(const corvath_grid* grid, uint8_t* cells, size_t stride);
+
+/* --- regions ----------------------------------------------------------- */
+
+/* *same = 1 when the two cells are free and joined by a path (they lie in
+ * the same 4-connected region of free cells; no move rule joins two regions
+ * with a diagonal step), else 0. O(1) once the region labels match the
+ * walls; the first call after edits brings them up to date. */
+CORVATH_GRID_API corvath_status corvath_same_region(const corvath_grid* grid, int32_t ax, int32_t ay,
+                                                    int32_t bx, int32_t by, int32_t* same);
+
+/* Scan-line fill of the region around (x, y): *cells gets its number of
+ * cells (0 for a wall), and when `mask` is not null every byte of the mask
+ * (laid out like corvath_grid_set_cells) is set to 1 inside the region and
+ * 0 elsewhere. `search` holds the fill's work memory. */
+CORVATH_GRID_API corvath_status corvath_region_fill(corvath_search* search, const corvath_grid* grid,
+                                                    int32_t x, int32_t y, uint8_t* mask, size_t stride,
+                                                    uint64_t* cells);
+
+/* --- searches ---------------------------------------------------------- */
+
+/* Reusable working memory of queries, for one thread at a time. Repeated
+ * queries of similar size allocate nothing. */
+CORVATH_GRID_API corvath_status corvath_search_create(corvath_search** out);
+CORVATH_GRID_API void corvath_search_free(corvath_search* search);
+
+typedef enum corvath_method {
+  /* Jump point search: the waypoints and costs of the toolkit's JPS_Fast
+   * (straight 10, diagonal 20). */
+  CORVATH_METHOD_JUMP_POINT = 0,
+  /* A* cell by cell: the cells of the toolkit's A_pathfind (straight 10,
+   * diagonal 14, Manhattan estimate). */
+  CORVATH_METHOD_ASTAR = 1,
+  /* Shortest path under exact octile costs (1 straight, sqrt 2 diagonal)
+   * and the query's move rule; waypoints at the turns. */
+  CORVATH_METHOD_SHORTEST = 2
+} corvath_method;
+
+typedef enum corvath_move_rule {
+  /* A diagonal step may pass one wall corner, never between two walls
+   * that touch diagonally. The rule of every method. */
+  CORVATH_RULE_PASS_CORNER = 0,
+  /* A diagonal step needs both side cells free (no corner cutting): the
+   * rule of the standard .map/.scen benchmark sets. CORVATH_METHOD_SHORTEST
+   * only. */
+  CORVATH_RULE_NO_CORNER_CUT = 1
+} corvath_move_rule;
+
+/* Query flags. */
+#define CORVATH_QUERY_CELLS 1u /* also list every cell of the path (corvath_path_cells) */
+#define CORVATH_QUERY_TRACE 2u /* record what the search looked at (corvath_trace) */
+
+typedef struct corvath_query {
+  size_t struct_size; /* sizeof(corvath_query): newer fields may follow */
+  int32_t start_x, start_y;
+  int32_t goal_x, goal_y;
+  corvath_method method;
+  corvath_move_rule rule;
+  uint32_t flags;
+} corvath_query;
+
+/* A corvath_query with struct_size set, method JUMP_POINT, rule
+ * PASS_CORNER, no flags, start and goal (0, 0). */
+CORVATH_GRID_API corvath_query corvath_query_init(void);
+
+/* Runs a query; the path stays in `search` until its next query. Answers
+ * CORVATH_OK with a path, CORVATH_NO_PATH when none joins start and goal (a
+ * start or goal that is a wall included), CORVATH_OUT_OF_RANGE for a start
+ * or goal outside the grid, CORVATH_BAD_ARGUMENT for a rule the method does
+ * not take. On any code but OK the search's path is empty. */
+CORVATH_GRID_API corvath_status corvath_find_path(corvath_search* search, const corvath_grid* grid,
+                                                  const corvath_query* query);
+
+/* The latest path's points (waypoints, or every cell for A*), start first,
+ * owned by `search`: valid until its next query or free. *count 0 and
+ * *points null when there is none. */
+CORVATH_GRID_API corvath_status corvath_path_points(const corvath_search* search, const corvath_point** points,
+                                                    size_t* count);
+
+/* Copies the latest path's points into `out` (capacity points). *needed
+ * gets the number of points; CORVATH_BUFFER_TOO_SMALL when capacity is
+ * less, with nothing written. `out` may be null when capacity is 0. */
+CORVATH_GRID_API corvath_status corvath_path_copy(const corvath_search* search, corvath_point* out,
+                                                  size_t capacity, size_t* needed);
+
+/* Every cell of the latest path, start to goal, when the query asked for
+ * CORVATH_QUERY_CELLS (else *count 0); owned by `search` like the points. */
+CORVATH_GRID_API corvath_status corvath_path_cells(const corvath_search* search, const corvath_point** cells,
+                                                   size_t* count);
+
+/* The latest path's octile length (1 a straight step, sqrt 2 a diagonal
+ * one), whatever the method; 0 when there is none. */
+CORVATH_GRID_API corvath_status corvath_path_length(const corvath_search* search, double* length);
+
+/* The number of nodes the latest query expanded (taken from the open list). */
+CORVATH_GRID_API corvath_status corvath_search_expanded(const corvath_search* search, uint64_t* expanded);
+
+/* What the latest query with CORVATH_QUERY_TRACE looked at, in order:
+ * CORVATH_TRACE_EXPAND for a node taken from the open list (a = b = the
+ * cell), CORVATH_TRACE_SCAN for a line a jump scanned (from a to b, both
+ * included). Owned by `search` like the points; empty without the flag. */
+typedef enum corvath_trace_kind { CORVATH_TRACE_EXPAND = 0, CORVATH_TRACE_SCAN = 1 } corvath_trace_kind;
+
+typedef struct corvath_trace_event {
+  int32_t kind; /* a corvath_trace_kind */
+  corvath_point a;
+  corvath_point b;
+} corvath_trace_event;
+
+CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search, const corvath_trace_event** events,
+                                              size_t* count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
