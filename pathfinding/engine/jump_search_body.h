@@ -12,13 +12,13 @@
 
 #include "common/node_table_imports.h"
 #include "heap/heap_exports.h"
-#include "message_box/message_box.h"
-#include "pathfinding/area_state.h"
-#include "pathfinding/diagonal_events.h"
-#include "pathfinding/jump_branch.h"
-#include "pathfinding/jump_scan.h"
-#include "pathfinding/pathfinding_exports.h"
-#include "pathfinding/search_records.h"
+#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/jump_branch.h"
+#include "pathfinding/engine/jump_search_dispatch.h"
+#include "pathfinding/engine/jump_scan.h"
+#include "common/path_list.h"
+#include "pathfinding/engine/search_records.h"
 
 namespace {
 
@@ -254,16 +254,19 @@ int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_l
   return best_first<true>(s, start_x, start_y, path_list);
 }
 
-// A search between cells already checked by JPS_Fast: the start lies
-// inside the border, the goal inside the area, and there is an area.
-inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
-                           const DiagonalEvents* events) {
-  const int32_t size = g_area.area_size;
+// A search between cells already checked by the caller: the start lies
+// inside the border, the goal inside the area, and the grid has an area.
+// Returns 1 for a path, 0 for none or when memory ran out, and
+// kStartNotStored or kStartNotQueued when the start record could not be
+// made or queued (the path is emptied in every case but 1).
+inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
+                           PathList* pathList, const DiagonalEvents* events) {
+  const int32_t size = grid.area_size;
   Search s{new_search_table(size),
            nullptr,
-           g_area.wall_rows,
-           g_area.wall_columns,
-           g_area.row_stride,
+           grid.wall_rows,
+           grid.wall_columns,
+           grid.row_stride,
            size,
            goalX,
            goalY,
@@ -275,13 +278,13 @@ inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_
   PathNode* start = Hash_Add(s.table, startX, startY, estimate(s, startX, startY), 0, startX, startY, kOpen,
                              static_cast<int32_t>(Branch::Start), nullptr, 0);
   if (!start) {
-    message_box_show("debug", "l'élement n'a pas pu être ajouté à la Hash_table ");
-    return give_up(s, pathList);
+    give_up(s, pathList);
+    return kStartNotStored;
   }
   NodeHeap grown = s.heap ? Heap_AddElement(s.heap, start) : nullptr;
   if (!grown) {
-    message_box_show("debug", "Un element n'a pas pu etre ajouté au tas");
-    return give_up(s, pathList);
+    give_up(s, pathList);
+    return kStartNotQueued;
   }
   s.heap = grown;
 
