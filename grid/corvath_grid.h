@@ -92,12 +92,16 @@ CORVATH_GRID_API void corvath_grid_free(corvath_grid* grid);
 /* A new grid with the same size and walls into *out. */
 CORVATH_GRID_API corvath_status corvath_grid_copy(const corvath_grid* grid, corvath_grid** out);
 
-/* A new grid from the text of a .map file ("type octile", "height H",
- * "width W", "map", then H lines of W cells; '.', 'G' and 'S' are free,
- * every other cell character is a wall). `length` bytes of `text` are read;
- * no terminating zero is needed. */
+/* A new grid from the text of a .map file: the header lines "type octile",
+ * "height H" and "width W" in any order, "map", then H rows of exactly W
+ * cells; '.', 'G' and 'S' are free, every other cell character is a wall.
+ * LF or CRLF line ends; blank lines after the rows are fine. `length` bytes
+ * of `text` are read; no terminating zero is needed. On CORVATH_BAD_MAP,
+ * when `error` is not null, up to error_size bytes (zero-terminated) of
+ * "line N: what is wrong" are written there. */
 CORVATH_GRID_API corvath_status corvath_grid_load_map_text(const char* text, size_t length,
-                                                           corvath_grid** out);
+                                                           corvath_grid** out, char* error,
+                                                           size_t error_size);
 
 CORVATH_GRID_API corvath_status corvath_grid_size(const corvath_grid* grid, int32_t* width, int32_t* height);
 
@@ -119,8 +123,10 @@ CORVATH_GRID_API corvath_status corvath_grid_fill_rect(corvath_grid* grid, int32
  * cells + y * stride; stride >= width. One rebuild, as above. */
 CORVATH_GRID_API corvath_status corvath_grid_set_cells(corvath_grid* grid, const uint8_t* cells, size_t stride);
 
-/* Sets every cell from .map text of exactly this grid's size. */
-CORVATH_GRID_API corvath_status corvath_grid_set_map_text(corvath_grid* grid, const char* text, size_t length);
+/* Sets every cell from .map text (as for corvath_grid_load_map_text) of
+ * exactly this grid's size; CORVATH_OUT_OF_RANGE for another size. */
+CORVATH_GRID_API corvath_status corvath_grid_set_map_text(corvath_grid* grid, const char* text, size_t length,
+                                                          char* error, size_t error_size);
 
 /* *wall = 1 for a wall, 0 for a free cell. */
 CORVATH_GRID_API corvath_status corvath_grid_is_wall(const corvath_grid* grid, int32_t x, int32_t y,
