@@ -172,7 +172,7 @@ int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int
   const bool goal_is_start = startX == goalX && startY == goalY;
   if (!goal_is_start && wall_at(grid, goalX, goalY)) return 0;
   if (region_labels_apart(grid, startX, startY, goalX, goalY)) return 0;
-  if (!context_ready(grid, context)) return 0;
+  if (!context_ready(grid, context)) return kAstarOutOfMemory;
 
   Search s{grid, context->NodeTable, context->NodeHeap, goalX, goalY};
   if (Heap_Size(s.heap) == 0) {
@@ -201,16 +201,17 @@ int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int
     }
   }
 
-  int32_t result = 0;
+  int32_t result = s.out_of_memory ? kAstarOutOfMemory : 0;
   if (found && !s.out_of_memory) {
     if (copy_path(found, pathList)) {
       result = 1;
       *stats = AstarSearchStats{found->G, expanded};
     } else {
       PathList_Clear(pathList);
+      result = kAstarOutOfMemory;
     }
   }
-  if (!result) {
+  if (result != 1) {
     *stats = AstarSearchStats{-1, expanded};
     if (!wall_at(grid, startX, startY)) region_labels_note_no_path(grid);
   }

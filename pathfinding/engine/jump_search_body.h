@@ -229,38 +229,52 @@ int32_t give_up(const Search& s, PathList* list) {
 // gets a loop of its own, so that the cell-by-cell one stays as tight as
 // it was before the event maps.
 template <bool kLeap>
-int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list) {
+int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list, uint64_t* expanded) {
+  uint64_t taken = 0;
+  int32_t result = 0;
   // Heap_GetMin answers 0 exactly when the heap is empty.
   while (PathNode* n = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
+    ++taken;
     if (n->X == s.goal_x && n->Y == s.goal_y) {
       Heap_Free(s.heap);
       s.heap = nullptr;
-      if (!write_path(n, start_x, start_y, path_list)) return give_up(s, path_list);
-      Hash_Free(s.table);
-      return 1;
+      if (write_path(n, start_x, start_y, path_list)) {
+        Hash_Free(s.table);
+        result = 1;
+      } else {
+        result = give_up(s, path_list) + kSearchOutOfMemory;
+      }
+      break;
     }
-    if (!expand<kLeap>(s, n)) return give_up(s, path_list);
+    if (!expand<kLeap>(s, n)) {
+      result = give_up(s, path_list) + kSearchOutOfMemory;
+      break;
+    }
     n->State = kClosed;
   }
-  return give_up(s, path_list);
+  if (result == 0 && s.heap) give_up(s, path_list);
+  if (expanded) *expanded = taken;
+  return result;
 }
 
 // The leaping loop, on a copy of the search: its expansion is not inlined,
 // and a reference to the caller's record would make the compiler keep that
 // record in memory in the cell-by-cell loop too, reloading its fields after
 // every call into the other libraries.
-[[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y,
-                                             PathList* path_list) {
-  return best_first<true>(s, start_x, start_y, path_list);
+[[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y, PathList* path_list,
+                                             uint64_t* expanded) {
+  return best_first<true>(s, start_x, start_y, path_list, expanded);
 }
 
 // A search between cells already checked by the caller: the start lies
 // inside the border, the goal inside the area, and the grid has an area.
-// Returns 1 for a path, 0 for none or when memory ran out, and
-// kStartNotStored or kStartNotQueued when the start record could not be
-// made or queued (the path is emptied in every case but 1).
+// Returns 1 for a path, 0 for none, kSearchOutOfMemory when memory ran out
+// on the way, and kStartNotStored or kStartNotQueued when the start record
+// could not be made or queued (the path is emptied in every case but 1).
+// `expanded`, when given, receives the number of records taken from the heap.
 inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                           PathList* pathList, const DiagonalEvents* events) {
+                           PathList* pathList, const DiagonalEvents* events, uint64_t* expanded) {
+  if (expanded) *expanded = 0;
   const int32_t size = grid.area_size;
   Search s{new_search_table(size),
            nullptr,
@@ -288,8 +302,8 @@ inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int
   }
   s.heap = grown;
 
-  return s.events ? best_first_leaping(s, startX, startY, pathList)
-                  : best_first<false>(s, startX, startY, pathList);
+  return s.events ? best_first_leaping(s, startX, startY, pathList, expanded)
+                  : best_first<false>(s, startX, startY, pathList, expanded);
 }
 
 }  // namespace
