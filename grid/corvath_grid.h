@@ -60,12 +60,12 @@ CORVATH_GRID_API const char* corvath_version_string(void);
 
 typedef enum corvath_status {
   CORVATH_OK = 0,
-  CORVATH_NO_PATH = 1,            /* the query ran; no path joins start and goal */
-  CORVATH_BAD_ARGUMENT = -1,      /* a null handle or pointer, or an unknown option */
-  CORVATH_OUT_OF_RANGE = -2,      /* a size or a cell outside what the call accepts */
-  CORVATH_NO_MEMORY = -3,         /* memory ran out; the handle is as before the call */
-  CORVATH_BUFFER_TOO_SMALL = -4,  /* the caller's array is too short; the needed size is given */
-  CORVATH_BAD_MAP = -5            /* map text that does not follow the .map format */
+  CORVATH_NO_PATH = 1,           /* the query ran; no path joins start and goal */
+  CORVATH_BAD_ARGUMENT = -1,     /* a null handle or pointer, or an unknown option */
+  CORVATH_OUT_OF_RANGE = -2,     /* a size or a cell outside what the call accepts */
+  CORVATH_NO_MEMORY = -3,        /* memory ran out; the handle is as before the call */
+  CORVATH_BUFFER_TOO_SMALL = -4, /* the caller's array is too short; the needed size is given */
+  CORVATH_BAD_MAP = -5           /* map text that does not follow the .map format */
 } corvath_status;
 
 /* A short fixed English name of a code ("ok", "no path", ...); "unknown
@@ -121,7 +121,8 @@ CORVATH_GRID_API corvath_status corvath_grid_fill_rect(corvath_grid* grid, int32
 
 /* Sets every cell from a byte per cell (nonzero: wall), row y at
  * cells + y * stride; stride >= width. One rebuild, as above. */
-CORVATH_GRID_API corvath_status corvath_grid_set_cells(corvath_grid* grid, const uint8_t* cells, size_t stride);
+CORVATH_GRID_API corvath_status corvath_grid_set_cells(corvath_grid* grid, const uint8_t* cells,
+                                                       size_t stride);
 
 /* Sets every cell from .map text (as for corvath_grid_load_map_text) of
  * exactly this grid's size; CORVATH_OUT_OF_RANGE for another size. */
@@ -133,7 +134,8 @@ CORVATH_GRID_API corvath_status corvath_grid_is_wall(const corvath_grid* grid, i
                                                      int32_t* wall);
 
 /* Writes every cell as a byte (1 wall, 0 free), row y at cells + y * stride. */
-CORVATH_GRID_API corvath_status corvath_grid_get_cells(const corvath_grid* grid, uint8_t* cells, size_t stride);
+CORVATH_GRID_API corvath_status corvath_grid_get_cells(const corvath_grid* grid, uint8_t* cells,
+                                                       size_t stride);
 
 /* --- regions ----------------------------------------------------------- */
 
@@ -209,8 +211,8 @@ CORVATH_GRID_API corvath_status corvath_find_path(corvath_search* search, const 
 /* The latest path's points (waypoints, or every cell for A*), start first,
  * owned by `search`: valid until its next query or free. *count 0 and
  * *points null when there is none. */
-CORVATH_GRID_API corvath_status corvath_path_points(const corvath_search* search, const corvath_point** points,
-                                                    size_t* count);
+CORVATH_GRID_API corvath_status corvath_path_points(const corvath_search* search,
+                                                    const corvath_point** points, size_t* count);
 
 /* Copies the latest path's points into `out` (capacity points). *needed
  * gets the number of points; CORVATH_BUFFER_TOO_SMALL when capacity is
@@ -242,8 +244,8 @@ typedef struct corvath_trace_event {
   corvath_point b;
 } corvath_trace_event;
 
-CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search, const corvath_trace_event** events,
-                                              size_t* count);
+CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search,
+                                              const corvath_trace_event** events, size_t* count);
 
 #ifdef __cplusplus
 }
