@@ -70,6 +70,18 @@ bool known_method(int32_t method) {
          method == CORVATH_METHOD_SHORTEST;
 }
 
+struct TraceSink {
+  corvath_search* search;
+  bool out_of_memory;
+};
+
+// Engine cells to the caller's.
+void record_event(void* context, TraceKind kind, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  auto* sink = static_cast<TraceSink*>(context);
+  const corvath_trace_event event{static_cast<int32_t>(kind), {ax - 1, ay - 1}, {bx - 1, by - 1}};
+  if (!pool_array_push(sink->search->trace, event)) sink->out_of_memory = true;
+}
+
 constexpr uint32_t kKnownFlags = CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE;
 
 }  // namespace
@@ -118,21 +130,24 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
   const int32_t gx = query->goal_x + 1, gy = query->goal_y + 1;
   if (wall_bit(g, g.wall_rows, sx, sy) || wall_bit(g, g.wall_rows, gx, gy)) return CORVATH_NO_PATH;
 
+  TraceSink sink{search, false};
+  const SearchTrace trace{record_event, &sink};
+  const SearchTrace* traced = (query->flags & CORVATH_QUERY_TRACE) ? &trace : nullptr;
   int32_t found = 0;
   switch (query->method) {
     case CORVATH_METHOD_JUMP_POINT:
-      found = jump_search_run(g, sx, sy, gx, gy, &search->list, &search->expanded);
+      found = jump_search_run(g, sx, sy, gx, gy, &search->list, &search->expanded, traced);
       break;
     case CORVATH_METHOD_ASTAR: {
       if (!astar_context_for(search, g)) return CORVATH_NO_MEMORY;
       AstarSearchStats stats;
-      found = astar_search(g, &search->astar, sx, sy, gx, gy, &search->list, &stats);
+      found = astar_search(g, &search->astar, sx, sy, gx, gy, &search->list, &stats, traced);
       search->expanded = static_cast<uint64_t>(stats.expanded);
       break;
     }
     default: return CORVATH_BAD_ARGUMENT;  // the shortest-path search is not built yet
   }
-  if (found < 0) {
+  if (found < 0 || sink.out_of_memory) {
     clear_results(search);
     return CORVATH_NO_MEMORY;
   }

@@ -164,7 +164,7 @@ bool copy_path(const PathNode* goal, PathList* path) {
 }  // namespace
 
 int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int32_t startY, int32_t goalX,
-                     int32_t goalY, PathList* pathList, AstarSearchStats* stats) {
+                     int32_t goalY, PathList* pathList, AstarSearchStats* stats, const SearchTrace* trace) {
   PathList_Clear(pathList);
   *stats = AstarSearchStats{-1, 0};
   // A goal that is a wall or off the map is never entered, so only the start
@@ -189,6 +189,8 @@ int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int
     // Heap_GetMin answers 0 exactly when the heap is empty.
     while (PathNode* current = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
       ++expanded;
+      if (trace)
+        trace->record(trace->context, TraceKind::Expand, current->X, current->Y, current->X, current->Y);
       if (current->X == goalX && current->Y == goalY) {
         found = current;
         break;

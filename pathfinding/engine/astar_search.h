@@ -6,6 +6,7 @@
 
 #include "common/path_list.h"
 #include "heap/heap_exports.h"
+#include "pathfinding/engine/search_trace.h"
 
 struct Grid;
 struct PathContext;
@@ -29,5 +30,7 @@ void reset_context(const Grid& grid, PathContext* context, NodeHeap heap);
 // this grid's size. Clears the list, fills it with every cell of the path
 // and answers 1 when there is one, 0 when there is none, kAstarOutOfMemory
 // when memory ran out. The context is ready for the next search either way.
+// `trace`, when given, receives every record taken from the heap.
 int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int32_t startY, int32_t goalX,
-                     int32_t goalY, PathList* pathList, AstarSearchStats* stats);
+                     int32_t goalY, PathList* pathList, AstarSearchStats* stats,
+                     const SearchTrace* trace = nullptr);
