@@ -53,7 +53,7 @@ corvath_status corvath_same_region(const corvath_grid* grid, int32_t ax, int32_t
   if (!inside_user(grid, ax, ay) || !inside_user(grid, bx, by)) return CORVATH_OUT_OF_RANGE;
   const Grid& g = grid->grid;
   if (wall_bit(g, g.wall_rows, ax + 1, ay + 1) || wall_bit(g, g.wall_rows, bx + 1, by + 1)) return CORVATH_OK;
-  if (!region_labels_current(g, RegionQuery::Fill)) return CORVATH_NO_MEMORY;
+  if (!region_labels_current_retrying(g, RegionQuery::Fill)) return CORVATH_NO_MEMORY;
   *same = region_labels_same(g, ax + 1, ay + 1, bx + 1, by + 1) ? 1 : 0;
   return CORVATH_OK;
 }
