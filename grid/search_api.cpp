@@ -1,5 +1,6 @@
 // Search memories and the queries run with them.
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "grid/grid_handle.h"
@@ -84,6 +85,17 @@ void record_event(void* context, TraceKind kind, int32_t ax, int32_t ay, int32_t
 
 constexpr uint32_t kKnownFlags = CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE;
 
+// An option field of the caller's record as the integer a C caller stored
+// in it: C lets any int into an enum field, and loading a value outside the
+// enum's range through the C++ enum type is undefined.
+template <class Enum>
+int32_t raw_option(const Enum& field) {
+  static_assert(sizeof(Enum) == sizeof(int32_t));
+  int32_t value;
+  std::memcpy(&value, &field, sizeof value);
+  return value;
+}
+
 }  // namespace
 
 extern "C" {
@@ -117,11 +129,11 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
                                  const corvath_query* query) {
   if (!search || !grid || !query) return CORVATH_BAD_ARGUMENT;
   clear_results(search);
-  if (query->struct_size < sizeof(corvath_query) || !known_method(query->method) ||
-      (query->flags & ~kKnownFlags) != 0)
-    return CORVATH_BAD_ARGUMENT;
-  if (query->rule != CORVATH_RULE_PASS_CORNER &&
-      !(query->rule == CORVATH_RULE_NO_CORNER_CUT && query->method == CORVATH_METHOD_SHORTEST))
+  if (query->struct_size < sizeof(corvath_query)) return CORVATH_BAD_ARGUMENT;
+  const int32_t method = raw_option(query->method), rule = raw_option(query->rule);
+  if (!known_method(method) || (query->flags & ~kKnownFlags) != 0) return CORVATH_BAD_ARGUMENT;
+  if (rule != CORVATH_RULE_PASS_CORNER &&
+      !(rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST))
     return CORVATH_BAD_ARGUMENT;
   if (!inside_user(grid, query->start_x, query->start_y) || !inside_user(grid, query->goal_x, query->goal_y))
     return CORVATH_OUT_OF_RANGE;
@@ -134,7 +146,7 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
   const SearchTrace trace{record_event, &sink};
   const SearchTrace* traced = (query->flags & CORVATH_QUERY_TRACE) ? &trace : nullptr;
   int32_t found = 0;
-  switch (query->method) {
+  switch (method) {
     case CORVATH_METHOD_JUMP_POINT:
       found = jump_search_run(g, sx, sy, gx, gy, &search->list, &search->expanded, traced);
       break;

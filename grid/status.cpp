@@ -1,4 +1,6 @@
 // Codes, their names and the version.
+#include <cstring>
+
 #include "grid/corvath_grid.h"
 
 extern "C" {
@@ -8,7 +10,12 @@ int32_t corvath_version_number(void) { return CORVATH_GRID_VERSION_NUMBER; }
 const char* corvath_version_string(void) { return CORVATH_GRID_VERSION_STRING; }
 
 const char* corvath_status_name(corvath_status status) {
-  switch (status) {
+  // As the integer a C caller passed: any int may arrive, and switching on
+  // a value outside the enum's range through its C++ type is undefined.
+  int32_t code;
+  static_assert(sizeof code == sizeof status);
+  std::memcpy(&code, &status, sizeof code);
+  switch (code) {
     case CORVATH_OK: return "ok";
     case CORVATH_NO_PATH: return "no path";
     case CORVATH_BAD_ARGUMENT: return "bad argument";
