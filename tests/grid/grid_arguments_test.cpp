@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "test_support/c_caller.h"
 #include "tests/grid/grid_test_support.h"
 
 namespace {
@@ -304,22 +305,22 @@ const Case kCases[] = {
      true},
     {"unknown method 3", CORVATH_BAD_ARGUMENT,
      [](Fixture& f) {
-       return find_with(f, [](corvath_query& q) { q.method = static_cast<corvath_method>(3); });
+       return find_with(f, [](corvath_query& q) { c_caller_set_options(&q, 3, CORVATH_RULE_PASS_CORNER); });
      },
      true},
     {"unknown method -1", CORVATH_BAD_ARGUMENT,
      [](Fixture& f) {
-       return find_with(f, [](corvath_query& q) { q.method = static_cast<corvath_method>(-1); });
+       return find_with(f, [](corvath_query& q) { c_caller_set_options(&q, -1, CORVATH_RULE_PASS_CORNER); });
      },
      true},
     {"unknown rule 2", CORVATH_BAD_ARGUMENT,
      [](Fixture& f) {
-       return find_with(f, [](corvath_query& q) { q.rule = static_cast<corvath_move_rule>(2); });
+       return find_with(f, [](corvath_query& q) { c_caller_set_options(&q, CORVATH_METHOD_JUMP_POINT, 2); });
      },
      true},
     {"unknown rule -1", CORVATH_BAD_ARGUMENT,
      [](Fixture& f) {
-       return find_with(f, [](corvath_query& q) { q.rule = static_cast<corvath_move_rule>(-1); });
+       return find_with(f, [](corvath_query& q) { c_caller_set_options(&q, CORVATH_METHOD_JUMP_POINT, -1); });
      },
      true},
     {"unknown flag 4", CORVATH_BAD_ARGUMENT,
@@ -516,7 +517,7 @@ TEST(GridApiStatus, EveryCodeHasItsOwnName) {
   EXPECT_STREQ(corvath_status_name(CORVATH_OK), "ok");
   EXPECT_STREQ(corvath_status_name(CORVATH_NO_PATH), "no path");
   for (int32_t unknown : {2, -6, 100, INT_MAX, INT_MIN})
-    EXPECT_STREQ(corvath_status_name(static_cast<corvath_status>(unknown)), "unknown status") << unknown;
+    EXPECT_STREQ(c_caller_status_name(unknown), "unknown status") << unknown;
 }
 
 TEST(GridApiVersion, TheLibraryAnswersTheHeadersVersion) {
