@@ -301,7 +301,9 @@ void time_block(int search, const LoadedMap& m, PathContext* context, const Grid
 }
 
 // Every search on every query, taking turns in blocks of kBlock queries,
-// so that a change in the machine's load falls on all of them alike.
+// so that a change in the machine's load falls on all of them alike; every
+// other block runs them in the opposite order, so that none always runs
+// with the caches the one before it left.
 void time_searches(const LoadedMap& m, const bool* runs, PathContext* context, const GridApi& api,
                    ReferenceSearch& reference, PathList* list, Progress& progress,
                    std::vector<Outcome> (&outcomes)[kSearchCount], std::vector<std::string>& problems) {
@@ -310,7 +312,9 @@ void time_searches(const LoadedMap& m, const bool* runs, PathContext* context, c
   for (int search = 0; search < kSearchCount; ++search) outcomes[search].assign(n, Outcome{});
   for (size_t from = 0; from < n; from += kBlock) {
     const size_t to = std::min(n, from + kBlock);
-    for (int search = 0; search < kSearchCount; ++search) {
+    const bool backwards = (from / kBlock) % 2 == 1;
+    for (int turn = 0; turn < kSearchCount; ++turn) {
+      const int search = backwards ? kSearchCount - 1 - turn : turn;
       if (!runs[search]) continue;
       progress_show(progress, kSearchNames[search], from, n);
       time_block(search, m, context, api, reference, list, from, to, outcomes[search], problems);
