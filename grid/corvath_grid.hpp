@@ -119,9 +119,12 @@ inline bool buffer_holds(size_t size, int32_t width, int32_t height, size_t stri
   if (stride < w) return false;
   return size >= w && (size - w) / stride >= h - 1;
 }
-template <class T>
-std::span<const T> view(corvath_status status, const T* items, size_t count) noexcept {
-  if (status != CORVATH_OK || items == nullptr) return {};
+// A span over what a C getter hands out; empty when it answers a code.
+template <class T, class Handle>
+std::span<const T> view(corvath_status (*getter)(Handle, const T**, size_t*), Handle handle) noexcept {
+  const T* items = nullptr;
+  size_t count = 0;
+  if (getter(handle, &items, &count) != CORVATH_OK || items == nullptr) return {};
   return {items, count};
 }
 }  // namespace detail
@@ -320,11 +323,7 @@ class Search {
   }
 
   /* The latest path's points, start first; valid until the next query. */
-  std::span<const Point> points() const noexcept {
-    const Point* items = nullptr;
-    size_t count = 0;
-    return detail::view(corvath_path_points(get(), &items, &count), items, count);
-  }
+  std::span<const Point> points() const noexcept { return detail::view(corvath_path_points, get()); }
 
   /* The same points, copied. */
   std::vector<Point> path() const {
@@ -333,17 +332,9 @@ class Search {
   }
 
   /* Every cell of the latest path when its query had with_cells. */
-  std::span<const Point> cells() const noexcept {
-    const Point* items = nullptr;
-    size_t count = 0;
-    return detail::view(corvath_path_cells(get(), &items, &count), items, count);
-  }
+  std::span<const Point> cells() const noexcept { return detail::view(corvath_path_cells, get()); }
 
-  std::span<const TraceEvent> trace() const noexcept {
-    const TraceEvent* items = nullptr;
-    size_t count = 0;
-    return detail::view(corvath_trace(get(), &items, &count), items, count);
-  }
+  std::span<const TraceEvent> trace() const noexcept { return detail::view(corvath_trace, get()); }
 
   /* Octile length of the latest path; 0 without one. */
   double length() const noexcept {
