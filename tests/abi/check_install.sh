@@ -2,7 +2,7 @@
 # Usage: check_install.sh CMAKE BUILD_DIR CONSUMER_SRC WORK_DIR CC CXX
 # Installs the toolkit from BUILD_DIR into a fresh prefix, builds and runs
 # small programs against it through find_package(corvath) and through
-# pkg-config (the spec's exports from C; the grid API from C and from C++),
+# pkg-config (the eleven area exports from C; the grid API from C and from C++),
 # and runs the installed tools. Nothing runs with a loader path: what is
 # installed must find its libraries by itself.
 set -eu
@@ -22,7 +22,7 @@ run_consumer() {
   echo "$out"
   grep -q "$expect" <<<"$out" || fail "$(basename "$program") did not report '$expect'"
 }
-spec_expect='path found'
+area_expect='path found'
 grid_c_expect='grid consumer (c [0-9.]*): ok with [0-9]* points, then no path'
 grid_cpp_expect='grid consumer (c++): ok with [0-9]* points, then no path on a copy'
 
@@ -30,7 +30,7 @@ grid_cpp_expect='grid consumer (c++): ok with [0-9]* points, then no path on a c
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$work/configure.log"
 "$cmake" --build "$work/consumer" >"$work/build.log"
-run_consumer "$work/consumer/consumer" "$spec_expect"
+run_consumer "$work/consumer/consumer" "$area_expect"
 run_consumer "$work/consumer/grid_consumer" "$grid_c_expect"
 run_consumer "$work/consumer/grid_consumer_cpp" "$grid_cpp_expect"
 
@@ -42,7 +42,7 @@ if command -v pkg-config >/dev/null; then
   rpath=$(pkg-config --variable=libdir corvath)
   # shellcheck disable=SC2086
   "$cc" -std=c11 -Wall -Werror $flags "$src/main.c" $pc_flags "-Wl,-rpath,$rpath" -o "$work/consumer_pc"
-  run_consumer "$work/consumer_pc" "$spec_expect"
+  run_consumer "$work/consumer_pc" "$area_expect"
 
   [ "$(pkg-config --modversion corvath_grid)" = "$(pkg-config --modversion corvath)" ] ||
     fail "corvath_grid.pc and corvath.pc give different versions"
