@@ -22,7 +22,7 @@ step() {
 
 step "format check"
 if command -v clang-format >/dev/null; then
-  mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
+  mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h' '*.hpp')
   clang-format --dry-run --Werror "${sources[@]}"
 fi
 
