@@ -7,8 +7,8 @@
   const SEARCHES = [
     {id: "jps", name: "JPS", method: 0, rule: 0},
     {id: "astar", name: "A*", method: 1, rule: 0},
-    {id: "shortest", name: "Shortest (corner rule)", method: 2, rule: 0},
-    {id: "shortest-nocut", name: "Shortest (no corner cutting)", method: 2, rule: 1},
+    {id: "shortest", name: "Shortest (corner rule)", short: "Shortest", method: 2, rule: 0},
+    {id: "shortest-nocut", name: "Shortest (no corner cutting)", short: "Shortest, no cut", method: 2, rule: 1},
   ];
   const STATUS = {OK: 0, NO_PATH: 1, BAD_ARGUMENT: -1, OUT_OF_RANGE: -2, NO_MEMORY: -3, BAD_MAP: -5};
   const QUERY_CELLS = 1, QUERY_TRACE = 2;
