@@ -18,7 +18,7 @@
     mapName: "", builtin: null, start: null, goal: null,
     search: "jps", offered: new Set(), showTrace: true,
     result: null, drag: null, spaceHeld: false,
-    frame: 0, needRun: false, idleTimer: 0,
+    frame: 0, needRun: false, idleTimer: 0, generation: 0, lastRunAt: 0, lastRunMs: 0,
   };
   let view = null;
 
@@ -181,19 +181,27 @@
   // and the comparison once the changes pause.
   function changed() {
     state.needRun = true;
+    ++state.generation;
     schedule();
     clearTimeout(state.idleTimer);
-    state.idleTimer = setTimeout(guarded(measure), 250);
+    state.idleTimer = setTimeout(guarded(() => measure(state.generation)), 250);
     $("r-time").textContent = "…";
   }
 
   const schedule = () => state.frame || (state.frame = requestAnimationFrame(guarded(frame)));
 
+  // While a drag goes on, a slow search reruns at most a fifth of the time,
+  // so that the drag's own events keep flowing; at its end it runs at once.
   function frame() {
     state.frame = 0;
-    if (state.needRun) {
+    const now = performance.now();
+    if (state.needRun && state.drag && now - state.lastRunAt < 4 * state.lastRunMs) {
+      schedule();
+    } else if (state.needRun) {
       state.needRun = false;
       runChosen();
+      state.lastRunAt = performance.now();
+      state.lastRunMs = state.lastRunAt - now;
     }
     V.draw(view, {path: state.result && state.result.points, start: state.start, goal: state.goal,
                   showTrace: state.showTrace});
@@ -217,23 +225,35 @@
     writeHash();
   }
 
-  // Timings of the chosen search and the compare table.
-  function measure() {
-    if (!state.grid || state.drag) return;
+  // Timings of the chosen search, then the compare table one search at a
+  // time, so that input in between is served; a change stops the round.
+  function measure(generation) {
+    if (!state.grid || generation !== state.generation) return;
+    if (state.drag) return void (state.idleTimer = setTimeout(guarded(() => measure(generation)), 250));
     const e = state.engine;
     $("r-time").textContent = fmtTime(e.time(state.grid, searchDef(state.search), state.start, state.goal, 25));
-    const rows = SEARCHES.map((def) => {
-      if (!state.offered.has(def.id)) return `<tr><td>${def.short || def.name}</td><td colspan="4">not in this build</td></tr>`;
-      const r = e.find(state.grid, def, state.start, state.goal);
-      const chosen = def.id === state.search ? ' class="chosen"' : "";
-      if (r.status !== STATUS.OK) {
-        return `<tr${chosen}><td>${def.short || def.name}</td><td colspan="2">no path</td><td></td><td>${r.expanded}</td></tr>`;
-      }
-      const us = e.time(state.grid, def, state.start, state.goal, 10);
-      return `<tr${chosen}><td>${def.short || def.name}</td><td>${fmt(r.length, 3)}</td><td>${r.points.length}</td>` +
-             `<td>${fmt(us, us < 100 ? 1 : 0)}</td><td>${r.expanded}</td></tr>`;
-    });
-    $("compare").tBodies[0].innerHTML = rows.join("");
+    const rows = [];
+    const next = (i) => {
+      if (generation !== state.generation) return;
+      if (i === SEARCHES.length) return void ($("compare").tBodies[0].innerHTML = rows.join(""));
+      rows.push(compareRow(SEARCHES[i]));
+      setTimeout(guarded(() => next(i + 1)), 0);
+    };
+    next(0);
+  }
+
+  function compareRow(def) {
+    const e = state.engine;
+    const name = def.short || def.name;
+    if (!state.offered.has(def.id)) return `<tr><td>${name}</td><td colspan="4">not in this build</td></tr>`;
+    const r = e.find(state.grid, def, state.start, state.goal);
+    const chosen = def.id === state.search ? ' class="chosen"' : "";
+    if (r.status !== STATUS.OK) {
+      return `<tr${chosen}><td>${name}</td><td colspan="2">no path</td><td></td><td>${r.expanded}</td></tr>`;
+    }
+    const us = e.time(state.grid, def, state.start, state.goal, 10);
+    return `<tr${chosen}><td>${name}</td><td>${fmt(r.length, 3)}</td><td>${r.points.length}</td>` +
+           `<td>${fmt(us, us < 100 ? 1 : 0)}</td><td>${r.expanded}</td></tr>`;
   }
 
   function chooseSearch(id) {
@@ -451,6 +471,7 @@
     window.playground = {
       ready: true,
       cellToClient: (x, y) => V.cellToClient(view, x, y),
+      path: () => (state.result ? state.result.points : []),
       summary: () => ({
         map: state.mapName, width: state.width, height: state.height, walls: state.walls,
         start: state.start, goal: state.goal, search: state.search,

@@ -117,7 +117,8 @@
       }
       const perRun = [(took * 1000) / repeats];
       const began = Date.now();
-      while (perRun.length < 15 && (perRun.length < 3 || Date.now() - began < budgetMs)) {
+      for (let spent = 0; perRun.length < 15 && spent < 3 * budgetMs && (perRun.length < 3 || spent < budgetMs);
+           spent = Date.now() - began) {
         perRun.push((run(repeats) * 1000) / repeats);
       }
       perRun.sort((a, b) => a - b);
