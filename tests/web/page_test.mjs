@@ -111,9 +111,9 @@ try {
         "a .map file given to the file input loads", JSON.stringify(loaded));
 
   const bad = [
-    ["not-a-map.map", "hello\nworld\n", /not a \.map file/],
-    ["short-rows.map", "type octile\nheight 3\nwidth 5\nmap\n.....\n..\n", /could not be loaded/],
-    ["huge.map", "type octile\nheight 100000\nwidth 100000\nmap\n", /at most 4096/],
+    ["not-a-map.map", "hello\nworld\n", /not a \.map file.*line 1/],
+    ["short-rows.map", "type octile\nheight 3\nwidth 5\nmap\n.....\n..\n", /not a \.map file.*line 6/],
+    ["huge.map", "type octile\nheight 100000\nwidth 100000\nmap\n", /100000 × 100000 cells.*at most 4096/],
   ];
   for (const [name, text, expected] of bad) {
     writeFileSync(join(work, name), text);

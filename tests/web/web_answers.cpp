@@ -95,7 +95,8 @@ bool Offered(corvath_search* search, const Search& s) {
   return ok;
 }
 
-void PrintAnswer(const Map& map, const corvath_query& q, corvath_status status, const corvath_search* search) {
+void PrintAnswer(const Map& map, const corvath_query& q, corvath_status status,
+                 const corvath_search* search) {
   std::printf("%s %d %d %d %d %d %d | %d", map.name.c_str(), q.method, q.rule, q.start_x, q.start_y, q.goal_x,
               q.goal_y, status);
   const corvath_point* points = nullptr;

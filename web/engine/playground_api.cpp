@@ -50,15 +50,21 @@ EMSCRIPTEN_KEEPALIVE corvath_grid* pg_grid_create(int32_t width, int32_t height)
   return grid;
 }
 
+// What was wrong with the latest map text that failed ("line N: ...").
+char map_error[256];
+
 EMSCRIPTEN_KEEPALIVE corvath_grid* pg_grid_load_map(const char* text, int32_t length) {
   corvath_grid* grid = nullptr;
+  map_error[0] = '\0';
   if (length < 0) {
     Keep(CORVATH_BAD_ARGUMENT);
     return nullptr;
   }
-  Keep(corvath_grid_load_map_text(text, static_cast<size_t>(length), &grid));
+  Keep(corvath_grid_load_map_text(text, static_cast<size_t>(length), &grid, map_error, sizeof map_error));
   return grid;
 }
+
+EMSCRIPTEN_KEEPALIVE const char* pg_map_error(void) { return map_error; }
 
 // A built-in map by name; null with CORVATH_BAD_ARGUMENT for an unknown name.
 EMSCRIPTEN_KEEPALIVE corvath_grid* pg_grid_builtin(const char* name) {
@@ -178,6 +184,8 @@ EMSCRIPTEN_KEEPALIVE int32_t pg_trace_count(const corvath_search* search) {
 }
 
 // Bytes for the page to write into (map text) and read from (cells).
-EMSCRIPTEN_KEEPALIVE void* pg_alloc(int32_t bytes) { return bytes > 0 ? malloc(static_cast<size_t>(bytes)) : nullptr; }
+EMSCRIPTEN_KEEPALIVE void* pg_alloc(int32_t bytes) {
+  return bytes > 0 ? malloc(static_cast<size_t>(bytes)) : nullptr;
+}
 EMSCRIPTEN_KEEPALIVE void pg_free(void* p) { free(p); }
 }

@@ -107,21 +107,13 @@
     adoptGrid(made, "empty", null);
   }
 
-  // What is wrong with the text of a .map file, in words; null when the
-  // header is sound (the engine then checks every row).
-  function mapProblem(text) {
-    const lines = text.split("\n", 5).map((l) => l.replace(/\r$/, ""));
-    if (lines[0] !== "type octile") return 'the first line is not "type octile"';
-    const number = (line, key) => {
-      const m = new RegExp(`^${key} (\\d{1,9})$`).exec(line || "");
-      return m ? Number(m[1]) : NaN;
-    };
-    const height = number(lines[1], "height"), width = number(lines[2], "width");
-    if (!(height >= 1)) return 'the second line is not "height H" with H at least 1';
-    if (!(width >= 1)) return 'the third line is not "width W" with W at least 1';
-    if (lines[3] !== "map") return 'the fourth line is not "map"';
-    if (width > MAX_SIDE || height > MAX_SIDE) return `it is ${width} × ${height}; the playground takes at most ${MAX_SIDE} on a side`;
-    return null;
+  // The size a .map header gives, when it is larger than the page takes
+  // (the engine checks the rest, and says what is wrong and where).
+  function tooLarge(text) {
+    const header = text.slice(0, 256);
+    const side = (key) => Number((new RegExp(`^${key}\\s+(\\d{1,12})\\s*$`, "m").exec(header) || [])[1] || 0);
+    const width = side("width"), height = side("height");
+    return width > MAX_SIDE || height > MAX_SIDE ? `${width} × ${height}` : null;
   }
 
   async function loadFile(file) {
@@ -130,13 +122,13 @@
       return showMessage(`${file.name} is ${(file.size / 1048576).toFixed(1)} MiB: larger than any .map of at most ${MAX_SIDE} × ${MAX_SIDE} cells.`);
     }
     const text = await file.text();
-    const problem = mapProblem(text);
-    if (problem) return showMessage(`${file.name} is not a .map file the playground can open: ${problem}.`);
+    const size = tooLarge(text);
+    if (size) return showMessage(`${file.name} is ${size} cells: the playground takes at most ${MAX_SIDE} on a side.`);
     const made = state.engine.loadMapText(text);
     if (!made.grid) {
-      const why = made.status === STATUS.BAD_MAP ? "its rows do not match its height and width"
+      const why = made.status === STATUS.BAD_MAP ? made.error || "it does not follow the .map format"
                                                  : state.engine.statusName(made.status);
-      return showMessage(`${file.name} could not be loaded: ${why}.`);
+      return showMessage(`${file.name} is not a .map file the playground can open: ${why}.`);
     }
     clearMessage();
     adoptGrid(made, file.name, null);

@@ -43,7 +43,9 @@
 
     function loadMapText(text) {
       const bytes = typeof text === "string" ? new TextEncoder().encode(text) : text;
-      return withBytes(bytes, (p) => gridResult(M._pg_grid_load_map(p, bytes.length)));
+      const made = withBytes(bytes, (p) => gridResult(M._pg_grid_load_map(p, bytes.length)));
+      if (!made.grid) made.error = M.UTF8ToString(M._pg_map_error());
+      return made;
     }
 
     const create = (width, height) => gridResult(M._pg_grid_create(width, height));
