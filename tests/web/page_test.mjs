@@ -123,6 +123,14 @@ try {
     check(expected.test(m) && (await summary()).map === "gap.map", `${name} gives a message and keeps the map`, m);
   }
 
+  // An empty grid: of a chosen size, and a message for one too large.
+  await page.evaluate('document.getElementById("empty-width").value = "70"; document.getElementById("empty-height").value = "20"; document.getElementById("empty-grid").click()');
+  await page.waitFor('playground.summary().map === "empty"');
+  const empty = await summary();
+  check(empty.width === 70 && empty.height === 20 && empty.walls === 0 && empty.status === 0, "an empty grid of a chosen size", JSON.stringify(empty));
+  await page.evaluate('document.getElementById("empty-width").value = "100000"; document.getElementById("empty-grid").click()');
+  check(/1 to 4096/.test(await message()) && (await summary()).width === 70, "an empty grid too large gives a message", await message());
+
   // A burst of edits on a large maze: the page still answers at once.
   await page.evaluate('location.hash = "#map=maze-1024&search=astar"');
   await page.waitFor('playground.summary().map === "maze-1024"', 20000);

@@ -113,7 +113,8 @@
         M._pg_time_find(search, grid, def.method, def.rule, start[0], start[1], goal[0], goal[1], n);
       let repeats = 1, took = run(1);
       if (took < 0) return NaN;
-      while (took < 0.5 && repeats < 1 << 20) {
+      // A browser's clock may tick in steps of 0.1 ms: batches of 3 ms or more.
+      while (took < 3 && repeats < 1 << 20) {
         repeats *= 4;
         took = run(repeats);
       }

@@ -16,7 +16,7 @@
       canvas, ctx: canvas.getContext("2d"), dpr: 1,
       width: 0, height: 0, scale: 1, ox: 0, oy: 0,
       walls: document.createElement("canvas"), overlay: document.createElement("canvas"),
-      overlayData: null, hasOverlay: false,
+      overlayData: null, hasOverlay: false, expand: null,
     };
     resize(view);
     return view;
@@ -92,6 +92,7 @@
     }
     view.overlay.getContext("2d").putImageData(data, 0, 0);
     view.hasOverlay = !!trace;
+    view.expand = trace ? trace.expand : null;
   }
 
   // Whole device pixels per cell from 1 up; any fraction below.
@@ -153,7 +154,17 @@
     ctx.imageSmoothingEnabled = false;
     const w = view.width * scale, h = view.height * scale;
     ctx.drawImage(view.walls, ox, oy, w, h);
-    if (scene.showTrace && view.hasOverlay) ctx.drawImage(view.overlay, ox, oy, w, h);
+    if (scene.showTrace && view.hasOverlay) {
+      ctx.drawImage(view.overlay, ox, oy, w, h);
+      // A few expanded cells stay visible when cells are smaller than a dot.
+      const dot = 3 * view.dpr, e = view.expand;
+      if (e && scale < dot && e.length <= 40000) {
+        ctx.fillStyle = "rgb(230,120,40)";
+        for (let i = 0; i + 1 < e.length; i += 2) {
+          ctx.fillRect(ox + (e[i] + 0.5) * scale - dot / 2, oy + (e[i + 1] + 0.5) * scale - dot / 2, dot, dot);
+        }
+      }
+    }
     if (scale >= 10) drawGridLines(view);
     const centre = (p) => [ox + (p[0] + 0.5) * scale, oy + (p[1] + 0.5) * scale];
     if (scene.path && scene.path.length > 1) {
