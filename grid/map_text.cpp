@@ -1,5 +1,7 @@
 #include "grid/map_text.h"
 
+#include "grid/quoted_text.h"
+
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -41,16 +43,9 @@ int split(std::string_view line, std::string_view words[2]) {
   }
 }
 
-// Printable ASCII of a word for a message, at most 24 bytes.
-std::string shown(std::string_view word) {
-  std::string out;
-  for (char c : word.substr(0, 24)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
-  if (word.size() > 24) out += "...";
-  return out;
-}
-
 bool fail(char* error, size_t error_size, int32_t line, const std::string& what) {
-  if (error && error_size > 0) std::snprintf(error, error_size, "line %d: %s", line, what.c_str());
+  if (error && error_size > 0)
+    std::snprintf(error, error_size, "line %d: %s", static_cast<int>(line), what.c_str());
   return false;
 }
 
@@ -58,39 +53,40 @@ bool fail(char* error, size_t error_size, int32_t line, const std::string& what)
 
 bool map_text_check(std::string_view text, int32_t max_side, MapLayout* layout, char* error,
                     size_t error_size) {
-  if (text.empty()) return fail(error, error_size, 1, "empty map text");
+  if (text.empty()) return fail(error, error_size, 1, "empty map file");
   Lines lines{text};
   std::string_view line;
   int32_t width = -1, height = -1;
   bool typed = false;
   while (true) {
     if (!next_line(lines, line))
-      return fail(error, error_size, lines.number, "no \"map\" line before the rows");
+      return fail(error, error_size, lines.number, "missing \"map\" line before the rows");
     std::string_view words[2];
     const int count = split(line, words);
     if (count == 0) continue;
     if (count == 1 && words[0] == "map") break;
     if (count != 2)
-      return fail(error, error_size, lines.number, "expected a header line such as \"width 512\"");
+      return fail(error, error_size, lines.number,
+                  "expected a header line such as \"width 512\", got " + quoted_text(line));
     if (words[0] == "type") {
       if (words[1] != "octile")
-        return fail(error, error_size, lines.number, "unsupported map type \"" + shown(words[1]) + "\"");
+        return fail(error, error_size, lines.number, "unsupported map type " + quoted_text(words[1]));
       typed = true;
     } else if (words[0] == "width" || words[0] == "height") {
       int32_t value = 0;
       const auto [end, ec] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), value);
       if (ec != std::errc() || end != words[1].data() + words[1].size() || value < 1 || value > max_side)
         return fail(error, error_size, lines.number,
-                    "bad " + std::string(words[0]) + " \"" + shown(words[1]) + "\" (1 to " +
+                    "bad " + std::string(words[0]) + " " + quoted_text(words[1]) + " (1 to " +
                         std::to_string(max_side) + ")");
       (words[0] == "width" ? width : height) = value;
     } else {
-      return fail(error, error_size, lines.number, "unknown header field \"" + shown(words[0]) + "\"");
+      return fail(error, error_size, lines.number, "unknown header field " + quoted_text(words[0]));
     }
   }
-  if (!typed) return fail(error, error_size, lines.number, "no \"type octile\" line");
-  if (width < 0) return fail(error, error_size, lines.number, "no \"width\" line");
-  if (height < 0) return fail(error, error_size, lines.number, "no \"height\" line");
+  if (!typed) return fail(error, error_size, lines.number, "missing \"type octile\" line");
+  if (width < 0) return fail(error, error_size, lines.number, "missing \"width\" line");
+  if (height < 0) return fail(error, error_size, lines.number, "missing \"height\" line");
   layout->width = width;
   layout->height = height;
   layout->first_row = lines.pos;
@@ -104,6 +100,7 @@ bool map_text_check(std::string_view text, int32_t max_side, MapLayout* layout, 
                       std::to_string(width));
   }
   while (next_line(lines, line))
-    if (!blank(line)) return fail(error, error_size, lines.number, "text after the last map row");
+    if (!blank(line))
+      return fail(error, error_size, lines.number, "text after the last map row: " + quoted_text(line));
   return true;
 }
