@@ -73,14 +73,14 @@ INSTANTIATE_TEST_SUITE_P(GridApi, GoodMaps, ::testing::ValuesIn(kGoodMaps),
 struct BadMap {
   const char* name;
   std::string text;
-  const char* message;
+  std::string message;
 };
 
 const std::string kHead = "type octile\nheight 2\nwidth 3\nmap\n";
 
 const BadMap kBadMaps[] = {
-    {"empty", "", "line 1: empty map text"},
-    {"no map line", "type octile\nheight 2\nwidth 3\n", "line 3: no \"map\" line before the rows"},
+    {"empty", "", "line 1: empty map file"},
+    {"no map line", "type octile\nheight 2\nwidth 3\n", "line 3: missing \"map\" line before the rows"},
     {"other type", "type hex\nheight 2\nwidth 3\nmap\n...\n...\n", "line 1: unsupported map type \"hex\""},
     {"height 0", "type octile\nheight 0\nwidth 3\nmap\n", "line 2: bad height \"0\" (1 to 16384)"},
     {"width 16385", "type octile\nheight 2\nwidth 16385\nmap\n", "line 3: bad width \"16385\" (1 to 16384)"},
@@ -88,26 +88,27 @@ const BadMap kBadMaps[] = {
     {"width with a unit", "type octile\nwidth 12px\n", "line 2: bad width \"12px\" (1 to 16384)"},
     {"width beyond int", "type octile\nwidth 99999999999\n",
      "line 2: bad width \"99999999999\" (1 to 16384)"},
-    {"width without value", "type octile\nwidth\n", "line 2: expected a header line such as \"width 512\""},
+    {"width without value", "type octile\nwidth\n",
+     "line 2: expected a header line such as \"width 512\", got \"width\""},
     {"width with two values", "type octile\nwidth 3 4\n",
-     "line 2: expected a header line such as \"width 512\""},
+     "line 2: expected a header line such as \"width 512\", got \"width 3 4\""},
     {"unknown field", "type octile\ncolour red\n", "line 2: unknown header field \"colour\""},
-    {"no type", "height 2\nwidth 3\nmap\n...\n...\n", "line 3: no \"type octile\" line"},
-    {"no width", "type octile\nheight 2\nmap\n...\n...\n", "line 3: no \"width\" line"},
-    {"no height", "type octile\nwidth 3\nmap\n...\n...\n", "line 3: no \"height\" line"},
+    {"no type", "height 2\nwidth 3\nmap\n...\n...\n", "line 3: missing \"type octile\" line"},
+    {"no width", "type octile\nheight 2\nmap\n...\n...\n", "line 3: missing \"width\" line"},
+    {"no height", "type octile\nwidth 3\nmap\n...\n...\n", "line 3: missing \"height\" line"},
     {"short row", kHead + "...\n..\n", "line 6: row 1 has 2 cells, expected 3"},
     {"long row", kHead + "....\n...\n", "line 5: row 0 has 4 cells, expected 3"},
     {"crlf short row", "type octile\r\nheight 2\r\nwidth 3\r\nmap\r\n...\r\n..\r\n",
      "line 6: row 1 has 2 cells, expected 3"},
     {"missing row", kHead + "...\n", "line 5: the map ends after 1 of 2 rows"},
     {"no rows", kHead, "line 4: the map ends after 0 of 2 rows"},
-    {"text after the rows", kHead + "...\n...\n\n@@@\n", "line 8: text after the last map row"},
+    {"text after the rows", kHead + "...\n...\n\n@@@\n", "line 8: text after the last map row: \"@@@\""},
     {"a blank line among the rows", kHead + "...\n\n...\n", "line 6: row 1 has 0 cells, expected 3"},
-    {"unprintable word", std::string("type oct\x01ile\n"), "line 1: unsupported map type \"oct?ile\""},
-    {"long word", "type " + std::string(40, 'q') + "\n",
-     "line 1: unsupported map type \"qqqqqqqqqqqqqqqqqqqqqqqq...\""},
+    {"unprintable word", std::string("type oct\x01ile\n"), "line 1: unsupported map type \"oct\\x01ile\""},
+    {"long word", "type " + std::string(41, 'q') + "\n",
+     "line 1: unsupported map type \"" + std::string(40, 'q') + "...\""},
     {"nul in the header", std::string("type octile\0\nheight 2\n", 22),
-     "line 1: unsupported map type \"octile?\""},
+     "line 1: unsupported map type \"octile\\x00\""},
 };
 
 class BadMaps : public ::testing::TestWithParam<BadMap> {};
@@ -120,7 +121,7 @@ TEST_P(BadMaps, AreRefusedWithTheLineAndLeaveTheGridAsItWas) {
   ASSERT_EQ(corvath_grid_load_map_text(m.text.data(), m.text.size(), &out, error, sizeof error),
             CORVATH_BAD_MAP);
   EXPECT_EQ(out, nullptr);
-  EXPECT_STREQ(error, m.message);
+  EXPECT_STREQ(error, m.message.c_str());
 
   // A 3 x 2 grid with walls: set_map_text refuses the text before any cell.
   std::mt19937 rng(7);
@@ -130,7 +131,7 @@ TEST_P(BadMaps, AreRefusedWithTheLineAndLeaveTheGridAsItWas) {
   std::memset(error, 'x', sizeof error);
   ASSERT_EQ(corvath_grid_set_map_text(grid.get(), m.text.data(), m.text.size(), error, sizeof error),
             CORVATH_BAD_MAP);
-  EXPECT_STREQ(error, m.message);
+  EXPECT_STREQ(error, m.message.c_str());
   EXPECT_EQ(gridtest::read_cells(grid.get()), before);
   EXPECT_EQ(gridtest::edit_count(grid.get()), edits);
 }
