@@ -4,6 +4,7 @@
 // search's latest path, the caller's out-pointers set to null).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -426,6 +427,8 @@ const Case kCases[] = {
        return corvath_trace(f.search.get(), nullptr, &n);
      }},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class BadArguments : public ::testing::TestWithParam<Case> {};
 

@@ -3,6 +3,7 @@
 // rectangles, whole buffers with a stride, copies, and the edit counter.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/grid/grid_test_support.h"
@@ -18,6 +19,8 @@ struct Shape {
 
 const Shape kShapes[] = {{1, 1}, {1, 37}, {37, 1},  {2, 2},    {7, 9},     {9, 7},    {6, 6},
                          {8, 8}, {14, 3}, {3, 130}, {64, 200}, {512, 512}, {4096, 1}, {1, 4096}};
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << " x " << s.height; }
 
 class Shapes : public ::testing::TestWithParam<Shape> {};
 

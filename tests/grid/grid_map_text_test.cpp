@@ -4,6 +4,7 @@
 // meant for as it was.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cstring>
 #include <string>
 
@@ -43,6 +44,8 @@ const GoodMap kGoodMaps[] = {
      {".", "#"}},
     {"1 x 1", "type octile\nheight 1\nwidth 1\nmap\n.\n", {"."}},
 };
+
+void PrintTo(const GoodMap& m, std::ostream* os) { *os << m.name; }
 
 class GoodMaps : public ::testing::TestWithParam<GoodMap> {};
 
@@ -110,6 +113,8 @@ const BadMap kBadMaps[] = {
     {"nul in the header", std::string("type octile\0\nheight 2\n", 22),
      "line 1: unsupported map type \"octile\\x00\""},
 };
+
+void PrintTo(const BadMap& m, std::ostream* os) { *os << m.name; }
 
 class BadMaps : public ::testing::TestWithParam<BadMap> {};
 

@@ -12,6 +12,7 @@
 // exactly when a breadth-first search finds none.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -157,6 +158,10 @@ bool compare(Pair& pair, corvath_search* search, corvath_method method, testsupp
 testsupport::Cell random_free_area_cell(const Pair& pair, std::mt19937& rng) {
   const corvath_point p = gridtest::random_free(pair.cells, rng);
   return {p.x + pair.shift(), p.y + pair.shift()};
+}
+
+void PrintTo(const Param& p, std::ostream* os) {
+  *os << p.layout.name << (p.mapping == Mapping::Inner ? " inner" : " walled");
 }
 
 class SameAsExports : public ::testing::TestWithParam<Param> {};

@@ -5,6 +5,7 @@
 // rebuilt and queried out of date.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 
 #include "tests/grid/grid_test_support.h"
@@ -79,6 +80,8 @@ void check_regions(const corvath_grid* grid, corvath_search* search, const Cells
     EXPECT_EQ(without_mask, want);
   }
 }
+
+void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
 
 class Regions : public ::testing::TestWithParam<Setting> {};
 

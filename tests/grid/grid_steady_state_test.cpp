@@ -14,6 +14,7 @@
 // served from the room the block kept, with no system allocation.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <atomic>
 #include <cstddef>
 
@@ -54,6 +55,22 @@ extern "C" void* realloc(void* block, size_t bytes) {
 #endif
 
 namespace {
+
+// Whether this program's malloc is the one called: not under memcheck,
+// which puts its own in front of it.
+bool system_allocations_counted() {
+#if SYSTEM_ALLOCATIONS_COUNTED
+  static const bool counted = [] {
+    void* (*volatile allocate)(size_t) = malloc;
+    const uint64_t before = g_system_allocations.load();
+    free(allocate(16));
+    return g_system_allocations.load() > before;
+  }();
+  return counted;
+#else
+  return false;
+#endif
+}
 
 uint64_t system_allocations() {
 #if SYSTEM_ALLOCATIONS_COUNTED
@@ -129,6 +146,8 @@ std::string unexpected(const std::string& requests, Remains remains) {
   return out;
 }
 
+void PrintTo(const Workload& w, std::ostream* os) { *os << w.name; }
+
 class SteadyState : public ::testing::TestWithParam<Workload> {};
 
 TEST_P(SteadyState, AfterWarmUpOnlyWhatIsKnownIsAskedFor) {
@@ -176,10 +195,10 @@ TEST_P(SteadyState, AfterWarmUpOnlyWhatIsKnownIsAskedFor) {
               requests.empty() ? "no pool requests, " : requests.c_str(),
               static_cast<unsigned long long>(system));
   EXPECT_EQ(unexpected(requests, w.remains), "") << w.name;
-  if (SYSTEM_ALLOCATIONS_COUNTED && w.remains != Remains::OpenListPerQuery) {
+  if (system_allocations_counted() && w.remains != Remains::OpenListPerQuery) {
     EXPECT_EQ(system, 0u) << w.name;
   }
-  if (SYSTEM_ALLOCATIONS_COUNTED && w.remains == Remains::OpenListPerQuery) {
+  if (system_allocations_counted() && w.remains == Remains::OpenListPerQuery) {
     // At least one per query: if this ever reads 0, the open list is kept
     // and the workload belongs with the others.
     EXPECT_GE(system, pairs.size()) << w.name;
