@@ -15,6 +15,7 @@
 
 #include "grid/corvath_grid.h"
 #include "web/engine/builtin_maps.h"
+#include "tools/maze_gen/split_mix.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ const Search kSearches[] = {{CORVATH_METHOD_JUMP_POINT, CORVATH_RULE_PASS_CORNER
                             {CORVATH_METHOD_ASTAR, CORVATH_RULE_PASS_CORNER},
                             {CORVATH_METHOD_SHORTEST, CORVATH_RULE_PASS_CORNER},
                             {CORVATH_METHOD_SHORTEST, CORVATH_RULE_NO_CORNER_CUT}};
-
-struct Random {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-};
 
 struct Map {
   std::string name;
@@ -60,7 +51,7 @@ bool MakeMap(const char* name, Map* map) {
 // Start and goal on free cells, the same ones on every platform; one query
 // in eight with a wall goal, so that "no path" is compared too.
 std::vector<corvath_query> PickQueries(const Map& map) {
-  Random random{0xC0FFEEull ^ map.side};
+  SplitMix64 random{0xC0FFEEull ^ map.side};
   std::vector<corvath_query> out;
   const bool has_walls = std::count(map.cells.begin(), map.cells.end(), 1) > 0;
   auto pick = [&](bool free) {

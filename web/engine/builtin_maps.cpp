@@ -4,20 +4,9 @@
 #include <cstdlib>
 
 #include "tools/maze_gen/maze_generate.h"
+#include "tools/maze_gen/split_mix.h"
 
 namespace {
-
-// splitmix64, so that the sequence is the same on every platform.
-struct Random {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int32_t Below(int32_t n) { return static_cast<int32_t>(Next() % static_cast<uint64_t>(n)); }
-};
 
 std::vector<uint8_t> Maze(int32_t side) {
   MazeParams params;  // the demo's maze at 1024
@@ -43,16 +32,17 @@ std::vector<uint8_t> Rooms(int32_t side) {
       at(j, i) = 1;
     }
   }
-  Random random{0x5EED0002u};
+  SplitMix64 random{0x5EED0002u};
   // Doors in each wall segment between two neighbouring rooms.
   for (int32_t line = pitch - 1; line < side; line += pitch) {
     for (int32_t begin = 0; begin < side; begin += pitch) {
       int32_t length = std::min(room, side - begin);
       for (int32_t vertical = 0; vertical < 2; ++vertical) {
-        int32_t doors = 1 + random.Below(3);
+        int32_t doors = 1 + static_cast<int32_t>(random.Below(3));
         for (int32_t d = 0; d < doors; ++d) {
-          int32_t width = 1 + random.Below(2);
-          int32_t offset = random.Below(std::max(1, length - width + 1));
+          int32_t width = 1 + static_cast<int32_t>(random.Below(2));
+          int32_t offset =
+              static_cast<int32_t>(random.Below(static_cast<uint32_t>(std::max(1, length - width + 1))));
           for (int32_t k = offset; k < offset + width && k < length; ++k) {
             if (vertical)
               at(line, begin + k) = 0;
@@ -68,7 +58,7 @@ std::vector<uint8_t> Rooms(int32_t side) {
 
 std::vector<uint8_t> RandomWalls(int32_t side) {
   std::vector<uint8_t> cells(static_cast<size_t>(side) * side, 0);
-  Random random{0x5EED0003u};
+  SplitMix64 random{0x5EED0003u};
   for (uint8_t& c : cells) c = random.Below(4) == 0 ? 1 : 0;
   return cells;
 }
