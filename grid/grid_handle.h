@@ -30,7 +30,8 @@ struct PoolArray {
 struct corvath_search {
   PathList list;  // the engine's output, reused from query to query
   PathContext astar{};
-  int32_t astar_area_size = 0;  // the area the A* context's table was made for
+  NodeHeap jump_heap = nullptr;  // the jump point search's open list, kept empty between queries
+  int32_t astar_area_size = 0;   // the area the A* context's table was made for
   PoolArray<corvath_point> points;
   PoolArray<corvath_point> cells;
   PoolArray<corvath_trace_event> trace;

@@ -116,6 +116,7 @@ void corvath_search_free(corvath_search* search) {
   PathList_Free(&search->list);
   Hash_Free(search->astar.NodeTable);
   Heap_Free(search->astar.NodeHeap);
+  Heap_Free(search->jump_heap);
   pool_array_free(search->points);
   pool_array_free(search->cells);
   pool_array_free(search->trace);
@@ -148,7 +149,8 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
   int32_t found = 0;
   switch (method) {
     case CORVATH_METHOD_JUMP_POINT:
-      found = jump_search_run(g, sx, sy, gx, gy, &search->list, &search->expanded, traced);
+      found = jump_search_run(g, sx, sy, gx, gy, &search->list,
+                              JumpSearchOptions{&search->expanded, traced, &search->jump_heap});
       break;
     case CORVATH_METHOD_ASTAR: {
       if (!astar_context_for(search, g)) return CORVATH_NO_MEMORY;

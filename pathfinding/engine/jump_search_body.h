@@ -37,7 +37,21 @@ struct Search {
   int32_t goal_y;
   const uint64_t* events;  // the walks' event maps; null: walk cell by cell
   int32_t event_words;     // words per line of an event map
+  NodeHeap* heap_home;     // where the open list goes back, emptied; null: freed
 };
+
+// The open list is done with: back to its owner, emptied, or freed.
+inline void release_heap(Search& s) {
+  if (!s.heap) return;
+  if (s.heap_home) {
+    NodeHeap cleared = Heap_Clear(s.heap);
+    if (!cleared) Heap_Free(s.heap);  // no memory for the emptied block: the old one is still ours
+    *s.heap_home = cleared;
+  } else {
+    Heap_Free(s.heap);
+  }
+  s.heap = nullptr;
+}
 
 // The untraced search's tracer: nothing, and no code.
 struct NoTrace {
@@ -264,8 +278,8 @@ bool write_path(const PathNode* goal, int32_t start_x, int32_t start_y, PathList
   return true;
 }
 
-int32_t give_up(const Search& s, PathList* list) {
-  if (s.heap) Heap_Free(s.heap);
+int32_t give_up(Search& s, PathList* list) {
+  release_heap(s);
   Hash_Free(s.table);
   PathList_Clear(list);
   return 0;
@@ -284,8 +298,7 @@ int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_l
     ++taken;
     tracer.expanded(n->X, n->Y);
     if (n->X == s.goal_x && n->Y == s.goal_y) {
-      Heap_Free(s.heap);
-      s.heap = nullptr;
+      release_heap(s);
       if (write_path(n, start_x, start_y, path_list)) {
         Hash_Free(s.table);
         result = 1;
@@ -327,11 +340,12 @@ int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_l
 // Returns 1 for a path, 0 for none, kSearchOutOfMemory when memory ran out
 // on the way, and kStartNotStored or kStartNotQueued when the start record
 // could not be made or queued (the path is emptied in every case but 1).
-// `expanded`, when given, receives the number of records taken from the
-// heap; `trace`, when given, everything the search looks at.
+// See JumpSearchOptions for what a caller may add.
 inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                           PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
-                           const SearchTrace* trace) {
+                           PathList* pathList, const DiagonalEvents* events,
+                           const JumpSearchOptions& options) {
+  uint64_t* expanded = options.expanded;
+  const SearchTrace* trace = options.trace;
   if (expanded) *expanded = 0;
   const int32_t size = grid.area_size;
   Search s{new_search_table(size),
@@ -343,9 +357,15 @@ inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int
            goalX,
            goalY,
            events ? events->maps : nullptr,
-           events ? events->words : 0};
+           events ? events->words : 0,
+           options.heap};
   PathList_Clear(pathList);
-  s.heap = Heap_New();
+  if (options.heap) {
+    s.heap = *options.heap ? *options.heap : Heap_New();
+    *options.heap = nullptr;  // ours until release_heap gives it back
+  } else {
+    s.heap = Heap_New();
+  }
 
   PathNode* start = Hash_Add(s.table, startX, startY, estimate(s, startX, startY), 0, startX, startY, kOpen,
                              static_cast<int32_t>(Branch::Start), nullptr, 0);

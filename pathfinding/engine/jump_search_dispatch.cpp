@@ -36,9 +36,8 @@ bool processor_has_bits() {
 #if !defined(CORVATH_JUMP_SEARCH_BITS)
 // Never called: jump_search_bits_usable() is false in such a build.
 int32_t jump_search_bits(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                         PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
-                         const SearchTrace* trace) {
-  return jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace);
+                         PathList* pathList, const DiagonalEvents* events, const JumpSearchOptions& options) {
+  return jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events, options);
 }
 #endif
 
@@ -52,8 +51,8 @@ void jump_search_choose(JumpSearchIsa isa) { g_chosen_isa.store(isa, std::memory
 void jump_search_choose_walk(JumpSearchWalk walk) { g_chosen_walk.store(walk, std::memory_order_relaxed); }
 
 int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                        PathList* pathList, uint64_t* expanded, const SearchTrace* trace) {
-  if (expanded) *expanded = 0;
+                        PathList* pathList, const JumpSearchOptions& options) {
+  if (options.expanded) *options.expanded = 0;
   if (region_labels_apart(grid, startX, startY, goalX, goalY)) {
     PathList_Clear(pathList);
     return 0;
@@ -67,8 +66,8 @@ int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_
                                      ? &maps
                                      : nullptr;
   const int32_t found =
-      bits ? jump_search_bits(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace)
-           : jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace);
+      bits ? jump_search_bits(grid, startX, startY, goalX, goalY, pathList, events, options)
+           : jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events, options);
   if (found <= 0 && !wall_at(grid, startX, startY) && !wall_at(grid, goalX, goalY))
     region_labels_note_no_path(grid);
   return found;

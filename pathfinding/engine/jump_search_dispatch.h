@@ -9,10 +9,21 @@
 #include <cstdint>
 
 #include "common/path_list.h"
+#include "heap/heap_exports.h"
 #include "pathfinding/engine/diagonal_events.h"
 #include "pathfinding/engine/search_trace.h"
 
 struct Grid;
+
+// What a caller may add to a search.
+struct JumpSearchOptions {
+  uint64_t* expanded = nullptr;        // receives the number of records taken from the heap
+  const SearchTrace* trace = nullptr;  // receives everything the search looks at
+  // An open list to use (made when it holds null) and to leave there,
+  // emptied, instead of a new one per search; it holds null afterwards only
+  // when memory ran out emptying it.
+  NodeHeap* heap = nullptr;
+};
 
 // What the search answers when its start record could not be made or
 // queued (memory ran out at once); 1 is a path, 0 none.
@@ -24,18 +35,16 @@ inline constexpr int32_t kSearchOutOfMemory = -3;
 // The search on `grid` between cells the caller checked: the start inside
 // the border, the goal inside the area. Asks the labels first, picks the
 // copy this processor runs and the way the walks go. See jump_search_body.h
-// for the answers; `expanded`, when given, gets the records expanded.
+// for the answers.
 int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                        PathList* pathList, uint64_t* expanded, const SearchTrace* trace = nullptr);
+                        PathList* pathList, const JumpSearchOptions& options = {});
 
 // The two copies, after those choices. `events` null: the diagonal walks
 // step cell by cell.
 int32_t jump_search_plain(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                          PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
-                          const SearchTrace* trace);
+                          PathList* pathList, const DiagonalEvents* events, const JumpSearchOptions& options);
 int32_t jump_search_bits(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                         PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
-                         const SearchTrace* trace);
+                         PathList* pathList, const DiagonalEvents* events, const JumpSearchOptions& options);
 
 // True when this build holds the copy with the bit instructions and the
 // processor has them.

@@ -5,13 +5,11 @@
 // program's malloc, calloc and realloc see (a pool request served from a
 // block's kept room reaches neither).
 //
-// What remains, pinned down here so that it stays in sight: the jump point
-// search makes its open list anew for every query (Heap_New in
-// jump_search_body.h, freed at its end), so it asks the heap's two pools,
-// and the system, on every query. A*'s context keeps its heap, which
-// Heap_Clear sets back to a new heap's room after each search (for the
-// fault sweeps' fixed request counts): its refills are heap-pool requests
-// served from the room the block kept, with no system allocation.
+// What remains: the searches keep their open lists (the jump point search's
+// in the search memory, A*'s in its context), which Heap_Clear sets back to
+// a new heap's room after each search (for the fault sweeps' fixed request
+// counts): their refills are heap-pool requests served from the room the
+// block kept, with no system allocation.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -113,7 +111,9 @@ std::string new_requests(const Requests& before) {
 }
 
 // Where a workload may still ask for memory after warm-up.
-enum class Remains { Nothing, HeapRefill, OpenListPerQuery };
+// HeapRefill: the open list, kept empty between queries, grows again within
+// the room its block kept: requests of the heap pool, no allocation.
+enum class Remains { Nothing, HeapRefill };
 
 struct Workload {
   const char* name;
@@ -123,8 +123,8 @@ struct Workload {
 };
 
 const Workload kWorkloads[] = {
-    {"jump point search", CORVATH_METHOD_JUMP_POINT, 0, Remains::OpenListPerQuery},
-    {"jump point search with cells", CORVATH_METHOD_JUMP_POINT, 1, Remains::OpenListPerQuery},
+    {"jump point search", CORVATH_METHOD_JUMP_POINT, 0, Remains::HeapRefill},
+    {"jump point search with cells", CORVATH_METHOD_JUMP_POINT, 1, Remains::HeapRefill},
     {"A*", CORVATH_METHOD_ASTAR, 0, Remains::HeapRefill},
     {"A* with cells", CORVATH_METHOD_ASTAR, 1, Remains::HeapRefill},
     {"same_region", CORVATH_METHOD_JUMP_POINT, 2, Remains::Nothing},
@@ -138,9 +138,8 @@ std::string unexpected(const std::string& requests, Remains remains) {
     const size_t end = requests.find("; ", from);
     const std::string item = requests.substr(from, end - from);
     from = end + 2;
-    const bool heap = item.rfind("heap pool", 0) == 0, index = item.rfind("heap index pool", 0) == 0;
-    if ((remains == Remains::HeapRefill && heap) || (remains == Remains::OpenListPerQuery && (heap || index)))
-      continue;
+    const bool heap = item.rfind("heap pool", 0) == 0;
+    if (remains == Remains::HeapRefill && heap) continue;
     out += item + "; ";
   }
   return out;
@@ -195,13 +194,8 @@ TEST_P(SteadyState, AfterWarmUpOnlyWhatIsKnownIsAskedFor) {
               requests.empty() ? "no pool requests, " : requests.c_str(),
               static_cast<unsigned long long>(system));
   EXPECT_EQ(unexpected(requests, w.remains), "") << w.name;
-  if (system_allocations_counted() && w.remains != Remains::OpenListPerQuery) {
+  if (system_allocations_counted()) {
     EXPECT_EQ(system, 0u) << w.name;
-  }
-  if (system_allocations_counted() && w.remains == Remains::OpenListPerQuery) {
-    // At least one per query: if this ever reads 0, the open list is kept
-    // and the workload belongs with the others.
-    EXPECT_GE(system, pairs.size()) << w.name;
   }
 }
 
