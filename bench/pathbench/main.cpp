@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   if (!options.versus.empty()) {
     try {
       const VersusOptions versus{options.versus != "no-corner-cut", options.versus != "toolkit",
-                                 options.versus_rounds};
+                                 options.versus_rounds, !options.versus_skip_reference};
       const int64_t faults = run_versus(maps, versus, options.quiet);
       if (faults > 0) {
         std::fprintf(stderr, "pathbench --versus: %lld answers differ from the optimum\n",

@@ -23,6 +23,7 @@ struct Options {
   // "toolkit", "no-corner-cut" or "both" rules; --rounds timed passes.
   std::string versus;
   int32_t versus_rounds = 1;
+  bool versus_skip_reference = false;  // --no-reference
   bool quiet = false;
   bool skip_if_missing = false;
   bool help = false;

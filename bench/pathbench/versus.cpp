@@ -98,7 +98,7 @@ std::string where(const std::string& file, const Query& q) {
 }
 
 // The untimed pass: every answer checked; the nodes expanded summed.
-int64_t check_all(MapRun& r, Runner runner, const std::vector<Query>& queries, ReferenceSearch& reference,
+int64_t check_all(MapRun& r, Runner runner, const std::vector<Query>& queries, ReferenceSearch* reference,
                   double& nodes_per_query) {
   int64_t faults = 0;
   uint64_t nodes = 0;
@@ -109,7 +109,10 @@ int64_t check_all(MapRun& r, Runner runner, const std::vector<Query>& queries, R
     nodes += r.memory.expanded;
     std::string fault;
     double optimum = q.scenario->optimal_length;
-    if (rule == MoveRule::kToolkit) optimum = reference_distance(reference, q.sx, q.sy, q.gx, q.gy);
+    if (rule == MoveRule::kToolkit) {
+      if (!reference) continue;
+      optimum = reference_distance(*reference, q.sx, q.sy, q.gx, q.gy);
+    }
     if (!found) {
       if (optimum >= 0) fault = "no path found, optimal length " + std::to_string(optimum);
     } else {
@@ -166,7 +169,9 @@ int64_t run_versus(const std::vector<std::string>& maps, const VersusOptions& op
     if (!quiet) std::fprintf(stderr, "%s: checking...\r", map.file_name.c_str());
     double nodes[kRunners] = {};
     for (int k = 0; k < kRunners; ++k)
-      if (runs[k]) faults += check_all(r, static_cast<Runner>(k), queries, reference, nodes[k]);
+      if (runs[k])
+        faults += check_all(r, static_cast<Runner>(k), queries, options.check_toolkit ? &reference : nullptr,
+                            nodes[k]);
     if (!quiet) std::fprintf(stderr, "%s: timing...  \r", map.file_name.c_str());
     std::vector<double> micros[kRunners];
     for (int32_t round = 0; round < options.rounds; ++round)

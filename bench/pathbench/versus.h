@@ -18,7 +18,8 @@ namespace pathbench {
 struct VersusOptions {
   bool toolkit = true;
   bool no_corner_cut = true;
-  int32_t rounds = 1;  // timed passes over every line
+  int32_t rounds = 1;         // timed passes over every line
+  bool check_toolkit = true;  // toolkit-rule lengths against the reference A*
 };
 
 // Runs every map; prints one table row per map to standard output and

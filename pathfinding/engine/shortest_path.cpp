@@ -11,7 +11,10 @@ namespace {
 
 constexpr uint64_t kStraight = uint64_t{1} << 34;
 constexpr uint64_t kDiagonal = 24296004000;  // sqrt 2 * 2^34, rounded
-constexpr uint32_t kClosed = UINT32_MAX;
+constexpr uint32_t kClosed = 1u << 8;
+constexpr uint32_t kArrivals = 0xFF;
+constexpr int kStampShift = 9;
+constexpr uint32_t kStampLimit = 1u << (32 - kStampShift);
 
 // Directions, as bits of a node's arrivals and of its successors.
 enum Direction : int { kEast, kWest, kSouth, kNorth, kSouthEast, kNorthEast, kSouthWest, kNorthWest };
@@ -48,33 +51,36 @@ struct Search {
   bool wall(int32_t x, int32_t y) const { return wall_view_bit(rows, stride, x, y); }
   uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
 
-  void sift_up(size_t i, ShortestHeapEntry e) {
+  void push(ShortestHeapEntry e) {
+    heap->push_back(e);
     ShortestHeapEntry* h = heap->data();
+    size_t i = heap->size() - 1;
     while (i > 0) {
       const size_t p = (i - 1) / 2;
       if (!entry_less(e, h[p])) break;
       h[i] = h[p];
-      nodes[h[i].cell].heap_pos = static_cast<uint32_t>(i);
       i = p;
     }
     h[i] = e;
-    nodes[e.cell].heap_pos = static_cast<uint32_t>(i);
   }
 
-  void sift_down(size_t i, ShortestHeapEntry e) {
+  ShortestHeapEntry pop() {
     ShortestHeapEntry* h = heap->data();
+    const ShortestHeapEntry top = h[0], e = heap->back();
+    heap->pop_back();
     const size_t n = heap->size();
+    if (n == 0) return top;
+    size_t i = 0;
     for (;;) {
       size_t c = 2 * i + 1;
       if (c >= n) break;
       if (c + 1 < n && entry_less(h[c + 1], h[c])) ++c;
       if (!entry_less(h[c], e)) break;
       h[i] = h[c];
-      nodes[h[i].cell].heap_pos = static_cast<uint32_t>(i);
       i = c;
     }
     h[i] = e;
-    nodes[e.cell].heap_pos = static_cast<uint32_t>(i);
+    return top;
   }
 
   ShortestHeapEntry entry(int32_t x, int32_t y, uint64_t g, uint32_t cell) const {
@@ -86,24 +92,23 @@ struct Search {
   void relax(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
     const uint32_t cell = index(x, y);
     ShortestNode& n = nodes[cell];
-    if (n.stamp != stamp) {
+    const uint32_t arrival = 1u << dir;
+    if ((n.tag >> kStampShift) != stamp) {
       n.g = g;
-      n.stamp = stamp;
       n.parent = parent;
-      n.arrivals = static_cast<uint8_t>(1u << dir);
-      heap->push_back({});
-      sift_up(heap->size() - 1, entry(x, y, g, cell));
+      n.tag = (stamp << kStampShift) | arrival;
+      push(entry(x, y, g, cell));
       return;
     }
-    if (n.heap_pos == kClosed || g > n.g) return;
+    if ((n.tag & kClosed) || g > n.g) return;
     if (g == n.g) {
-      n.arrivals |= static_cast<uint8_t>(1u << dir);
+      n.tag |= arrival;
       return;
     }
     n.g = g;
     n.parent = parent;
-    n.arrivals = static_cast<uint8_t>(1u << dir);
-    sift_up(n.heap_pos, entry(x, y, g, cell));
+    n.tag = (stamp << kStampShift) | arrival;
+    push(entry(x, y, g, cell));
   }
 
   template <int kStep>
@@ -202,23 +207,19 @@ struct Search {
     const uint32_t start = index(start_x, start_y), goal = index(goal_x, goal_y);
     ShortestNode& s = nodes[start];
     s.g = 0;
-    s.stamp = stamp;
     s.parent = start;
-    s.arrivals = 0;
-    heap->push_back({});
-    sift_up(0, entry(start_x, start_y, 0, start));
+    s.tag = stamp << kStampShift;
+    push(entry(start_x, start_y, 0, start));
     while (!heap->empty()) {
-      const ShortestHeapEntry top = (*heap)[0];
-      const ShortestHeapEntry last = heap->back();
-      heap->pop_back();
-      if (!heap->empty()) sift_down(0, last);
+      const ShortestHeapEntry top = pop();
       ShortestNode& n = nodes[top.cell];
-      n.heap_pos = kClosed;
+      if (n.tag & kClosed) continue;  // a costlier entry of a node already expanded
+      n.tag |= kClosed;
       if (top.cell == goal) return true;
       ++expanded;
       const int32_t x = static_cast<int32_t>(top.cell % static_cast<uint32_t>(size));
       const int32_t y = static_cast<int32_t>(top.cell / static_cast<uint32_t>(size));
-      expand(x, y, n.g, top.cell, n.arrivals);
+      expand(x, y, n.g, top.cell, n.tag & kArrivals);
     }
     return false;
   }
@@ -294,8 +295,8 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
       m.nodes.resize(cells, ShortestNode{});
       m.stamp = 0;
     }
-    if (++m.stamp == 0) {
-      for (ShortestNode& n : m.nodes) n.stamp = 0;
+    if (++m.stamp == kStampLimit) {
+      for (ShortestNode& n : m.nodes) n.tag = 0;
       m.stamp = 1;
     }
     if (q.start_x == q.goal_x && q.start_y == q.goal_y) {

@@ -15,9 +15,10 @@
 // octile estimate is consistent in exact arithmetic, so a closed node is
 // final. The length returned is summed from the path's step counts.
 //
-// Memory: a flat node record per cell (24 bytes) with generation stamps,
-// so a query touches only what it reaches, and a binary heap of open nodes
-// with their positions in the records for decrease-key; both grow to the
+// Memory: a flat node record per cell (16 bytes) with generation stamps,
+// so a query touches only what it reaches, and a binary heap of open
+// entries where a cheaper cost is a new entry (no positions to keep up in
+// the records; JPS rarely lowers a cost, and then O(log n)); both grow to the
 // largest area and query seen and are then reused: no allocation in steady
 // state. One memory per thread; many memories may search one area at once
 // while its walls do not change.
@@ -48,14 +49,15 @@ enum class ShortestStatus {
 };
 
 struct ShortestNode {
-  uint64_t g;         // cost from the start, fixed point
-  uint32_t stamp;     // the query the record belongs to
-  uint32_t parent;    // cell index of the previous node; the start's is itself
-  uint32_t heap_pos;  // position in the heap while open, kClosed once expanded
-  uint8_t arrivals;   // directions it was reached from at cost g (bits), 0 for the start
-  uint8_t pad[3];
+  uint64_t g;       // cost from the start, fixed point
+  uint32_t parent;  // cell index of the previous node; the start's is itself
+  // The query the record belongs to (high bits), closed (bit 8), and the
+  // directions it was reached from at cost g (bits 0-7; none for the start).
+  uint32_t tag;
 };
 
+// An open list entry. A node whose cost drops is pushed again; the old
+// entry is passed over when it comes up, as its node is closed by then.
 struct ShortestHeapEntry {
   uint64_t f;
   uint32_t tie;  // high bits of the estimate: the deeper of equal f first
@@ -66,7 +68,7 @@ struct ShortestHeapEntry {
 struct ShortestMemory {
   std::vector<ShortestNode> nodes;  // one per cell of the largest area seen
   std::vector<ShortestHeapEntry> heap;
-  uint32_t stamp = 0;
+  uint32_t stamp = 0;  // of the latest query, below 2^23
   // The latest answer: waypoints (start, turns, goal), every cell when asked
   // for, the length and the number of nodes expanded. Empty without a path.
   std::vector<ShortestCell> waypoints;
