@@ -9,7 +9,7 @@
 #                    they can reach internal state and the pools' failure
 #                    switches.
 function(corvath_shared_library name)
-  cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;OBJECTS;DEPENDS" ${ARGN})
   add_library(${name}_internal OBJECT ${ARG_SOURCES})
   corvath_target_defaults(${name}_internal)
   # The export macros key on <name>_EXPORTS, which CMake sets only for the
@@ -20,6 +20,9 @@ function(corvath_shared_library name)
   foreach(dep ${ARG_DEPENDS})
     target_link_libraries(${name}_internal PUBLIC ${dep}_internal)
   endforeach()
+  foreach(objects ${ARG_OBJECTS})
+    target_link_libraries(${name}_internal PUBLIC ${objects})
+  endforeach()
 
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
   file(STRINGS ${ARG_EXPORTS} names REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
@@ -27,7 +30,11 @@ function(corvath_shared_library name)
   file(CONFIGURE OUTPUT ${script} CONTENT "{\n  global:\n    ${body};\n  local:\n    *;\n};\n")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_EXPORTS})
 
-  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_internal>)
+  set(extra_objects)
+  foreach(objects ${ARG_OBJECTS})
+    list(APPEND extra_objects $<TARGET_OBJECTS:${objects}>)
+  endforeach()
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_internal> ${extra_objects})
   add_library(corvath::${name} ALIAS ${name})
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}

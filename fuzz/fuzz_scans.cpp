@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       query.goal_pos = fuzzing::take_range(in, 0, side - 1);
       query.goal_line = query.line;
     }
-    const uint8_t* map = frame == scanref::Frame::Rows ? g_area.wall_rows : g_area.wall_columns;
+    const uint8_t* map = frame == scanref::Frame::Rows ? g_grid.wall_rows : g_grid.wall_columns;
     const int32_t got = query.way == scanref::Way::Lower
                             ? JPS_ScanLower(query.pos, query.line, map, query.goal_pos, query.goal_line)
                             : JPS_ScanHigher(query.pos, query.line, map, query.goal_pos, query.goal_line);

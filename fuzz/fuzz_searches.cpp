@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "pathfinding/region_labels.h"
-#include "pathfinding/jump_search_dispatch.h"
+#include "pathfinding/engine/region_labels.h"
+#include "pathfinding/engine/jump_search_dispatch.h"
 #include "test_support/memory_levels.h"
 #include "test_support/grid_reference.h"
 
@@ -115,14 +115,14 @@ struct Run {
 template <class Search>
 void check_without_labels(Run& run, int32_t found, const std::string& at, Search&& search) {
   if (run.labels == RegionLabelMode::Off) return;
-  region_labels_set_mode(RegionLabelMode::Off);
+  region_labels_set_mode(g_grid, RegionLabelMode::Off);
   PathList list;
   PathList_Init(&list);
   const int32_t plain = search(&list);
   const bool same =
       plain == found && same_points(testsupport::points_of(&list), testsupport::points_of(&run.list));
   PathList_Free(&list);
-  region_labels_set_mode(run.labels);
+  region_labels_set_mode(g_grid, run.labels);
   FUZZ_CHECK_MSG(same, (at + ": another answer with the region labels off").c_str());
 }
 
@@ -201,9 +201,9 @@ void check_fill(Run& run, Cell s, Cell t) {
   }
   FUZZ_CHECK_MSG(met == (want ? 1 : 0), at.c_str());
   if (run.labels != RegionLabelMode::Off) {
-    region_labels_set_mode(RegionLabelMode::Off);
+    region_labels_set_mode(g_grid, RegionLabelMode::Off);
     const int32_t literal = HPA_ScanLineFill(s.x, s.y, t.x, t.y);
-    region_labels_set_mode(run.labels);
+    region_labels_set_mode(g_grid, run.labels);
     FUZZ_CHECK_MSG(literal == met, (at + ": another answer from the literal fill").c_str());
   }
 }
@@ -224,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RegionLabelMode modes[] = {RegionLabelMode::Lazy, RegionLabelMode::Eager, RegionLabelMode::Off,
                                    RegionLabelMode::Eager};
   run.labels = modes[(shape >> 3) & 3];
-  region_labels_set_mode(run.labels);
+  region_labels_set_mode(g_grid, run.labels);
   CreateArea(run.size);
   // Start from a random fill, then edit cell by cell.
   const uint32_t density = fuzzing::take_u8(in) % 60;

@@ -1,17 +1,11 @@
-// A* over the wall map, one cell per expansion, in reusable contexts.
-//
-// The estimate (10 x Manhattan) overestimates diagonal moves and the heap's
-// Heapify only sifts down, so paths are not always the cheapest; both are
-// deliberate and decide which path comes back, so the neighbour order, the
-// strict improvement tests and the order of heap calls below must not move.
-#include "pathfinding/pathfinding_exports.h"
-
+// The A* exports on the process-wide grid.
 #include <atomic>
 
-#include "pathfinding/area_state.h"
-#include "pathfinding/astar_internal.h"
-#include "pathfinding/search_records.h"
-#include "pathfinding/region_labels.h"
+#include "pathfinding/astar_stats.h"
+#include "pathfinding/engine/astar_search.h"
+#include "pathfinding/engine/search_records.h"
+#include "pathfinding/pathfinding_exports.h"
+#include "pathfinding/process_grid.h"
 
 namespace {
 
@@ -22,153 +16,9 @@ struct AstarState {
 
 AstarState g_astar;
 
-constexpr int32_t kDiagonalCost = 14;
-
-// Bit of neighbour (dx, dy) in a neighbourhood mask: rows dy = -1, 0, 1 in
-// groups of three, dx = -1 in the high bit of each group.
-constexpr uint32_t neighbour_bit(int32_t dx, int32_t dy) { return 1u << ((dy + 1) * 3 + (1 - dx)); }
-
-// Bits of cells x - 1, x, x + 1 of one map row, x - 1 highest. Reads two
-// bytes; the second may be the first byte of the next row (or the guard
-// after the last one), whose bits are shifted out.
-uint32_t three_cells(const uint8_t* row, int32_t x) {
-  const int32_t first = x - 1;
-  const uint8_t* p = row + (first >> 3);
-  const uint32_t word = (static_cast<uint32_t>(p[0]) << 8) | p[1];
-  return (word >> (13 - (first & 7))) & 7u;
-}
-
-// The walls among the eight neighbours of (x, y). Cells outside the area
-// count as walls, so a start on the border, or a border wall the caller has
-// deleted, never leads the search off the map.
-uint32_t neighbour_walls(int32_t x, int32_t y) {
-  const int32_t size = g_area.area_size;
-  if (x >= 1 && y >= 1 && x <= size - 2 && y <= size - 2) {
-    const uint8_t* row = g_area.wall_rows + static_cast<int64_t>(y - 1) * g_area.row_stride;
-    const uint32_t above = three_cells(row, x);
-    const uint32_t same = three_cells(row + g_area.row_stride, x);
-    const uint32_t below = three_cells(row + 2 * static_cast<int64_t>(g_area.row_stride), x);
-    return above | (same << 3) | (below << 6);
-  }
-  uint32_t walls = 0;
-  for (int32_t dy = -1; dy <= 1; ++dy)
-    for (int32_t dx = -1; dx <= 1; ++dx)
-      if (wall_at(x + dx, y + dy)) walls |= neighbour_bit(dx, dy);
-  return walls;
-}
-
-// A context must hold a table and a heap before a search; either may be
-// missing after memory ran out at the end of an earlier search.
-bool context_ready(PathContext* context) {
-  if (!context->NodeTable) context->NodeTable = new_search_table(g_area.area_size);
-  if (!context->NodeHeap) context->NodeHeap = Heap_New();
-  return context->NodeTable && context->NodeHeap;
-}
-
-// Empties the heap and gives the context a fresh table, in that order.
-void reset_context(PathContext* context, NodeHeap heap) {
-  NodeHeap cleared = Heap_Clear(heap);
-  if (cleared) {
-    context->NodeHeap = cleared;
-  } else {
-    // No memory for the emptied block: the old one is still ours.
-    Heap_Free(heap);
-    context->NodeHeap = nullptr;
-  }
-  Hash_Free(context->NodeTable);
-  context->NodeTable = new_search_table(g_area.area_size);
-}
-
-void record_stats(int32_t goal_g, int32_t expanded) {
-  g_astar.last_goal_g.store(goal_g, std::memory_order_relaxed);
-  g_astar.last_expanded.store(expanded, std::memory_order_relaxed);
-}
-
-struct Search {
-  NodeTable table;
-  NodeHeap heap;
-  int32_t goal_x;
-  int32_t goal_y;
-  bool out_of_memory = false;
-};
-
-// Relaxes the step from `current` at (cx, cy) to its neighbour (dx, dy).
-// False when memory ran out.
-template <int32_t dx, int32_t dy>
-inline bool relax(Search& s, PathNode* current, int32_t cx, int32_t cy, int32_t g0, uint32_t walls,
-                  uint32_t skip) {
-  if ((walls | skip) & neighbour_bit(dx, dy)) return true;
-  constexpr bool diagonal = dx != 0 && dy != 0;
-  if (diagonal && (walls & neighbour_bit(0, dy)) && (walls & neighbour_bit(dx, 0))) return true;
-  const int32_t nx = cx + dx;
-  const int32_t ny = cy + dy;
-  const int32_t g = g0 + (diagonal ? kDiagonalCost : kStraightCost);
-  PathNode* n = Hash_Search(s.table, nx, ny);
-  if (n) {
-    // A start record (State 0) is never met here: it is expanded first.
-    if (g >= n->G || (n->State != kOpen && n->State != kClosed)) return true;
-    n->G = g;
-    n->F = g + estimate(nx, ny, s.goal_x, s.goal_y);
-    n->Parent = current;
-    if (n->State == kOpen) {
-      Heap_Heapify(s.heap, n);
-      return true;
-    }
-    n->State = kOpen;
-  } else {
-    n = Hash_Add(s.table, nx, ny, g + estimate(nx, ny, s.goal_x, s.goal_y), g, nx, ny, kOpen, 0, current, 0);
-    if (!n) return false;
-  }
-  NodeHeap grown = Heap_AddElement(s.heap, n);
-  if (!grown) return false;
-  s.heap = grown;
-  return true;
-}
-
-// Neighbours of the expanded cell c that touch its parent p can never be
-// improved from c, so they are left out without a lookup. c's G is p's G
-// (as it was when p linked c) plus a step, and that expansion of p already
-// brought every free neighbour n of p down to at most p's G plus the step
-// p -> n (at most 14; a diagonal from p to a neighbour of c always passes c,
-// which is free). Going through c costs at least two steps (20), so the
-// relaxation would find no strict improvement: the same records, the same
-// heap calls, the same paths. p itself is among them.
-constexpr int32_t parent_slot(int32_t dx, int32_t dy) { return (dy + 1) * 3 + (dx + 1); }
-
-constexpr uint32_t shadow_of(int32_t pdx, int32_t pdy) {
-  uint32_t mask = 0;
-  for (int32_t dy = -1; dy <= 1; ++dy)
-    for (int32_t dx = -1; dx <= 1; ++dx) {
-      const bool touches = dx - pdx >= -1 && dx - pdx <= 1 && dy - pdy >= -1 && dy - pdy <= 1;
-      if ((dx != 0 || dy != 0) && touches) mask |= neighbour_bit(dx, dy);
-    }
-  return mask;
-}
-
-constexpr uint32_t kShadowOf[9] = {shadow_of(-1, -1), shadow_of(0, -1), shadow_of(1, -1), shadow_of(-1, 0), 0,
-                                   shadow_of(1, 0),   shadow_of(-1, 1), shadow_of(0, 1),  shadow_of(1, 1)};
-
-bool expand(Search& s, PathNode* current) {
-  const int32_t cx = current->X;
-  const int32_t cy = current->Y;
-  const int32_t g0 = current->G;
-  const uint32_t walls = neighbour_walls(cx, cy);
-  uint32_t skip = 0;
-  if (const PathNode* parent = current->Parent) skip = kShadowOf[parent_slot(parent->X - cx, parent->Y - cy)];
-  return relax<-1, -1>(s, current, cx, cy, g0, walls, skip) &&
-         relax<0, -1>(s, current, cx, cy, g0, walls, skip) &&
-         relax<1, -1>(s, current, cx, cy, g0, walls, skip) &&
-         relax<-1, 0>(s, current, cx, cy, g0, walls, skip) &&
-         relax<1, 0>(s, current, cx, cy, g0, walls, skip) &&
-         relax<-1, 1>(s, current, cx, cy, g0, walls, skip) &&
-         relax<0, 1>(s, current, cx, cy, g0, walls, skip) && relax<1, 1>(s, current, cx, cy, g0, walls, skip);
-}
-
-// Copies the Parent chain ending at `goal` into `path`, start first.
-bool copy_path(const PathNode* goal, PathList* path) {
-  for (const PathNode* r = goal; r; r = r->Parent)
-    if (!PathList_Insert(path, r->X, r->Y)) return false;
-  return true;
+void record_stats(const AstarSearchStats& stats) {
+  g_astar.last_goal_g.store(stats.goal_g, std::memory_order_relaxed);
+  g_astar.last_expanded.store(stats.expanded, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -179,8 +29,9 @@ AstarSearchStats astar_last_search_stats() {
 }
 
 extern "C" PathContext* A_NewPath(void) {
-  if (g_area.area_size <= 0) return nullptr;
-  NodeTable table = new_context_table(g_area.area_size);
+  Grid& grid = g_grid;
+  if (grid.area_size <= 0) return nullptr;
+  NodeTable table = new_context_table(grid.area_size);
   NodeHeap heap = Heap_New();
   auto* context = static_cast<PathContext*>(pool_alloc(list_pool(), sizeof(PathContext)));
   if (!table || !heap || !context) {
@@ -193,11 +44,11 @@ extern "C" PathContext* A_NewPath(void) {
   context->NodeHeap = heap;
   context->next = nullptr;
   context->dropped = false;
-  if (g_area.contexts_tail)
-    g_area.contexts_tail->next = context;
+  if (grid.contexts_tail)
+    grid.contexts_tail->next = context;
   else
-    g_area.contexts_head = context;
-  g_area.contexts_tail = context;
+    grid.contexts_head = context;
+  grid.contexts_tail = context;
   return context;
 }
 
@@ -205,55 +56,11 @@ extern "C" int32_t A_pathfind(PathContext* context, int32_t startX, int32_t star
                               int32_t goalY, PathList* pathList) {
   if (!pathList) return 0;
   PathList_Clear(pathList);
-  record_stats(-1, 0);
-  if (!context || context->dropped || g_area.area_size <= 0 || !inside_area(startX, startY)) return 0;
-  // A goal that is a wall or off the map is never entered, so only the start
-  // itself could be it; answer at once instead of exploring the region.
-  const bool goal_is_start = startX == goalX && startY == goalY;
-  if (!goal_is_start && wall_at(goalX, goalY)) return 0;
-  if (region_labels_apart(startX, startY, goalX, goalY)) return 0;
-  if (!context_ready(context)) return 0;
-
-  Search s{context->NodeTable, context->NodeHeap, goalX, goalY};
-  if (Heap_Size(s.heap) == 0) {
-    PathNode* start = Hash_Add(s.table, startX, startY, estimate(startX, startY, goalX, goalY), 0, startX,
-                               startY, 0, 0, nullptr, 0);
-    NodeHeap grown = start ? Heap_AddElement(s.heap, start) : nullptr;
-    if (grown) s.heap = grown;
-    s.out_of_memory = !grown;
-  }
-
-  PathNode* found = nullptr;
-  int32_t expanded = 0;
-  if (!s.out_of_memory) {
-    // Heap_GetMin answers 0 exactly when the heap is empty.
-    while (PathNode* current = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
-      ++expanded;
-      if (current->X == goalX && current->Y == goalY) {
-        found = current;
-        break;
-      }
-      if (!expand(s, current)) {
-        s.out_of_memory = true;
-        break;
-      }
-      current->State = kClosed;
-    }
-  }
-
-  int32_t result = 0;
-  if (found && !s.out_of_memory) {
-    if (copy_path(found, pathList)) {
-      result = 1;
-      record_stats(found->G, expanded);
-    } else {
-      PathList_Clear(pathList);
-    }
-  }
-  if (!result) {
-    record_stats(-1, expanded);
-    if (!wall_at(startX, startY)) region_labels_note_no_path();
-  }
-  reset_context(context, s.heap);
-  return result;
+  record_stats(AstarSearchStats{-1, 0});
+  const Grid& grid = g_grid;
+  if (!context || context->dropped || grid.area_size <= 0 || !inside_area(grid, startX, startY)) return 0;
+  AstarSearchStats stats;
+  const int32_t found = astar_search(grid, context, startX, startY, goalX, goalY, pathList, &stats);
+  record_stats(stats);
+  return found == 1 ? 1 : 0;
 }

@@ -1,82 +1,27 @@
-// JPS_Fast: the checks of its arguments, then the copy of the search that
-// this processor can run.
-#include <atomic>
-#if defined(CORVATH_JUMP_SEARCH_BITS)
-#include <cpuid.h>
-#endif
-
-#include "pathfinding/area_state.h"
-#include "pathfinding/jump_search_dispatch.h"
+// JPS_Fast: the checks of its arguments on the process-wide grid, then the
+// engine's jump point search.
+#include "message_box/message_box.h"
+#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/jump_search_dispatch.h"
 #include "pathfinding/pathfinding_exports.h"
-#include "pathfinding/region_labels.h"
-
-namespace {
-
-std::atomic<JumpSearchIsa> g_chosen_isa{JumpSearchIsa::Automatic};
-std::atomic<JumpSearchWalk> g_chosen_walk{JumpSearchWalk::Automatic};
-
-// Read from CPUID itself: not every compiler's __builtin_cpu_supports knows
-// LZCNT and MOVBE. These instructions need no operating system support.
-bool processor_has_bits() {
-#if defined(CORVATH_JUMP_SEARCH_BITS)
-  unsigned a, b, c, d;
-  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-  const bool movbe = (c >> 22) & 1;
-  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-  const bool bmi1 = (b >> 3) & 1, bmi2 = (b >> 8) & 1;
-  if (!__get_cpuid(0x80000001u, &a, &b, &c, &d)) return false;
-  const bool lzcnt = (c >> 5) & 1;
-  return movbe && bmi1 && bmi2 && lzcnt;
-#else
-  return false;
-#endif
-}
-
-}  // namespace
-
-#if !defined(CORVATH_JUMP_SEARCH_BITS)
-// Never called: jump_search_bits_usable() is false in such a build.
-int32_t jump_search_bits(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
-                         const DiagonalEvents* events) {
-  return jump_search_plain(startX, startY, goalX, goalY, pathList, events);
-}
-#endif
-
-bool jump_search_bits_usable() {
-  static const bool usable = processor_has_bits();
-  return usable;
-}
-
-void jump_search_choose(JumpSearchIsa isa) { g_chosen_isa.store(isa, std::memory_order_relaxed); }
-
-void jump_search_choose_walk(JumpSearchWalk walk) { g_chosen_walk.store(walk, std::memory_order_relaxed); }
+#include "pathfinding/process_grid.h"
 
 extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
                             PathList* pathList) {
   if (!pathList) return 0;
-  const int32_t size = g_area.area_size;
+  const Grid& grid = g_grid;
+  const int32_t size = grid.area_size;
   // The first scans start next to the start cell, and read the lines on
   // either side of it: only an interior start keeps them inside the maps.
   // A goal off the map is never reached, and its estimate would overflow.
-  if (size == 0 || !g_area.wall_rows || startX < 1 || startY < 1 || startX > size - 2 || startY > size - 2 ||
-      !inside_area(goalX, goalY)) {
+  if (size == 0 || !grid.wall_rows || startX < 1 || startY < 1 || startX > size - 2 || startY > size - 2 ||
+      !inside_area(grid, goalX, goalY)) {
     PathList_Clear(pathList);
     return 0;
   }
-  if (region_labels_apart(startX, startY, goalX, goalY)) {
-    PathList_Clear(pathList);
-    return 0;
-  }
-  const bool bits =
-      jump_search_bits_usable() && g_chosen_isa.load(std::memory_order_relaxed) != JumpSearchIsa::Plain;
-  const JumpSearchWalk walk = g_chosen_walk.load(std::memory_order_relaxed);
-  DiagonalEvents maps;
-  const DiagonalEvents* events = walk != JumpSearchWalk::CellByCell && diagonal_events_current(&maps) &&
-                                         (maps.worth_leaping || walk == JumpSearchWalk::Leaping)
-                                     ? &maps
-                                     : nullptr;
-  const int32_t found = bits ? jump_search_bits(startX, startY, goalX, goalY, pathList, events)
-                             : jump_search_plain(startX, startY, goalX, goalY, pathList, events);
-  if (!found && !wall_at(startX, startY) && !wall_at(goalX, goalY)) region_labels_note_no_path();
-  return found;
+  const int32_t found = jump_search_run(grid, startX, startY, goalX, goalY, pathList, nullptr);
+  if (found == kStartNotStored)
+    message_box_show("debug", "l'élement n'a pas pu être ajouté à la Hash_table ");
+  if (found == kStartNotQueued) message_box_show("debug", "Un element n'a pas pu etre ajouté au tas");
+  return found > 0 ? 1 : 0;
 }

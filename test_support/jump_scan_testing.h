@@ -7,16 +7,16 @@
 
 #include <cstdint>
 
-#include "pathfinding/area_state.h"
-#include "pathfinding/jump_scan.h"
+#include "pathfinding/process_grid.h"
+#include "pathfinding/engine/jump_scan.h"
 
 namespace {
 
 template <int kStep>
 int32_t scan_area_line(int32_t pos, int32_t line, const uint8_t* bitmap, int32_t goal_pos,
                        int32_t goal_line) {
-  return jump_scan::scan<kStep>(bitmap + static_cast<int64_t>(line) * g_area.row_stride,
-                                static_cast<uint32_t>(pos), line, g_area.row_stride, g_area.area_size,
+  return jump_scan::scan<kStep>(bitmap + static_cast<int64_t>(line) * g_grid.row_stride,
+                                static_cast<uint32_t>(pos), line, g_grid.row_stride, g_grid.area_size,
                                 goal_pos, goal_line);
 }
 

@@ -10,9 +10,9 @@
 
 #include "heap/heap_internal.h"
 #include "node_table/node_table_internal.h"
-#include "pathfinding/area_state.h"
-#include "pathfinding/diagonal_events.h"
-#include "pathfinding/region_labels.h"
+#include "pathfinding/process_grid.h"
+#include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/region_labels.h"
 
 namespace hardening {
 
@@ -26,7 +26,7 @@ struct Levels {
 
 inline PoolStats bitmaps_apart_from_labels() {
   PoolStats s = pool_stats(bitmap_pool());
-  const RegionLabelStats labels = region_labels_stats();
+  const RegionLabelStats labels = region_labels_stats(g_grid);
   s.live_blocks -= labels.blocks;
   s.live_bytes -= labels.bytes;
   return s;
@@ -82,7 +82,7 @@ inline std::string compare_levels(const Levels& before, const Levels& after, Com
 // measuring what a search holds, so that its levels show only the search.
 inline void settle_derived_maps() {
   DiagonalEvents events;
-  diagonal_events_current(&events);
+  diagonal_events_current(g_grid, &events);
 }
 
 }  // namespace hardening

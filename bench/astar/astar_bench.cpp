@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "pathfinding/astar_internal.h"
+#include "pathfinding/astar_stats.h"
 #include "pathfinding/pathfinding_exports.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/path_list.h"
-#include "pathfinding/area_state.h"
-#include "pathfinding/diagonal_events.h"
+#include "pathfinding/process_grid.h"
+#include "pathfinding/engine/diagonal_events.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
@@ -32,7 +32,7 @@ void report_cells(benchmark::State& state, int64_t cells_per_scan) {
 template <bool kHigher, bool kColumns>
 void BM_ScanFreeLine(benchmark::State& state) {
   CreateArea(kSide);
-  const uint8_t* map = kColumns ? g_area.wall_columns : g_area.wall_rows;
+  const uint8_t* map = kColumns ? g_grid.wall_columns : g_grid.wall_rows;
   int32_t pos = kHigher ? 1 : kSide - 2;
   int32_t line = kSide / 2;
   for (auto _ : state) {
@@ -157,8 +157,8 @@ void BM_EventMapsBuild(benchmark::State& state) {
   testsupport::build_rooms(side, 32, 0.8, 0.02, rng);
   DiagonalEvents events;
   for (auto _ : state) {
-    diagonal_events_release();
-    benchmark::DoNotOptimize(diagonal_events_current(&events));
+    diagonal_events_release(g_grid);
+    benchmark::DoNotOptimize(diagonal_events_current(g_grid, &events));
   }
   state.counters["ns_per_cell"] =
       benchmark::Counter(static_cast<double>(side) * side * static_cast<double>(state.iterations()) / 1e9,
@@ -176,7 +176,7 @@ void BM_EventMapsOneEdit(benchmark::State& state) {
   state.SetLabel(map_name(map));
   std::mt19937 rng(11);
   DiagonalEvents events;
-  diagonal_events_current(&events);
+  diagonal_events_current(g_grid, &events);
   for (auto _ : state) {
     const int32_t x = testsupport::pick(rng, 1, kSide - 2), y = testsupport::pick(rng, 1, kSide - 2);
     const bool wall = IsWall(x, y) != 0;
@@ -184,12 +184,12 @@ void BM_EventMapsOneEdit(benchmark::State& state) {
       DeleteWall(x, y);
     else
       AddWall(x, y);
-    benchmark::DoNotOptimize(diagonal_events_current(&events));
+    benchmark::DoNotOptimize(diagonal_events_current(g_grid, &events));
     if (wall)
       AddWall(x, y);
     else
       DeleteWall(x, y);
-    benchmark::DoNotOptimize(diagonal_events_current(&events));
+    benchmark::DoNotOptimize(diagonal_events_current(g_grid, &events));
   }
   state.counters["us_per_edit"] =
       benchmark::Counter(2.0 * static_cast<double>(state.iterations()) / 1e6,

@@ -14,9 +14,10 @@
 #include "bench/pathbench/path_check.h"
 #include "bench/pathbench/reference_search.h"
 #include "bench/pathbench/stats.h"
+#include "pathfinding/process_grid.h"
 #include "pathfinding/pathfinding_exports.h"
 #if defined(PATHBENCH_LABEL_SWITCH)
-#include "pathfinding/region_labels.h"
+#include "pathfinding/engine/region_labels.h"
 #endif
 
 namespace pathbench {
@@ -363,7 +364,7 @@ void measure_threads(const LoadedMap& m, const Options& options, const std::vect
 // shared library, whose labels cannot be switched.
 bool switch_labels(bool on) {
 #if defined(PATHBENCH_LABEL_SWITCH)
-  region_labels_set_mode(on ? RegionLabelMode::Lazy : RegionLabelMode::Off);
+  region_labels_set_mode(g_grid, on ? RegionLabelMode::Lazy : RegionLabelMode::Off);
   return true;
 #else
   (void)on;
@@ -476,7 +477,7 @@ void measure_unreachable(const LoadedMap& m, int32_t count, PathContext* context
   // A fill brings the labels up to date whenever they are not.
   HPA_ScanLineFill(m.queries[0].sx, m.queries[0].sy, m.queries[0].gx, m.queries[0].gy - 1);
 #if defined(PATHBENCH_LABEL_SWITCH)
-  u.label_bits_per_cell = 8.0 * static_cast<double>(region_labels_stats().bytes) /
+  u.label_bits_per_cell = 8.0 * static_cast<double>(region_labels_stats(g_grid).bytes) /
                           (static_cast<double>(m.area.width) * static_cast<double>(m.area.height));
 #endif
   // Upkeep, asked for by a fill that follows each edit (a fill brings the

@@ -274,12 +274,16 @@ bool search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q) {
 
 }  // namespace
 
-ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q) {
+void shortest_clear(ShortestMemory& m) {
   m.waypoints.clear();
   m.cells.clear();
   m.heap.clear();
   m.length = 0;
   m.expanded = 0;
+}
+
+ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q) {
+  shortest_clear(m);
   if (!w.rows || !w.columns || w.size < 8 || w.size % 8 != 0 || w.stride != w.size / 8)
     return ShortestStatus::kBadArgument;
   const auto inner = [&](int32_t v) { return v >= 1 && v <= w.size - 2; };

@@ -88,3 +88,6 @@ struct ShortestQuery {
 // Start and goal must lie inside the border (1 .. size - 2). A start equal
 // to the goal gives that one cell and length 0. Never throws.
 ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query);
+
+// Empties the latest answer.
+void shortest_clear(ShortestMemory& memory);

@@ -5,31 +5,32 @@
 #include <random>
 #include <vector>
 
-#include "pathfinding/area_state.h"
+#include "pathfinding/process_grid.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "test_support/grid_reference.h"
 
 namespace {
 
 std::vector<uint8_t> map_bytes(const uint8_t* map) {
-  size_t n = static_cast<size_t>(g_area.area_size) * g_area.row_stride;
+  size_t n = static_cast<size_t>(g_grid.area_size) * g_grid.row_stride;
   return std::vector<uint8_t>(map, map + n);
 }
 
 // Every cell agrees between the two maps, and IsWall_S over the row map is IsWall.
 void expect_maps_agree() {
-  const int32_t n = g_area.area_size;
+  const int32_t n = g_grid.area_size;
   for (int32_t y = 0; y < n; ++y)
     for (int32_t x = 0; x < n; ++x) {
-      ASSERT_EQ(wall_bit(g_area.wall_rows, x, y), wall_bit(g_area.wall_columns, y, x)) << x << "," << y;
-      ASSERT_EQ(IsWall_S(x, y, g_area.wall_rows), IsWall(x, y)) << x << "," << y;
+      ASSERT_EQ(wall_bit(g_grid, g_grid.wall_rows, x, y), wall_bit(g_grid, g_grid.wall_columns, y, x))
+          << x << "," << y;
+      ASSERT_EQ(IsWall_S(x, y, g_grid.wall_rows), IsWall(x, y)) << x << "," << y;
     }
 }
 
 bool guards_are_zero() {
-  const int32_t guard = g_area.row_stride + kGuardExtra;
-  const size_t body = static_cast<size_t>(g_area.area_size) * g_area.row_stride;
-  for (const uint8_t* map : {g_area.wall_rows, g_area.wall_columns})
+  const int32_t guard = g_grid.row_stride + kGuardExtra;
+  const size_t body = static_cast<size_t>(g_grid.area_size) * g_grid.row_stride;
+  for (const uint8_t* map : {g_grid.wall_rows, g_grid.wall_columns})
     for (int32_t i = 0; i < guard; ++i)
       if (map[-1 - i] != 0 || map[body + i] != 0) return false;
   return true;
@@ -38,14 +39,14 @@ bool guards_are_zero() {
 TEST(Area, SmallestAreaHasItsBorderInBothMaps) {
   EXPECT_EQ(CreateArea(8), 0);
   const std::vector<uint8_t> expected = {0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF};
-  EXPECT_EQ(map_bytes(g_area.wall_rows), expected);
-  EXPECT_EQ(map_bytes(g_area.wall_columns), expected);
+  EXPECT_EQ(map_bytes(g_grid.wall_rows), expected);
+  EXPECT_EQ(map_bytes(g_grid.wall_columns), expected);
   EXPECT_TRUE(guards_are_zero());
 }
 
 TEST(Area, LargeAreaBorderAndInterior) {
   EXPECT_EQ(CreateArea(1024), 0);
-  EXPECT_EQ(g_area.row_stride, 128);
+  EXPECT_EQ(g_grid.row_stride, 128);
   EXPECT_EQ(IsWall(0, 500), 1);
   EXPECT_EQ(IsWall(1023, 7), 1);
   EXPECT_EQ(IsWall(1, 1), 0);
@@ -58,11 +59,11 @@ TEST(Area, LargeAreaBorderAndInterior) {
 
 TEST(Area, WallEditTouchesOneBitOfOneByteInEachMap) {
   CreateArea(16);
-  const auto rows_before = map_bytes(g_area.wall_rows);
-  const auto columns_before = map_bytes(g_area.wall_columns);
+  const auto rows_before = map_bytes(g_grid.wall_rows);
+  const auto columns_before = map_bytes(g_grid.wall_columns);
   AddWall(9, 3);
-  auto rows = map_bytes(g_area.wall_rows);
-  auto columns = map_bytes(g_area.wall_columns);
+  auto rows = map_bytes(g_grid.wall_rows);
+  auto columns = map_bytes(g_grid.wall_columns);
   EXPECT_EQ(rows[7], rows_before[7] | 0x40);
   EXPECT_EQ(columns[18], columns_before[18] | 0x10);
   rows[7] = rows_before[7];
@@ -72,12 +73,12 @@ TEST(Area, WallEditTouchesOneBitOfOneByteInEachMap) {
   EXPECT_EQ(IsWall(9, 3), 1);
 
   AddWall(9, 3);  // already a wall: nothing changes
-  EXPECT_EQ(map_bytes(g_area.wall_rows)[7], rows_before[7] | 0x40);
+  EXPECT_EQ(map_bytes(g_grid.wall_rows)[7], rows_before[7] | 0x40);
   DeleteWall(9, 3);
-  EXPECT_EQ(map_bytes(g_area.wall_rows), rows_before);
-  EXPECT_EQ(map_bytes(g_area.wall_columns), columns_before);
+  EXPECT_EQ(map_bytes(g_grid.wall_rows), rows_before);
+  EXPECT_EQ(map_bytes(g_grid.wall_columns), columns_before);
   DeleteWall(9, 3);  // already free: nothing changes
-  EXPECT_EQ(map_bytes(g_area.wall_rows), rows_before);
+  EXPECT_EQ(map_bytes(g_grid.wall_rows), rows_before);
 }
 
 TEST(Area, RandomEditsKeepBothMapsInStep) {
@@ -108,36 +109,36 @@ TEST(Area, SecondCreateAreaLeavesOnlyTheBorder) {
       bool border = x == 0 || y == 0 || x == 31 || y == 31;
       ASSERT_EQ(IsWall(x, y), border ? 1 : 0) << x << "," << y;
     }
-  EXPECT_EQ(g_area.contexts_head, nullptr);
+  EXPECT_EQ(g_grid.contexts_head, nullptr);
 }
 
 TEST(Area, CellsOutsideTheAreaAreWallsAndEditsThereDoNothing) {
   CreateArea(16);
-  const auto rows = map_bytes(g_area.wall_rows);
-  const auto columns = map_bytes(g_area.wall_columns);
+  const auto rows = map_bytes(g_grid.wall_rows);
+  const auto columns = map_bytes(g_grid.wall_columns);
   const int32_t outside[][2] = {{-1, 3}, {3, -1}, {16, 3}, {3, 16}, {INT32_MIN, 0}, {0, INT32_MAX}, {16, 16}};
   for (const auto& c : outside) {
     AddWall(c[0], c[1]);
     DeleteWall(c[0], c[1]);
     EXPECT_EQ(IsWall(c[0], c[1]), 1) << c[0] << "," << c[1];
-    EXPECT_EQ(IsWall_S(c[0], c[1], g_area.wall_rows), 0);
+    EXPECT_EQ(IsWall_S(c[0], c[1], g_grid.wall_rows), 0);
   }
-  EXPECT_EQ(map_bytes(g_area.wall_rows), rows);
-  EXPECT_EQ(map_bytes(g_area.wall_columns), columns);
+  EXPECT_EQ(map_bytes(g_grid.wall_rows), rows);
+  EXPECT_EQ(map_bytes(g_grid.wall_columns), columns);
   EXPECT_TRUE(guards_are_zero());
   EXPECT_EQ(IsWall_S(1, 1, nullptr), 0);
 }
 
 TEST(Area, BorderCannotBeOpened) {
   CreateArea(16);
-  const auto rows = map_bytes(g_area.wall_rows);
+  const auto rows = map_bytes(g_grid.wall_rows);
   for (int32_t i = 0; i < 16; ++i) {
     DeleteWall(i, 0);
     DeleteWall(0, i);
     DeleteWall(15, i);
     DeleteWall(i, 15);
   }
-  EXPECT_EQ(map_bytes(g_area.wall_rows), rows);
+  EXPECT_EQ(map_bytes(g_grid.wall_rows), rows);
   EXPECT_EQ(IsWall(15, 7), 1);
   DeleteWall(14, 14);  // the cell just inside is an ordinary cell
   AddWall(14, 14);
@@ -161,8 +162,8 @@ TEST(Area, RefusedSizesShowTheMessageAndLeaveNoArea) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(CreateArea(size), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: can't allocate memory to CreateArea\n") << size;
-    EXPECT_EQ(g_area.area_size, 0);
-    EXPECT_EQ(g_area.wall_rows, nullptr);
+    EXPECT_EQ(g_grid.area_size, 0);
+    EXPECT_EQ(g_grid.wall_rows, nullptr);
     EXPECT_EQ(IsWall(1, 1), 1);
     AddWall(1, 1);  // no area: nothing to write
     DeleteWall(1, 1);
@@ -178,7 +179,7 @@ TEST(Area, FailedMapAllocationShowsTheMessage) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(CreateArea(64), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: can't allocate memory to CreateArea\n");
-    EXPECT_EQ(g_area.area_size, 0);
+    EXPECT_EQ(g_grid.area_size, 0);
     EXPECT_EQ(IsWall(5, 5), 1);
     EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, before.live_blocks - 2) << "maps leaked";
     pool_fail_nth(bitmap_pool(), 0);
@@ -190,11 +191,11 @@ TEST(Area, FailedMapAllocationShowsTheMessage) {
 
 TEST(Area, LargestAreaWorks) {
   CreateArea(8192);
-  EXPECT_EQ(g_area.area_size, 8192);
+  EXPECT_EQ(g_grid.area_size, 8192);
   EXPECT_EQ(IsWall(8191, 8191), 1);
   EXPECT_EQ(IsWall(8190, 8190), 0);
   AddWall(8190, 8190);
-  EXPECT_EQ(wall_bit(g_area.wall_columns, 8190, 8190), 1);
+  EXPECT_EQ(wall_bit(g_grid, g_grid.wall_columns, 8190, 8190), 1);
   CreateArea(16);  // give the memory back
 }
 

@@ -6,22 +6,23 @@
 #include <thread>
 #include <vector>
 
-#include "pathfinding/derived_sync.h"
+#include "pathfinding/process_grid.h"
+#include "pathfinding/engine/derived_sync.h"
 #include "pathfinding/pathfinding_exports.h"
-#include "pathfinding/wall_changes.h"
+#include "pathfinding/engine/wall_changes.h"
 
 namespace {
 
 std::vector<WallChange> changes_after(uint64_t since, bool* complete = nullptr) {
   std::vector<WallChange> seen;
-  const bool ok = wall_changes_since(since, [&](const WallChange& c) { seen.push_back(c); });
+  const bool ok = wall_changes_since(g_grid.changes, since, [&](const WallChange& c) { seen.push_back(c); });
   if (complete) *complete = ok;
   return seen;
 }
 
 TEST(WallChanges, OnlyEditsThatChangeACellAreNumbered) {
   CreateArea(16);
-  const uint64_t start = wall_version();
+  const uint64_t start = wall_version(g_grid.changes);
   AddWall(5, 6);
   AddWall(5, 6);     // already a wall
   DeleteWall(7, 7);  // already free
@@ -29,7 +30,7 @@ TEST(WallChanges, OnlyEditsThatChangeACellAreNumbered) {
   AddWall(-1, 2);    // outside
   DeleteWall(5, 6);
   AddWall(0, 4);  // border, already a wall
-  EXPECT_EQ(wall_version(), start + 2);
+  EXPECT_EQ(wall_version(g_grid.changes), start + 2);
   bool complete = false;
   const auto seen = changes_after(start, &complete);
   ASSERT_TRUE(complete);
@@ -38,25 +39,26 @@ TEST(WallChanges, OnlyEditsThatChangeACellAreNumbered) {
   EXPECT_EQ(seen[0].y, 6);
   EXPECT_TRUE(seen[0].added);
   EXPECT_FALSE(seen[1].added);
-  EXPECT_TRUE(changes_after(wall_version()).empty());
+  EXPECT_TRUE(changes_after(wall_version(g_grid.changes)).empty());
 }
 
 TEST(WallChanges, AnEarlierAreaOrALostChangeAsksForARebuild) {
   CreateArea(16);
-  const uint64_t before = wall_version();
+  const uint64_t before = wall_version(g_grid.changes);
   CreateArea(16);
   bool complete = true;
   EXPECT_TRUE(changes_after(before, &complete).empty());
   EXPECT_FALSE(complete);
-  EXPECT_FALSE(wall_changes_since(0, [](const WallChange&) {}));
+  EXPECT_FALSE(wall_changes_since(g_grid.changes, 0, [](const WallChange&) {}));
 
   CreateArea(64);
-  const uint64_t since = wall_version();
+  const uint64_t since = wall_version(g_grid.changes);
   int32_t edits = 0;
   for (int32_t y = 1; y < 63 && edits <= static_cast<int32_t>(kWallChangeRing); ++y)
     for (int32_t x = 1; x < 63 && edits <= static_cast<int32_t>(kWallChangeRing); ++x, ++edits) AddWall(x, y);
-  EXPECT_FALSE(wall_changes_since(since, [](const WallChange&) {}));
-  EXPECT_TRUE(wall_changes_since(since + 1, [](const WallChange&) {}));  // exactly the ring's worth
+  EXPECT_FALSE(wall_changes_since(g_grid.changes, since, [](const WallChange&) {}));
+  EXPECT_TRUE(
+      wall_changes_since(g_grid.changes, since + 1, [](const WallChange&) {}));  // exactly the ring's worth
 }
 
 TEST(DerivedSync, UpdatesOncePerVersionWhateverTheThreads) {
@@ -75,7 +77,7 @@ TEST(DerivedSync, UpdatesOncePerVersionWhateverTheThreads) {
     for (int t = 0; t < 8; ++t)
       threads.emplace_back([&] {
         for (int i = 0; i < 100; ++i)
-          if (derived_current(sync, update)) current.fetch_add(1);
+          if (derived_current(sync, wall_version(g_grid.changes), update)) current.fetch_add(1);
       });
     for (auto& t : threads) t.join();
     EXPECT_EQ(updates.load(), round + 1);
@@ -96,24 +98,24 @@ TEST(DerivedSync, NoMemoryWaitsForAnEditAndDeferredAsksAgain) {
     built_seen = built;
     return answer;
   };
-  EXPECT_FALSE(derived_current(sync, update));
-  EXPECT_FALSE(derived_current(sync, update));
+  EXPECT_FALSE(derived_current(sync, wall_version(g_grid.changes), update));
+  EXPECT_FALSE(derived_current(sync, wall_version(g_grid.changes), update));
   EXPECT_EQ(calls, 1);
 
   AddWall(4, 4);
   answer = DerivedUpdate::Deferred;
-  EXPECT_FALSE(derived_current(sync, update));
-  EXPECT_FALSE(derived_current(sync, update));
+  EXPECT_FALSE(derived_current(sync, wall_version(g_grid.changes), update));
+  EXPECT_FALSE(derived_current(sync, wall_version(g_grid.changes), update));
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(built_seen, 0u);  // never usable: a full build
 
   answer = DerivedUpdate::Current;
-  EXPECT_TRUE(derived_current(sync, update));
-  EXPECT_TRUE(derived_current(sync, update));
+  EXPECT_TRUE(derived_current(sync, wall_version(g_grid.changes), update));
+  EXPECT_TRUE(derived_current(sync, wall_version(g_grid.changes), update));
   EXPECT_EQ(calls, 4);
 
   derived_forget(sync);
-  EXPECT_TRUE(derived_current(sync, update));
+  EXPECT_TRUE(derived_current(sync, wall_version(g_grid.changes), update));
   EXPECT_EQ(built_seen, 0u);
 }
 

@@ -13,7 +13,7 @@
 #include "tests/astar/astar_run.h"
 #include "heap/heap_internal.h"
 #include "node_table/node_table_internal.h"
-#include "pathfinding/area_state.h"
+#include "pathfinding/process_grid.h"
 #include "test_support/border_backdoor.h"
 
 namespace {
@@ -143,7 +143,7 @@ TEST(AstarAllocationFailure, NewPathReleasesWhatItMade) {
   MemoryPool* pools[] = {&list_pool(), &heap_pool(), &node_table_pool()};
   for (MemoryPool* pool : pools) {
     node_table_drop_cache();  // so that Hash_New asks its pool
-    PathContext* tail = g_area.contexts_tail;
+    PathContext* tail = g_grid.contexts_tail;
     const size_t lists = pool_stats(list_pool()).live_blocks;
     const size_t heaps = heap_blocks();
     const size_t tables = node_table_memory().live_tables;
@@ -151,14 +151,14 @@ TEST(AstarAllocationFailure, NewPathReleasesWhatItMade) {
     PathContext* context = A_NewPath();
     pool_fail_nth(*pool, 0);
     EXPECT_EQ(context, nullptr);
-    EXPECT_EQ(g_area.contexts_tail, tail);
+    EXPECT_EQ(g_grid.contexts_tail, tail);
     EXPECT_EQ(pool_stats(list_pool()).live_blocks, lists);
     EXPECT_EQ(heap_blocks(), heaps);
     EXPECT_EQ(node_table_memory().live_tables, tables);
   }
   PathContext* context = A_NewPath();
   ASSERT_NE(context, nullptr);
-  EXPECT_EQ(g_area.contexts_tail, context);
+  EXPECT_EQ(g_grid.contexts_tail, context);
   expect_context_usable(context, 32);
 }
 
@@ -225,7 +225,7 @@ TEST(AstarAllocationFailure, NodeTableCannotGrow) {
   sweep_failures(node_table_pool(), "node table pool", [](PathContext* context) {
     Hash_Free(context->NodeTable);
     node_table_drop_cache();
-    context->NodeTable = Hash_New(g_area.area_size / 10, 15, g_area.area_size);
+    context->NodeTable = Hash_New(g_grid.area_size / 10, 15, g_grid.area_size);
   });
 }
 

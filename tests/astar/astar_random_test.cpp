@@ -5,7 +5,7 @@
 #include "heap/heap_internal.h"
 #include "tests/astar/astar_run.h"
 #include "node_table/node_table_internal.h"
-#include "pathfinding/area_state.h"
+#include "pathfinding/process_grid.h"
 
 namespace {
 
@@ -168,14 +168,14 @@ TEST(AstarContexts, CreateAreaDropsTheContextsAndNewOnesWork) {
   PathContext* b = A_NewPath();
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(g_area.contexts_head, a);
-  EXPECT_EQ(g_area.contexts_tail, b);
+  EXPECT_EQ(g_grid.contexts_head, a);
+  EXPECT_EQ(g_grid.contexts_tail, b);
   EXPECT_EQ(a->next, b);
   Outcome before = search(a, {1, 1}, {30, 30});
   ASSERT_EQ(before.found, 1);
 
   CreateArea(32);
-  EXPECT_EQ(g_area.contexts_head, nullptr);
+  EXPECT_EQ(g_grid.contexts_head, nullptr);
   PathContext* c = A_NewPath();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(search(c, {1, 1}, {30, 30}), before);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pathfinding/astar_internal.h"
+#include "pathfinding/astar_stats.h"
 #include "test_support/grid_reference.h"
 
 inline bool operator==(const PathPoint& a, const PathPoint& b) { return a.X == b.X && a.Y == b.Y; }

@@ -6,8 +6,8 @@
 #include <climits>
 #include <deque>
 
-#include "pathfinding/area_state.h"
-#include "pathfinding/region_labels.h"
+#include "pathfinding/process_grid.h"
+#include "pathfinding/engine/region_labels.h"
 #include "test_support/border_backdoor.h"
 #include "test_support/grid_reference.h"
 
@@ -62,14 +62,14 @@ TEST(FillCases, AreaOf8) {
     CreateArea(8);
     for (Cell w : c.walls) AddWall(w.x, w.y);
     // The literal fill, then the answer from the region labels.
-    region_labels_set_mode(RegionLabelMode::Off);
+    region_labels_set_mode(g_grid, RegionLabelMode::Off);
     EXPECT_EQ(HPA_ScanLineFill(c.start.x, c.start.y, c.target.x, c.target.y), c.expected);
-    region_labels_set_mode(RegionLabelMode::Eager);
+    region_labels_set_mode(g_grid, RegionLabelMode::Eager);
     EXPECT_EQ(HPA_ScanLineFill(c.start.x, c.start.y, c.target.x, c.target.y), c.expected)
         << "from the labels";
-    EXPECT_TRUE(region_labels_current(RegionQuery::Fill));
+    EXPECT_TRUE(region_labels_current(g_grid, RegionQuery::Fill));
   }
-  region_labels_set_mode(RegionLabelMode::Lazy);
+  region_labels_set_mode(g_grid, RegionLabelMode::Lazy);
 }
 
 // The 4-connected free region of `start`, by breadth-first search.
@@ -120,9 +120,9 @@ TEST(FillOracle, MatchesBreadthFirstRegionOnRandomGrids) {
       for (int32_t t = 0; t < 12; ++t) {
         Cell target = t < 6 ? Cell{any(rng), any(rng)} : Cell{coord(rng), coord(rng)};
         int32_t want = g.wall(start.x, start.y) ? 0 : expected_fill(g, region, target);
-        region_labels_set_mode(RegionLabelMode::Off);
+        region_labels_set_mode(g_grid, RegionLabelMode::Off);
         int32_t got = HPA_ScanLineFill(start.x, start.y, target.x, target.y);
-        region_labels_set_mode(RegionLabelMode::Eager);
+        region_labels_set_mode(g_grid, RegionLabelMode::Eager);
         const int32_t from_labels = HPA_ScanLineFill(start.x, start.y, target.x, target.y);
         ASSERT_EQ(got, want) << "seed " << seed << " round " << round << " size " << size << " start ("
                              << start.x << ", " << start.y << ") target (" << target.x << ", " << target.y
@@ -132,7 +132,7 @@ TEST(FillOracle, MatchesBreadthFirstRegionOnRandomGrids) {
       }
     }
   }
-  region_labels_set_mode(RegionLabelMode::Lazy);
+  region_labels_set_mode(g_grid, RegionLabelMode::Lazy);
   // Both answers must have been exercised for the comparison to mean much.
   EXPECT_GT(met, 500);
   EXPECT_GT(missed, 500);
@@ -199,7 +199,7 @@ TEST(FillAllocationFailure, EveryFailedRequestGivesZeroAndFreesEverything) {
   const int32_t size = 1024;
   build_comb(size);
   // The fill's own memory: the labels would spare the call all of it.
-  region_labels_set_mode(RegionLabelMode::Off);
+  region_labels_set_mode(g_grid, RegionLabelMode::Off);
   MemoryPool& pool = list_pool();
   const PoolStats before = pool_stats(pool);
   const Cell start{1, size - 2};
@@ -230,7 +230,7 @@ TEST(FillAllocationFailure, EveryFailedRequestGivesZeroAndFreesEverything) {
     EXPECT_LE(failures, 12);
     EXPECT_EQ(HPA_ScanLineFill(start.x, start.y, targets[k].x, targets[k].y), expected[k]);
   }
-  region_labels_set_mode(RegionLabelMode::Lazy);
+  region_labels_set_mode(g_grid, RegionLabelMode::Lazy);
 }
 
 }  // namespace

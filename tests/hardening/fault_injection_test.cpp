@@ -91,7 +91,7 @@ const Targets& targets() {
 void maze_with_labels_at_the_call() {
   maze_area();
   hardening::settle_derived_maps();
-  region_labels_set_mode(RegionLabelMode::Eager);
+  region_labels_set_mode(g_grid, RegionLabelMode::Eager);
 }
 
 // JPS_Fast builds the walks' event maps on its first search after edits and
@@ -178,7 +178,7 @@ const Scenario kScenarios[] = {
        // A search first, so that the context holds its heap's slot index
        // whether or not the labels spare the call its search.
        run_astar(1, 1, targets().far.x, targets().far.y);
-       region_labels_set_mode(RegionLabelMode::Eager);
+       region_labels_set_mode(g_grid, RegionLabelMode::Eager);
      },
      [] { return run_astar(1, 1, targets().cut.x, targets().cut.y); }},
     {"JPS_Fast out of reach, labels built at the call", AfterFailure::Same, maze_with_labels_at_the_call,
@@ -230,7 +230,7 @@ void prepare(const Scenario& s, bool caching) {
   targets();  // builds an area of its own the first time: before the setup
   node_table_set_caching(caching);
   node_table_drop_cache();
-  region_labels_set_mode(RegionLabelMode::Off);
+  region_labels_set_mode(g_grid, RegionLabelMode::Off);
   s.setup();
   node_table_drop_cache();
 }
@@ -293,7 +293,7 @@ void sweep(const Scenario& s, const PoolRef& p, bool caching, uint64_t& lost) {
     EXPECT_EQ(hardening::compare_levels(after_ok, hardening::current_levels(), exact), "");
   }
   node_table_set_caching(true);
-  region_labels_set_mode(RegionLabelMode::Lazy);
+  region_labels_set_mode(g_grid, RegionLabelMode::Lazy);
 }
 
 class FaultInjection : public ::testing::TestWithParam<Scenario> {};
@@ -301,10 +301,10 @@ class FaultInjection : public ::testing::TestWithParam<Scenario> {};
 TEST_P(FaultInjection, EveryRequestOfEveryPoolFails) {
   const Scenario& s = GetParam();
   prepare(s, false);
-  const uint64_t builds = region_labels_stats().builds;
+  const uint64_t builds = region_labels_stats(g_grid).builds;
   const Outcome want = s.call();
   if (std::string(s.name).find("labels built") != std::string::npos) {
-    ASSERT_EQ(region_labels_stats().builds, builds + 1) << "the call did not build the labels";
+    ASSERT_EQ(region_labels_stats(g_grid).builds, builds + 1) << "the call did not build the labels";
   }
   // The scenarios are built to have an answer worth losing.
   if (std::string(s.name).find("out of reach") == std::string::npos &&

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "memory_pool/memory_pool.h"
-#include "pathfinding/area_state.h"
-#include "pathfinding/diagonal_events.h"
-#include "pathfinding/jump_search_dispatch.h"
+#include "pathfinding/process_grid.h"
+#include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/jump_search_dispatch.h"
 #include "test_support/border_backdoor.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
@@ -54,8 +54,8 @@ bool reference_event(const GridView& g, int sx, int sy, int32_t x, int32_t y) {
 // "" when every bit of every map is as defined.
 std::string maps_against_definition() {
   DiagonalEvents e;
-  if (!diagonal_events_current(&e)) return "the maps cannot be had";
-  const GridView g = testsupport::snapshot_area(g_area.area_size);
+  if (!diagonal_events_current(g_grid, &e)) return "the maps cannot be had";
+  const GridView g = testsupport::snapshot_area(g_grid.area_size);
   for (int32_t y = 0; y < g.size; ++y)
     for (int32_t x = 0; x < g.size; ++x)
       for (const auto& d : kDirections)
@@ -191,14 +191,14 @@ TEST(JpsEventMaps, WithoutMemoryForTheMapsTheSearchStillAnswersSilently) {
   EXPECT_EQ(first.result, want[0].result);
   EXPECT_TRUE(jpstest::same_path(first.path, want[0].path)) << jpstest::path_text(first.path);
   DiagonalEvents e;
-  EXPECT_FALSE(diagonal_events_current(&e)) << "unusable until the walls change";
+  EXPECT_FALSE(diagonal_events_current(g_grid, &e)) << "unusable until the walls change";
   for (size_t i = 0; i < goals.size(); ++i)
     EXPECT_EQ(leaping_against_cell_by_cell(2, 2, goals[i].first, goals[i].second), "");
 
   // An edit, and the maps are tried again.
   AddWall(60, 60);
   DeleteWall(60, 60);
-  EXPECT_TRUE(diagonal_events_current(&e));
+  EXPECT_TRUE(diagonal_events_current(g_grid, &e));
   EXPECT_EQ(maps_against_definition(), "");
   for (size_t i = 0; i < goals.size(); ++i) {
     const jpstest::Outcome got = jpstest::run_jps(2, 2, goals[i].first, goals[i].second);
@@ -210,9 +210,9 @@ TEST(JpsEventMaps, AnOpenBorderCellLeavesTheWalksCellByCell) {
   std::mt19937 rng(testsupport::test_seed(1316));
   testsupport::build_random(64, 0.2, rng);
   DiagonalEvents e;
-  ASSERT_TRUE(diagonal_events_current(&e));
+  ASSERT_TRUE(diagonal_events_current(g_grid, &e));
   testsupport::open_border_cell(0, 20);
-  EXPECT_FALSE(diagonal_events_current(&e));
+  EXPECT_FALSE(diagonal_events_current(g_grid, &e));
   const GridView g = testsupport::snapshot_area(64);
   for (int q = 0; q < 40; ++q) {
     auto [sx, sy] = testsupport::random_free_cell(g, rng);
@@ -220,7 +220,7 @@ TEST(JpsEventMaps, AnOpenBorderCellLeavesTheWalksCellByCell) {
     EXPECT_EQ(leaping_against_cell_by_cell(sx, sy, gx, gy), "");
   }
   AddWall(0, 20);  // closed again: the maps are back
-  EXPECT_TRUE(diagonal_events_current(&e));
+  EXPECT_TRUE(diagonal_events_current(g_grid, &e));
   EXPECT_EQ(maps_against_definition(), "");
 }
 
@@ -243,7 +243,7 @@ TEST(JpsEventMaps, LeapsOnlyWhereFewFreeCellsAreEvents) {
     std::mt19937 rng(testsupport::test_seed(1317));
     c.build(rng);
     DiagonalEvents e;
-    ASSERT_TRUE(diagonal_events_current(&e)) << c.what;
+    ASSERT_TRUE(diagonal_events_current(g_grid, &e)) << c.what;
     EXPECT_EQ(e.worth_leaping, c.worth_leaping) << c.what;
   }
 }
@@ -252,7 +252,7 @@ TEST(JpsEventMaps, CreateAreaReleasesThem) {
   CreateArea(256);
   const PoolStats bare = pool_stats(bitmap_pool());
   DiagonalEvents e;
-  ASSERT_TRUE(diagonal_events_current(&e));
+  ASSERT_TRUE(diagonal_events_current(g_grid, &e));
   EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, bare.live_blocks + 1);
   CreateArea(256);
   EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, bare.live_blocks);

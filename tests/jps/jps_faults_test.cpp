@@ -12,7 +12,7 @@
 #include "heap/heap_internal.h"
 #include "tests/jps/jps_test_support.h"
 #include "node_table/node_table_internal.h"
-#include "pathfinding/area_state.h"
+#include "pathfinding/process_grid.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 
@@ -71,7 +71,7 @@ uint64_t start_record_requests(bool heap) {
     h = Heap_AddElement(h, &dummy);
     Heap_Free(h);
   } else {
-    NodeTable t = Hash_New(g_area.area_size / 10, 15, g_area.area_size);
+    NodeTable t = Hash_New(g_grid.area_size / 10, 15, g_grid.area_size);
     Hash_Add(t, 3, 3, 0, 0, 3, 3, 1, 0, nullptr, 0);
     Hash_Free(t);
   }

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "pathfinding/jump_search_dispatch.h"
+#include "pathfinding/engine/jump_search_dispatch.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 #include "tests/jps/jps_reference.h"

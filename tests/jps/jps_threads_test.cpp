@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "pathfinding/jump_search_dispatch.h"
+#include "pathfinding/engine/jump_search_dispatch.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 #include "tests/jps/jps_test_support.h"

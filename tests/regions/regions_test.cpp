@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "test_support/memory_levels.h"
-#include "pathfinding/diagonal_events.h"
-#include "pathfinding/region_labels.h"
+#include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/region_labels.h"
 #include "test_support/border_backdoor.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
@@ -24,7 +24,7 @@ using testsupport::GridView;
 // Restores the default rule whatever a test leaves behind.
 class Regions : public ::testing::Test {
  protected:
-  void TearDown() override { region_labels_set_mode(RegionLabelMode::Lazy); }
+  void TearDown() override { region_labels_set_mode(g_grid, RegionLabelMode::Lazy); }
 };
 
 // 4-connected component of every free cell (-1 for walls), by BFS.
@@ -77,7 +77,7 @@ void random_edits(int32_t size, int32_t count, double delete_share, std::mt19937
 std::string compare_with_bfs(int32_t size) {
   const GridView g = testsupport::snapshot_area(size);
   const std::vector<int32_t> id = components(g);
-  if (!region_labels_current(RegionQuery::Search)) return "labels not current";
+  if (!region_labels_current(g_grid, RegionQuery::Search)) return "labels not current";
   std::vector<Cell> first;
   for (int32_t y = 0; y < size; ++y)
     for (int32_t x = 0; x < size; ++x) {
@@ -85,11 +85,11 @@ std::string compare_with_bfs(int32_t size) {
       if (c < 0) continue;
       if (c == static_cast<int32_t>(first.size())) first.push_back({x, y});
       const Cell r = first[static_cast<size_t>(c)];
-      if (!region_labels_same(x, y, r.x, r.y))
+      if (!region_labels_same(g_grid, x, y, r.x, r.y))
         return "(" + std::to_string(x) + ", " + std::to_string(y) + ") split from its region";
       // And apart from the previous component's representative.
-      if (c > 0 &&
-          region_labels_same(x, y, first[static_cast<size_t>(c) - 1].x, first[static_cast<size_t>(c) - 1].y))
+      if (c > 0 && region_labels_same(g_grid, x, y, first[static_cast<size_t>(c) - 1].x,
+                                      first[static_cast<size_t>(c) - 1].y))
         return "(" + std::to_string(x) + ", " + std::to_string(y) + ") joined to another region";
     }
   return "";
@@ -98,9 +98,9 @@ std::string compare_with_bfs(int32_t size) {
 TEST_F(Regions, LabelsMatchBreadthFirstComponentsThroughEdits) {
   const uint32_t seed = testsupport::test_seed(14);
   std::mt19937 rng(seed);
-  region_labels_set_mode(RegionLabelMode::Eager);
+  region_labels_set_mode(g_grid, RegionLabelMode::Eager);
   const int32_t sizes[] = {8, 16, 40, 64, 72, 136};
-  const RegionLabelStats at_start = region_labels_stats();
+  const RegionLabelStats at_start = region_labels_stats(g_grid);
   for (int32_t round = 0; round < 24; ++round) {
     const int32_t size = sizes[round % 6];
     build_kind(round, size, rng);
@@ -112,7 +112,7 @@ TEST_F(Regions, LabelsMatchBreadthFirstComponentsThroughEdits) {
       ASSERT_EQ(compare_with_bfs(size), "") << "step " << step;
     }
   }
-  const RegionLabelStats at_end = region_labels_stats();
+  const RegionLabelStats at_end = region_labels_stats(g_grid);
   EXPECT_GT(at_end.joins, at_start.joins + 24) << "the deletions were not joined in place";
   EXPECT_GT(at_end.builds, at_start.builds + 24);
 }
@@ -122,7 +122,7 @@ TEST_F(Regions, ManyDeletionsInOneRowFallBackToARebuild) {
   // run of its own, more than a row keeps room for.
   CreateArea(64);
   for (int32_t x = 1; x < 63; ++x) AddWall(x, 5);
-  region_labels_set_mode(RegionLabelMode::Eager);
+  region_labels_set_mode(g_grid, RegionLabelMode::Eager);
   ASSERT_EQ(compare_with_bfs(64), "");
   for (int32_t x = 2; x < 62; x += 2) DeleteWall(x, 5);
   EXPECT_EQ(compare_with_bfs(64), "");
@@ -167,7 +167,7 @@ TEST_F(Regions, EveryResultAndListUnchangedUnderRandomEdits) {
   std::mt19937 rng(seed);
   const int32_t sizes[] = {16, 40, 64, 104};
   int32_t apart = 0, joined = 0;
-  const RegionLabelStats at_start = region_labels_stats();
+  const RegionLabelStats at_start = region_labels_stats(g_grid);
   for (int32_t round = 0; round < 48; ++round) {
     const int32_t size = sizes[round % 4];
     build_kind(round, size, rng);
@@ -182,24 +182,25 @@ TEST_F(Regions, EveryResultAndListUnchangedUnderRandomEdits) {
       // Starts and goals anywhere inside, walls and border cells included.
       const Cell s{testsupport::pick(rng, 0, size - 1), testsupport::pick(rng, 0, size - 1)};
       const Cell t{testsupport::pick(rng, 0, size - 1), testsupport::pick(rng, 0, size - 1)};
-      region_labels_set_mode(RegionLabelMode::Off);
+      region_labels_set_mode(g_grid, RegionLabelMode::Off);
       const Answers want = ask(context, s, t);
       for (const RegionLabelMode mode : {RegionLabelMode::Lazy, RegionLabelMode::Eager}) {
-        region_labels_set_mode(mode);
+        region_labels_set_mode(g_grid, mode);
         // Lazy: no probe, which would count as a query.
-        const bool used = mode == RegionLabelMode::Eager && region_labels_current(RegionQuery::Search);
+        const bool used =
+            mode == RegionLabelMode::Eager && region_labels_current(g_grid, RegionQuery::Search);
         ASSERT_EQ(differs(want, ask(context, s, t)), "")
             << "labels " << (mode == RegionLabelMode::Lazy ? "lazy" : "eager") << ", start (" << s.x << ", "
             << s.y << ") goal (" << t.x << ", " << t.y << ")";
         if (used && mode == RegionLabelMode::Eager && !IsWall(s.x, s.y) && !IsWall(t.x, t.y))
-          (region_labels_same(s.x, s.y, t.x, t.y) ? joined : apart) += 1;
+          (region_labels_same(g_grid, s.x, s.y, t.x, t.y) ? joined : apart) += 1;
       }
     }
   }
   EXPECT_GT(apart, 40);
   EXPECT_GT(joined, 40);
-  EXPECT_GT(region_labels_stats().joins, at_start.joins);
-  EXPECT_GT(region_labels_stats().apart_as_built, at_start.apart_as_built);
+  EXPECT_GT(region_labels_stats(g_grid).joins, at_start.joins);
+  EXPECT_GT(region_labels_stats(g_grid).apart_as_built, at_start.apart_as_built);
 }
 
 // Requests a call makes of the node table and heap pools.
@@ -215,8 +216,8 @@ TEST_F(Regions, SearchesAnswerApartCellsBeforeMakingATableOrHeap) {
   AddWall(25, 25);
   PathContext* context = A_NewPath();
   ASSERT_NE(context, nullptr);
-  region_labels_set_mode(RegionLabelMode::Eager);
-  ASSERT_TRUE(region_labels_current(RegionQuery::Search));
+  region_labels_set_mode(g_grid, RegionLabelMode::Eager);
+  ASSERT_TRUE(region_labels_current(g_grid, RegionQuery::Search));
   struct Case {
     const char* name;
     Cell start, goal;
@@ -251,7 +252,7 @@ TEST_F(Regions, UpdateRule) {
   for (int32_t y = 1; y < 63; y += 2) AddWall(20, y);
   PathList list;
   PathList_Init(&list);
-  auto builds = [] { return region_labels_stats().builds; };
+  auto builds = [] { return region_labels_stats(g_grid).builds; };
   auto search = [&] { return JPS_Fast(1, 1, 2, 2, &list); };
 
   // The first query on new walls is left to the search; the second builds.
@@ -272,13 +273,13 @@ TEST_F(Regions, UpdateRule) {
   // Deletions are joined in place at the next query.
   search();
   b = builds();
-  const uint64_t j = region_labels_stats().joins;
+  const uint64_t j = region_labels_stats(g_grid).joins;
   DeleteWall(35, 30);
   search();
   DeleteWall(20, 5);
   search();
   EXPECT_EQ(builds(), b);
-  EXPECT_EQ(region_labels_stats().joins, j + 2);
+  EXPECT_EQ(region_labels_stats(g_grid).joins, j + 2);
 
   // A fill rebuilds at once; so does the query after a search that found
   // nothing.
@@ -312,14 +313,14 @@ TEST_F(Regions, NoMemoryForTheLabelsLeavesEveryAnswerAndNoMessage) {
   PathContext* context = A_NewPath();
   ASSERT_NE(context, nullptr);
   const Cell s{1, 1}, t{45, 3};
-  region_labels_set_mode(RegionLabelMode::Off);
+  region_labels_set_mode(g_grid, RegionLabelMode::Off);
   const Answers want = ask(context, s, t);
   ASSERT_EQ(want.jps, 0);
 
   // Count the build's requests on the bitmap pool, then fail each in turn.
-  region_labels_set_mode(RegionLabelMode::Eager);
+  region_labels_set_mode(g_grid, RegionLabelMode::Eager);
   const uint64_t first = pool_stats(bitmap_pool()).requests;
-  ASSERT_TRUE(region_labels_current(RegionQuery::Search));
+  ASSERT_TRUE(region_labels_current(g_grid, RegionQuery::Search));
   const uint64_t requests = pool_stats(bitmap_pool()).requests - first;
   ASSERT_GE(requests, 3u);
   for (uint64_t k = 1; k <= requests; ++k) {
@@ -328,10 +329,10 @@ TEST_F(Regions, NoMemoryForTheLabelsLeavesEveryAnswerAndNoMessage) {
     DeleteWall(50, 50);
     AddWall(51, 51);
     const PoolStats before = pool_stats(bitmap_pool());
-    const RegionLabelStats held = region_labels_stats();
+    const RegionLabelStats held = region_labels_stats(g_grid);
     pool_fail_nth(bitmap_pool(), k);
     ::testing::internal::CaptureStderr();
-    const bool current = region_labels_current(RegionQuery::Search);
+    const bool current = region_labels_current(g_grid, RegionQuery::Search);
     const Answers got = ask(context, s, t);
     const std::string messages = ::testing::internal::GetCapturedStderr();
     pool_fail_nth(bitmap_pool(), 0);
@@ -342,40 +343,40 @@ TEST_F(Regions, NoMemoryForTheLabelsLeavesEveryAnswerAndNoMessage) {
     const PoolStats after = pool_stats(bitmap_pool());
     EXPECT_EQ(after.live_blocks, before.live_blocks - held.blocks);
     EXPECT_EQ(after.live_bytes, before.live_bytes - held.bytes);
-    EXPECT_EQ(region_labels_stats().blocks, 0u);
+    EXPECT_EQ(region_labels_stats(g_grid).blocks, 0u);
     // The next edit tries again.
     DeleteWall(51, 51);
-    EXPECT_TRUE(region_labels_current(RegionQuery::Search));
+    EXPECT_TRUE(region_labels_current(g_grid, RegionQuery::Search));
     EXPECT_EQ(differs(want, ask(context, s, t)), "");
   }
   // CreateArea gives the labels' memory back. (It gives the walks' event
   // maps back too: released first, so that only the labels count here.)
-  diagonal_events_release();
+  diagonal_events_release(g_grid);
   const PoolStats with_labels = pool_stats(bitmap_pool());
-  const RegionLabelStats held = region_labels_stats();
+  const RegionLabelStats held = region_labels_stats(g_grid);
   ASSERT_GT(held.blocks, 0u);
   CreateArea(64);
-  EXPECT_EQ(region_labels_stats().blocks, 0u);
+  EXPECT_EQ(region_labels_stats(g_grid).blocks, 0u);
   EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, with_labels.live_blocks - held.blocks);
 }
 
 TEST_F(Regions, AnOpenedBorderTurnsTheLabelsOffUntilItIsWalledAgain) {
   CreateArea(16);
   for (int32_t y = 1; y < 15; ++y) AddWall(8, y);
-  region_labels_set_mode(RegionLabelMode::Eager);
-  ASSERT_TRUE(region_labels_current(RegionQuery::Search));
+  region_labels_set_mode(g_grid, RegionLabelMode::Eager);
+  ASSERT_TRUE(region_labels_current(g_grid, RegionQuery::Search));
   testsupport::open_border_cell(0, 4);
   testsupport::open_border_cell(8, 0);
-  EXPECT_FALSE(region_labels_current(RegionQuery::Search));
+  EXPECT_FALSE(region_labels_current(g_grid, RegionQuery::Search));
   PathContext* context = A_NewPath();
-  region_labels_set_mode(RegionLabelMode::Off);
+  region_labels_set_mode(g_grid, RegionLabelMode::Off);
   const Answers want = ask(context, {2, 4}, {12, 4});
-  region_labels_set_mode(RegionLabelMode::Eager);
+  region_labels_set_mode(g_grid, RegionLabelMode::Eager);
   EXPECT_EQ(differs(want, ask(context, {2, 4}, {12, 4})), "");
   AddWall(0, 4);
   AddWall(8, 0);
-  EXPECT_TRUE(region_labels_current(RegionQuery::Search));
-  EXPECT_FALSE(region_labels_same(2, 4, 12, 4));
+  EXPECT_TRUE(region_labels_current(g_grid, RegionQuery::Search));
+  EXPECT_FALSE(region_labels_same(g_grid, 2, 4, 12, 4));
 }
 
 }  // namespace

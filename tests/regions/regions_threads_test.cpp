@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "pathfinding/region_labels.h"
+#include "pathfinding/process_grid.h"
+#include "pathfinding/engine/region_labels.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 
@@ -37,7 +38,7 @@ TEST(RegionThreads, OneUpdateWhateverTheThreads) {
         AddWall(x, y);
     }
     const testsupport::GridView g = testsupport::snapshot_area(128);
-    region_labels_set_mode(RegionLabelMode::Off);
+    region_labels_set_mode(g_grid, RegionLabelMode::Off);
     std::vector<Query> queries;
     PathList list;
     PathList_Init(&list);
@@ -52,8 +53,8 @@ TEST(RegionThreads, OneUpdateWhateverTheThreads) {
     }
     PathList_Free(&list);
 
-    region_labels_set_mode(RegionLabelMode::Eager);
-    const RegionLabelStats before = region_labels_stats();
+    region_labels_set_mode(g_grid, RegionLabelMode::Eager);
+    const RegionLabelStats before = region_labels_stats(g_grid);
     std::atomic<int32_t> wrong{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
@@ -77,10 +78,10 @@ TEST(RegionThreads, OneUpdateWhateverTheThreads) {
     go = true;
     for (auto& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
-    const RegionLabelStats after = region_labels_stats();
+    const RegionLabelStats after = region_labels_stats(g_grid);
     EXPECT_EQ(after.builds + after.joins, before.builds + before.joins + 1);
   }
-  region_labels_set_mode(RegionLabelMode::Lazy);
+  region_labels_set_mode(g_grid, RegionLabelMode::Lazy);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using scanref::Way;
 using testsupport::GridView;
 
 int32_t run_scan(Frame frame, const Query& q) {
-  const uint8_t* map = frame == Frame::Rows ? g_area.wall_rows : g_area.wall_columns;
+  const uint8_t* map = frame == Frame::Rows ? g_grid.wall_rows : g_grid.wall_columns;
   return q.way == Way::Lower ? JPS_ScanLower(q.pos, q.line, map, q.goal_pos, q.goal_line)
                              : JPS_ScanHigher(q.pos, q.line, map, q.goal_pos, q.goal_line);
 }

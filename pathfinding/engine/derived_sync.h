@@ -15,8 +15,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "pathfinding/wall_changes.h"
-
 enum class DerivedUpdate {
   Current,   // the map now matches the walls
   NoMemory,  // it could not be built: unusable until the walls change
@@ -29,13 +27,12 @@ struct DerivedSync {
   std::mutex lock;                   // held while updating
 };
 
-// True when the map matches the current walls and may be used. Otherwise
+// True when the map matches wall version `now` and may be used. Otherwise
 // calls `update(built)` under the lock, where `built` is the version the map
 // matched before (0 when it never did, or when it was marked unusable), and
 // `update` says how it went.
 template <class Update>
-bool derived_current(DerivedSync& sync, Update&& update) {
-  const uint64_t now = wall_version();
+bool derived_current(DerivedSync& sync, uint64_t now, Update&& update) {
   if (sync.version.load(std::memory_order_acquire) == now) return sync.usable.load(std::memory_order_relaxed);
   std::lock_guard<std::mutex> hold(sync.lock);
   const uint64_t built = sync.version.load(std::memory_order_relaxed);
@@ -49,7 +46,7 @@ bool derived_current(DerivedSync& sync, Update&& update) {
   return usable;
 }
 
-// Forgets the map's state, for CreateArea after it has released the map's
+// Forgets the map's state, for a rebuild of the area after it has released the map's
 // memory. No search may run meanwhile.
 inline void derived_forget(DerivedSync& sync) {
   sync.usable.store(false, std::memory_order_relaxed);

@@ -29,36 +29,34 @@
 
 #include <cstdint>
 
+#include "pathfinding/engine/region_labels_state.h"
+
+struct Grid;
+
 enum class RegionQuery { Search, Fill };
 
 // True when the labels match the walls (bringing them up to date first if
 // that pays for a query of this kind) and may be asked.
-bool region_labels_current(RegionQuery kind);
+bool region_labels_current(const Grid& grid, RegionQuery kind);
 
 // Whether two free cells of the area lie in the same region. Only while
 // region_labels_current() holds.
-bool region_labels_same(int32_t ax, int32_t ay, int32_t bx, int32_t by);
+bool region_labels_same(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by);
 
 // For the searches: true when the labels are current and both cells are
 // free and in different regions, so that no path joins them.
-bool region_labels_apart(int32_t ax, int32_t ay, int32_t bx, int32_t by);
+bool region_labels_apart(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by);
 
 // A search found no path while the labels were out of date: the next query
 // rebuilds them.
-void region_labels_note_no_path();
+void region_labels_note_no_path(const Grid& grid);
 
-// CreateArea: the labels' memory goes back to the pool.
-void region_labels_release();
+// With the grid's area: the labels' memory goes back to the pool.
+void region_labels_release(const Grid& grid);
 
 // --- testing and measuring ---------------------------------------------------
 
-enum class RegionLabelMode {
-  Off,    // never used: every export works from the walls alone
-  Lazy,   // the rule above
-  Eager,  // brought up to date at every query
-};
-
-void region_labels_set_mode(RegionLabelMode mode);
+void region_labels_set_mode(const Grid& grid, RegionLabelMode mode);
 
 struct RegionLabelStats {
   uint64_t builds;          // full builds
@@ -70,4 +68,4 @@ struct RegionLabelStats {
   uint64_t bytes;   // and their bytes
 };
 
-RegionLabelStats region_labels_stats();
+RegionLabelStats region_labels_stats(const Grid& grid);

@@ -12,13 +12,14 @@
 
 #include "common/node_table_imports.h"
 #include "heap/heap_exports.h"
-#include "message_box/message_box.h"
-#include "pathfinding/area_state.h"
-#include "pathfinding/diagonal_events.h"
-#include "pathfinding/jump_branch.h"
-#include "pathfinding/jump_scan.h"
-#include "pathfinding/pathfinding_exports.h"
-#include "pathfinding/search_records.h"
+#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/jump_branch.h"
+#include "pathfinding/engine/jump_search_dispatch.h"
+#include "pathfinding/engine/jump_scan.h"
+#include "common/path_list.h"
+#include "pathfinding/engine/search_records.h"
+#include "pathfinding/engine/search_trace.h"
 
 namespace {
 
@@ -36,6 +37,39 @@ struct Search {
   int32_t goal_y;
   const uint64_t* events;  // the walks' event maps; null: walk cell by cell
   int32_t event_words;     // words per line of an event map
+};
+
+// The untraced search's tracer: nothing, and no code.
+struct NoTrace {
+  void expanded(int32_t, int32_t) const {}
+  void scanned(const Search&, int32_t, int32_t, int32_t, int32_t, int32_t) const {}
+  void walked(int32_t, int32_t, int32_t, int32_t) const {}
+};
+
+inline bool bit(const uint8_t* line_start, int32_t pos);
+
+// The traced search's: every event to the sink.
+struct TraceTo {
+  const SearchTrace* sink;
+  void expanded(int32_t x, int32_t y) const { sink->record(sink->context, TraceKind::Expand, x, y, x, y); }
+  // A straight scan from (x, y) along (dx, dy) that answered `r`: it ran to
+  // the cell it found, or up to the wall that blocked it.
+  void scanned(const Search& s, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t r) const {
+    if (jump_scan::start_is_wall(r, s.size)) return;
+    int32_t ex = x, ey = y;
+    if (jump_scan::found_cell(r, s.size)) {
+      (dx != 0 ? ex : ey) = r;
+    } else {
+      while (!bit(s.rows + static_cast<int64_t>(ey + dy) * s.stride, ex + dx)) {
+        ex += dx;
+        ey += dy;
+      }
+    }
+    sink->record(sink->context, TraceKind::Scan, x, y, ex, ey);
+  }
+  void walked(int32_t ax, int32_t ay, int32_t bx, int32_t by) const {
+    if (ax != bx || ay != by) sink->record(sink->context, TraceKind::Scan, ax, ay, bx, by);
+  }
 };
 
 inline int32_t estimate(const Search& s, int32_t x, int32_t y) { return estimate(x, y, s.goal_x, s.goal_y); }
@@ -116,8 +150,8 @@ inline int32_t next_event(const uint64_t* words, int32_t x) {
 // from WallColumns (the maps hold the same walls), the lines the scans read
 // next anyway. With kLeap the walk skips the quiet cells, where both scans
 // would find nothing and the corner test would let it go on.
-template <bool kLeap, int kSx, int kSy>
-bool walk(Search& s, PathNode* from) {
+template <bool kLeap, int kSx, int kSy, class Tracer>
+bool walk(Search& s, PathNode* from, Tracer tracer) {
   constexpr Branch branch = diagonal(kSx, kSy);
   int32_t x = from->X, y = from->Y;
   const int64_t stride = s.stride;
@@ -136,7 +170,10 @@ bool walk(Search& s, PathNode* from) {
   };
   int32_t goal_stop = kLeap ? goal_stop_after(x) : 0;
   for (;;) {
-    if (bit(row, x + kSx) && bit(column, y + kSy)) return true;
+    if (bit(row, x + kSx) && bit(column, y + kSy)) {
+      tracer.walked(from->X, from->Y, x, y);
+      return true;
+    }
     int32_t steps = 1;
     if (kLeap) {
       int32_t next = next_event<kSx>(events, x);
@@ -151,10 +188,15 @@ bool walk(Search& s, PathNode* from) {
     row += steps * kSy * stride;
     column += steps * kSx * stride;
     int32_t r = scan_row_at<kSx>(s, row, x, y);
-    if (jump_scan::start_is_wall(r, s.size)) return true;
+    if (jump_scan::start_is_wall(r, s.size)) {
+      tracer.walked(from->X, from->Y, x - kSx, y - kSy);
+      return true;
+    }
+    tracer.scanned(s, x, y, kSx, 0, r);
     if (r != jump_scan::kBlocked && !relax(s, from, r, y, branch)) return false;
     // The cell is free, so this scan never finds its start a wall.
     r = scan_column_at<kSy>(s, column, x, y);
+    tracer.scanned(s, x, y, 0, kSy, r);
     if (r != jump_scan::kBlocked && !relax(s, from, x, r, branch)) return false;
   }
 }
@@ -162,8 +204,8 @@ bool walk(Search& s, PathNode* from) {
 // The eight branches of one expansion; the one going straight back the way
 // the record was first reached is skipped: branch b is skipped when the
 // record came by opposite(b).
-template <bool kLeap>
-bool expand(Search& s, PathNode* n) {
+template <bool kLeap, class Tracer>
+bool expand(Search& s, PathNode* n, Tracer tracer) {
   const int32_t x = n->X, y = n->Y;
   const Branch came_by = static_cast<Branch>(n->Direction);
   const uint8_t* row = s.rows + static_cast<int64_t>(y) * s.stride;
@@ -171,24 +213,28 @@ bool expand(Search& s, PathNode* n) {
   int32_t r;
   if (came_by != opposite(Branch::East)) {
     r = scan_row_at<+1>(s, row, x + 1, y);
+    tracer.scanned(s, x + 1, y, +1, 0, r);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::East)) return false;
   }
   if (came_by != opposite(Branch::West)) {
     r = scan_row_at<-1>(s, row, x - 1, y);
+    tracer.scanned(s, x - 1, y, -1, 0, r);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::West)) return false;
   }
   if (came_by != opposite(Branch::South)) {
     r = scan_column_at<+1>(s, column, x, y + 1);
+    tracer.scanned(s, x, y + 1, 0, +1, r);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::South)) return false;
   }
   if (came_by != opposite(Branch::North)) {
     r = scan_column_at<-1>(s, column, x, y - 1);
+    tracer.scanned(s, x, y - 1, 0, -1, r);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::North)) return false;
   }
-  if (came_by != opposite(Branch::SouthEast) && !walk<kLeap, +1, +1>(s, n)) return false;
-  if (came_by != opposite(Branch::NorthEast) && !walk<kLeap, +1, -1>(s, n)) return false;
-  if (came_by != opposite(Branch::SouthWest) && !walk<kLeap, -1, +1>(s, n)) return false;
-  if (came_by != opposite(Branch::NorthWest) && !walk<kLeap, -1, -1>(s, n)) return false;
+  if (came_by != opposite(Branch::SouthEast) && !walk<kLeap, +1, +1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::NorthEast) && !walk<kLeap, +1, -1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::SouthWest) && !walk<kLeap, -1, +1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::NorthWest) && !walk<kLeap, -1, -1>(s, n, tracer)) return false;
   return true;
 }
 
@@ -228,42 +274,71 @@ int32_t give_up(const Search& s, PathList* list) {
 // The main loop, from the start record in the heap. Each way of walking
 // gets a loop of its own, so that the cell-by-cell one stays as tight as
 // it was before the event maps.
-template <bool kLeap>
-int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list) {
+template <bool kLeap, class Tracer>
+int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list, uint64_t* expanded,
+                   Tracer tracer) {
+  uint64_t taken = 0;
+  int32_t result = 0;
   // Heap_GetMin answers 0 exactly when the heap is empty.
   while (PathNode* n = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
+    ++taken;
+    tracer.expanded(n->X, n->Y);
     if (n->X == s.goal_x && n->Y == s.goal_y) {
       Heap_Free(s.heap);
       s.heap = nullptr;
-      if (!write_path(n, start_x, start_y, path_list)) return give_up(s, path_list);
-      Hash_Free(s.table);
-      return 1;
+      if (write_path(n, start_x, start_y, path_list)) {
+        Hash_Free(s.table);
+        result = 1;
+      } else {
+        result = give_up(s, path_list) + kSearchOutOfMemory;
+      }
+      break;
     }
-    if (!expand<kLeap>(s, n)) return give_up(s, path_list);
+    if (!expand<kLeap>(s, n, tracer)) {
+      result = give_up(s, path_list) + kSearchOutOfMemory;
+      break;
+    }
     n->State = kClosed;
   }
-  return give_up(s, path_list);
+  if (result == 0 && s.heap) give_up(s, path_list);
+  if (expanded) *expanded = taken;
+  return result;
 }
 
 // The leaping loop, on a copy of the search: its expansion is not inlined,
 // and a reference to the caller's record would make the compiler keep that
 // record in memory in the cell-by-cell loop too, reloading its fields after
 // every call into the other libraries.
-[[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y,
-                                             PathList* path_list) {
-  return best_first<true>(s, start_x, start_y, path_list);
+[[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y, PathList* path_list,
+                                             uint64_t* expanded) {
+  return best_first<true>(s, start_x, start_y, path_list, expanded, NoTrace{});
 }
 
-// A search between cells already checked by JPS_Fast: the start lies
-// inside the border, the goal inside the area, and there is an area.
-inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
-                           const DiagonalEvents* events) {
-  const int32_t size = g_area.area_size;
+// The traced search, either way of walking: kept apart so that the
+// untraced loops stay as they are.
+[[gnu::noinline]] int32_t best_first_traced(Search s, int32_t start_x, int32_t start_y, PathList* path_list,
+                                            uint64_t* expanded, const SearchTrace* trace) {
+  return s.events ? best_first<true>(s, start_x, start_y, path_list, expanded, TraceTo{trace})
+                  : best_first<false>(s, start_x, start_y, path_list, expanded, TraceTo{trace});
+}
+
+// A search between cells already checked by the caller: the start lies
+// inside the border, the goal inside the area, and the grid has an area.
+// Returns 1 for a path, 0 for none, kSearchOutOfMemory when memory ran out
+// on the way, and kStartNotStored or kStartNotQueued when the start record
+// could not be made or queued (the path is emptied in every case but 1).
+// `expanded`, when given, receives the number of records taken from the
+// heap; `trace`, when given, everything the search looks at.
+inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
+                           PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
+                           const SearchTrace* trace) {
+  if (expanded) *expanded = 0;
+  const int32_t size = grid.area_size;
   Search s{new_search_table(size),
            nullptr,
-           g_area.wall_rows,
-           g_area.wall_columns,
-           g_area.row_stride,
+           grid.wall_rows,
+           grid.wall_columns,
+           grid.row_stride,
            size,
            goalX,
            goalY,
@@ -275,18 +350,19 @@ inline int32_t jump_search(int32_t startX, int32_t startY, int32_t goalX, int32_
   PathNode* start = Hash_Add(s.table, startX, startY, estimate(s, startX, startY), 0, startX, startY, kOpen,
                              static_cast<int32_t>(Branch::Start), nullptr, 0);
   if (!start) {
-    message_box_show("debug", "l'élement n'a pas pu être ajouté à la Hash_table ");
-    return give_up(s, pathList);
+    give_up(s, pathList);
+    return kStartNotStored;
   }
   NodeHeap grown = s.heap ? Heap_AddElement(s.heap, start) : nullptr;
   if (!grown) {
-    message_box_show("debug", "Un element n'a pas pu etre ajouté au tas");
-    return give_up(s, pathList);
+    give_up(s, pathList);
+    return kStartNotQueued;
   }
   s.heap = grown;
 
-  return s.events ? best_first_leaping(s, startX, startY, pathList)
-                  : best_first<false>(s, startX, startY, pathList);
+  if (trace) return best_first_traced(s, startX, startY, pathList, expanded, trace);
+  return s.events ? best_first_leaping(s, startX, startY, pathList, expanded)
+                  : best_first<false>(s, startX, startY, pathList, expanded, NoTrace{});
 }
 
 }  // namespace

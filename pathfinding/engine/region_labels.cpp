@@ -1,76 +1,24 @@
-#include "pathfinding/region_labels.h"
+#include "pathfinding/engine/region_labels.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
 
-#include "pathfinding/area_state.h"
-#include "pathfinding/derived_sync.h"
-#include "pathfinding/wall_changes.h"
+#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/derived_sync.h"
+#include "pathfinding/engine/wall_changes.h"
 
 namespace {
 
-// Room for runs that deletions add to a row before it needs a rebuild: a
-// freed cell between two walls makes a run of its own.
-constexpr uint32_t kRowSpare = 4;
-
-struct Run {
-  int32_t start;
-  int32_t end;  // both included
-};
-
-// The edits since the labels were made, when they are all of one kind.
-enum class Since { Nothing, Deletions, Additions, Mixed };
-
-struct EditedCell {
-  int32_t y;
-  int32_t x;
-  bool operator<(const EditedCell& o) const { return y != o.y ? y < o.y : x < o.x; }
-};
-
-struct Labels {
-  DerivedSync sync;
-  std::atomic<RegionLabelMode> mode{RegionLabelMode::Lazy};
-  std::atomic<bool> no_path_seen{false};
-
-  int32_t size = 0;
-  int32_t words_per_row = 0;
-  uint64_t matches = 0;  // wall version the arrays below match; 0: none
-
-  uint16_t* run_counts = nullptr;  // per 64-cell word: run starts before it in its row
-  uint32_t* row_first = nullptr;   // per row, and one past: the row's first run slot
-  uint32_t* row_runs = nullptr;    // per row: its runs now
-  Run* row_a = nullptr;            // scratch: the runs of two rows
-  Run* row_b = nullptr;
-  uint32_t* old_ids = nullptr;     // scratch: a row's region ids before a join
-  uint32_t* run_region = nullptr;  // per run slot: its region id
-  uint32_t* root = nullptr;        // per region id: the id it was merged into
-  uint32_t ids_used = 0;
-  uint32_t ids_capacity = 0;
-
-  // The cells edited since `matches`, sorted, while the edits are all of
-  // one kind; `scanned` is the last version looked at.
-  EditedCell edited[kWallChangeRing];
-  uint32_t edited_count = 0;
-  Since since = Since::Nothing;
-  uint64_t scanned = 0;
-
-  uint64_t deferred_version = 0;  // stale queries counted at this version
-  uint32_t deferred_count = 0;
-
-  std::atomic<uint64_t> builds{0};
-  std::atomic<uint64_t> joins{0};
-  std::atomic<uint64_t> apart_as_built{0};
-  uint64_t runs = 0;
-  uint64_t regions = 0;
-};
-
-Labels g_labels;
+using namespace region_labels;
+using Labels = RegionLabels;
 
 // --- reading the wall rows as 64-cell words, first cell in the top bit ---
 
-const uint8_t* wall_row(int32_t y) { return g_area.wall_rows + static_cast<int64_t>(y) * g_area.row_stride; }
+const uint8_t* wall_row(const Grid& grid, int32_t y) {
+  return grid.wall_rows + static_cast<int64_t>(y) * grid.row_stride;
+}
 
 // Cells past the row's end read as walls. The last word of a row may read
 // into the next row, or the guard after the last one.
@@ -99,9 +47,9 @@ uint64_t edited_bits(const Labels& l, int32_t y, int32_t k) {
 }
 
 // The row's walls as they were when the labels were made (`old`), or now.
-uint64_t row_word(const Labels& l, int32_t y, int32_t k, bool old) {
+uint64_t row_word(const Grid& grid, const Labels& l, int32_t y, int32_t k, bool old) {
   if (k < 0 || k >= l.words_per_row) return ~uint64_t{0};
-  const uint64_t w = wall_word(wall_row(y), k, l.size);
+  const uint64_t w = wall_word(wall_row(grid, y), k, l.size);
   if (!old || l.since == Since::Nothing) return w;
   return l.since == Since::Deletions ? w | edited_bits(l, y, k) : w & ~edited_bits(l, y, k);
 }
@@ -114,9 +62,9 @@ void forget_edits(Labels& l, uint64_t version) {
 
 // Takes in the edits made since the last look: the cells, while they are
 // all deletions or all additions.
-void track_edits(Labels& l) {
+void track_edits(const Grid& grid, Labels& l) {
   if (!l.matches) return;
-  const bool complete = wall_changes_since(l.scanned, [&](const WallChange& c) {
+  const bool complete = wall_changes_since(grid.changes, l.scanned, [&](const WallChange& c) {
     const Since kind = c.added ? Since::Additions : Since::Deletions;
     if (l.since == Since::Nothing) l.since = kind;
     if (l.since != kind) l.since = Since::Mixed;
@@ -129,16 +77,16 @@ void track_edits(Labels& l) {
     ++l.edited_count;
   });
   if (!complete || l.edited_count == kWallChangeRing) l.since = Since::Mixed;
-  l.scanned = wall_version();
+  l.scanned = wall_version(grid.changes);
 }
 
 // The runs of row y into `out`; returns their count.
-uint32_t row_runs_of(const Labels& l, int32_t y, bool old, Run* out) {
+uint32_t row_runs_of(const Grid& grid, const Labels& l, int32_t y, bool old, Run* out) {
   uint32_t n = 0;
   uint64_t before = ~uint64_t{0};
-  uint64_t w = row_word(l, y, 0, old);
+  uint64_t w = row_word(grid, l, y, 0, old);
   for (int32_t k = 0; k < l.words_per_row; ++k) {
-    const uint64_t after = row_word(l, y, k + 1, old);
+    const uint64_t after = row_word(grid, l, y, k + 1, old);
     uint64_t starts = run_starts(w, before);
     uint64_t ends = run_ends(w, after);
     // A run may start in one word and end in a later one.
@@ -164,10 +112,10 @@ uint32_t row_runs_of(const Labels& l, int32_t y, bool old, Run* out) {
 }
 
 // Slot of the run holding free cell (x, y).
-uint32_t run_slot(const Labels& l, int32_t x, int32_t y, bool old) {
+uint32_t run_slot(const Grid& grid, const Labels& l, int32_t x, int32_t y, bool old) {
   const int32_t k = x >> 6;
-  const uint64_t w = row_word(l, y, k, old);
-  const uint64_t before = row_word(l, y, k - 1, old);
+  const uint64_t w = row_word(grid, l, y, k, old);
+  const uint64_t before = row_word(grid, l, y, k - 1, old);
   const uint64_t upto = ~uint64_t{0} << (63 - (x & 63));
   const int32_t n = std::popcount(run_starts(w, before) & upto);
   return l.row_first[y] + l.run_counts[static_cast<int64_t>(y) * l.words_per_row + k] + n - 1;
@@ -212,8 +160,8 @@ uint64_t bytes_held(const Labels& l, uint64_t* blocks) {
 
 // The O(AreaSize) part: the per-word counts and the per-row tables with
 // the scratch rows. False when memory ran out.
-bool size_row_tables(Labels& l) {
-  const int32_t size = g_area.area_size;
+bool size_row_tables(const Grid& grid, Labels& l) {
+  const int32_t size = grid.area_size;
   l.size = size;
   l.words_per_row = (size + 63) / 64;
   const uint64_t half = static_cast<uint64_t>(size) / 2 + 2;
@@ -250,21 +198,21 @@ void unite(uint32_t* parent, uint32_t a, uint32_t b) {
 
 enum class Built { Done, NoMemory, OpenBorder };
 
-Built build(Labels& l) {
+Built build(const Grid& grid, Labels& l) {
   l.matches = 0;
   forget_edits(l, 0);
-  const int32_t size = g_area.area_size;
+  const int32_t size = grid.area_size;
   // The searches and the fill treat an opened border each in its own way;
   // the labels answer only for a walled one.
-  if (!area_border_walled()) return Built::OpenBorder;
+  if (!area_border_walled(grid)) return Built::OpenBorder;
   // Fresh blocks each time: a build asks the pool for the same blocks
   // whatever it held before.
   release(l);
-  if (!size_row_tables(l)) return Built::NoMemory;
+  if (!size_row_tables(grid, l)) return Built::NoMemory;
 
   uint64_t slots = 0;
   for (int32_t y = 0; y < size; ++y) {
-    const uint8_t* row = wall_row(y);
+    const uint8_t* row = wall_row(grid, y);
     uint16_t* counts = l.run_counts + static_cast<int64_t>(y) * l.words_per_row;
     uint32_t count = 0;
     uint64_t before = ~uint64_t{0};
@@ -286,9 +234,9 @@ Built build(Labels& l) {
     for (uint32_t i = 0; i < l.row_runs[y]; ++i) parent[l.row_first[y] + i] = l.row_first[y] + i;
   Run* above = l.row_a;
   Run* below = l.row_b;
-  uint32_t n_above = row_runs_of(l, 0, false, above);
+  uint32_t n_above = row_runs_of(grid, l, 0, false, above);
   for (int32_t y = 0; y + 1 < size; ++y) {
-    const uint32_t n_below = row_runs_of(l, y + 1, false, below);
+    const uint32_t n_below = row_runs_of(grid, l, y + 1, false, below);
     uint32_t i = 0, j = 0;
     while (i < n_above && j < n_below) {
       if (above[i].end < below[j].start) {
@@ -330,8 +278,8 @@ Built build(Labels& l) {
 // changed: deletions only ever join regions, and only the freed cells' rows
 // change their runs. False, with the labels unchanged, when that is not
 // what happened or the room kept for it is used up.
-bool join_deletions(Labels& l) {
-  if (!l.matches || l.size != g_area.area_size) return false;
+bool join_deletions(const Grid& grid, Labels& l) {
+  if (!l.matches || l.size != grid.area_size) return false;
   if (l.since != Since::Deletions && l.since != Since::Nothing) return false;
   const int32_t size = l.size;
   for (uint32_t i = 0; i < l.edited_count; ++i) {
@@ -344,7 +292,7 @@ bool join_deletions(Labels& l) {
     uint32_t runs_now = 0;
     uint64_t before = ~uint64_t{0};
     for (int32_t k = 0; k < l.words_per_row; ++k) {
-      const uint64_t w = row_word(l, y, k, false);
+      const uint64_t w = row_word(grid, l, y, k, false);
       runs_now += static_cast<uint32_t>(std::popcount(run_starts(w, before)));
       before = w;
     }
@@ -365,10 +313,10 @@ bool join_deletions(Labels& l) {
     const EditedCell& f = l.edited[i];
     const int32_t next[4][2] = {{f.x - 1, f.y}, {f.x + 1, f.y}, {f.x, f.y - 1}, {f.x, f.y + 1}};
     for (const auto& n : next) {
-      if (wall_bit(g_area.wall_rows, n[0], n[1])) continue;
+      if (wall_bit(grid, grid.wall_rows, n[0], n[1])) continue;
       const int64_t other = freed_index(n[0], n[1]);
-      const uint32_t id =
-          other >= 0 ? first_new + static_cast<uint32_t>(other) : l.run_region[run_slot(l, n[0], n[1], true)];
+      const uint32_t id = other >= 0 ? first_new + static_cast<uint32_t>(other)
+                                     : l.run_region[run_slot(grid, l, n[0], n[1], true)];
       unite(l.root, first_new + i, id);
     }
   }
@@ -378,9 +326,9 @@ bool join_deletions(Labels& l) {
   for (uint32_t i = 0; i < l.edited_count;) {
     const int32_t y = l.edited[i].y;
     const uint32_t first = l.row_first[y];
-    const uint32_t n_old = row_runs_of(l, y, true, l.row_a);
+    const uint32_t n_old = row_runs_of(grid, l, y, true, l.row_a);
     std::memcpy(l.old_ids, l.run_region + first, n_old * sizeof(uint32_t));
-    const uint32_t n_new = row_runs_of(l, y, false, l.row_b);
+    const uint32_t n_new = row_runs_of(grid, l, y, false, l.row_b);
     uint32_t o = 0;
     for (uint32_t j = 0; j < n_new; ++j) {
       const Run r = l.row_b[j];
@@ -398,7 +346,7 @@ bool join_deletions(Labels& l) {
     uint32_t count = 0;
     uint64_t before = ~uint64_t{0};
     for (int32_t k = 0; k < l.words_per_row; ++k) {
-      const uint64_t w = row_word(l, y, k, false);
+      const uint64_t w = row_word(grid, l, y, k, false);
       counts[k] = static_cast<uint16_t>(count);
       count += static_cast<uint32_t>(std::popcount(run_starts(w, before)));
       before = w;
@@ -417,8 +365,9 @@ bool join_deletions(Labels& l) {
   return true;
 }
 
-bool same_as_built(const Labels& l, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-  return l.root[l.run_region[run_slot(l, ax, ay, true)]] == l.root[l.run_region[run_slot(l, bx, by, true)]];
+bool same_as_built(const Grid& grid, const Labels& l, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  return l.root[l.run_region[run_slot(grid, l, ax, ay, true)]] ==
+         l.root[l.run_region[run_slot(grid, l, bx, by, true)]];
 }
 
 struct CellPair {
@@ -428,10 +377,11 @@ struct CellPair {
 // Under the sync's lock. When the labels stay out of date and `pair` is
 // given, `apart` tells whether the labels as built still prove the two
 // (free) cells apart: added walls only ever split regions.
-DerivedUpdate bring_up_to_date(Labels& l, RegionQuery kind, const CellPair* pair, bool* apart) {
-  const uint64_t now = wall_version();
-  track_edits(l);
-  if (join_deletions(l)) {
+DerivedUpdate bring_up_to_date(const Grid& grid, Labels& l, RegionQuery kind, const CellPair* pair,
+                               bool* apart) {
+  const uint64_t now = wall_version(grid.changes);
+  track_edits(grid, l);
+  if (join_deletions(grid, l)) {
     l.matches = now;
     forget_edits(l, now);
     return DerivedUpdate::Current;
@@ -446,13 +396,13 @@ DerivedUpdate bring_up_to_date(Labels& l, RegionQuery kind, const CellPair* pair
                     l.no_path_seen.load(std::memory_order_relaxed) || l.deferred_count >= 2;
   if (!pays) {
     if (pair && l.matches && l.since == Since::Additions) {
-      *apart = !same_as_built(l, pair->ax, pair->ay, pair->bx, pair->by);
+      *apart = !same_as_built(grid, l, pair->ax, pair->ay, pair->bx, pair->by);
       if (*apart) l.apart_as_built.fetch_add(1, std::memory_order_relaxed);
     }
     return DerivedUpdate::Deferred;
   }
   l.no_path_seen.store(false, std::memory_order_relaxed);
-  switch (build(l)) {
+  switch (build(grid, l)) {
     case Built::Done:
       l.matches = now;
       forget_edits(l, now);
@@ -468,38 +418,41 @@ DerivedUpdate bring_up_to_date(Labels& l, RegionQuery kind, const CellPair* pair
 
 }  // namespace
 
-bool region_labels_current(RegionQuery kind) {
-  Labels& l = g_labels;
-  if (l.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off || g_area.area_size <= 0) return false;
-  return derived_current(l.sync, [&](uint64_t) { return bring_up_to_date(l, kind, nullptr, nullptr); });
+bool region_labels_current(const Grid& grid, RegionQuery kind) {
+  Labels& l = grid.labels;
+  if (l.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off || grid.area_size <= 0) return false;
+  return derived_current(l.sync, wall_version(grid.changes),
+                         [&](uint64_t) { return bring_up_to_date(grid, l, kind, nullptr, nullptr); });
 }
 
-bool region_labels_same(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-  const Labels& l = g_labels;
-  return l.root[l.run_region[run_slot(l, ax, ay, false)]] == l.root[l.run_region[run_slot(l, bx, by, false)]];
+bool region_labels_same(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  const Labels& l = grid.labels;
+  return l.root[l.run_region[run_slot(grid, l, ax, ay, false)]] ==
+         l.root[l.run_region[run_slot(grid, l, bx, by, false)]];
 }
 
-bool region_labels_apart(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-  if ((ax == bx && ay == by) || !inside_area(ax, ay) || !inside_area(bx, by)) return false;
-  if (wall_bit(g_area.wall_rows, ax, ay) || wall_bit(g_area.wall_rows, bx, by)) return false;
-  Labels& l = g_labels;
+bool region_labels_apart(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  if ((ax == bx && ay == by) || !inside_area(grid, ax, ay) || !inside_area(grid, bx, by)) return false;
+  if (wall_bit(grid, grid.wall_rows, ax, ay) || wall_bit(grid, grid.wall_rows, bx, by)) return false;
+  Labels& l = grid.labels;
   if (l.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off) return false;
   const CellPair pair{ax, ay, bx, by};
   bool apart_as_built = false;
-  if (derived_current(
-          l.sync, [&](uint64_t) { return bring_up_to_date(l, RegionQuery::Search, &pair, &apart_as_built); }))
-    return !region_labels_same(ax, ay, bx, by);
+  if (derived_current(l.sync, wall_version(grid.changes), [&](uint64_t) {
+        return bring_up_to_date(grid, l, RegionQuery::Search, &pair, &apart_as_built);
+      }))
+    return !region_labels_same(grid, ax, ay, bx, by);
   return apart_as_built;
 }
 
-void region_labels_note_no_path() {
-  if (g_labels.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off) return;
-  if (!g_labels.no_path_seen.load(std::memory_order_relaxed))
-    g_labels.no_path_seen.store(true, std::memory_order_relaxed);
+void region_labels_note_no_path(const Grid& grid) {
+  if (grid.labels.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off) return;
+  if (!grid.labels.no_path_seen.load(std::memory_order_relaxed))
+    grid.labels.no_path_seen.store(true, std::memory_order_relaxed);
 }
 
-void region_labels_release() {
-  Labels& l = g_labels;
+void region_labels_release(const Grid& grid) {
+  Labels& l = grid.labels;
   release(l);
   forget_edits(l, 0);
   derived_forget(l.sync);
@@ -508,10 +461,12 @@ void region_labels_release() {
   l.deferred_count = 0;
 }
 
-void region_labels_set_mode(RegionLabelMode mode) { g_labels.mode.store(mode, std::memory_order_relaxed); }
+void region_labels_set_mode(const Grid& grid, RegionLabelMode mode) {
+  grid.labels.mode.store(mode, std::memory_order_relaxed);
+}
 
-RegionLabelStats region_labels_stats() {
-  const Labels& l = g_labels;
+RegionLabelStats region_labels_stats(const Grid& grid) {
+  const Labels& l = grid.labels;
   uint64_t blocks = 0;
   const uint64_t bytes = bytes_held(l, &blocks);
   return RegionLabelStats{l.builds.load(std::memory_order_relaxed),

@@ -20,7 +20,7 @@
 // before the line wraps onto another diagonal.
 //
 // Memory: 4 bits per cell (rounded up to whole words per line), from the
-// library's bitmap pool, released by CreateArea.
+// library's bitmap pool, released with the grid's area.
 //
 // Kept up to date lazily: the first search after wall edits brings the maps
 // to the current walls, once, whichever thread asks first. A single edit at
@@ -34,6 +34,8 @@
 #pragma once
 
 #include <cstdint>
+
+struct Grid;
 
 // Index of a walk direction's map.
 constexpr int event_map_index(int sx, int sy) { return sx == sy ? (sx > 0 ? 0 : 1) : (sx > 0 ? 2 : 3); }
@@ -50,11 +52,11 @@ struct DiagonalEvents {
 
 // The maps matching the current walls, brought up to date if need be.
 // False when they cannot be used: the walks then step cell by cell.
-bool diagonal_events_current(DiagonalEvents* out);
+bool diagonal_events_current(const Grid& grid, DiagonalEvents* out);
 
-// Releases the maps; CreateArea calls it. No search may run meanwhile.
-void diagonal_events_release();
+// Releases the maps, with the grid's area. No search may run meanwhile.
+void diagonal_events_release(const Grid& grid);
 
 // Testing: the events of one cell computed from its scans, one bit per
 // map (bit event_map_index(sx, sy)).
-uint32_t diagonal_events_of_cell(int32_t x, int32_t y);
+uint32_t diagonal_events_of_cell(const Grid& grid, int32_t x, int32_t y);

@@ -1,0 +1,31 @@
+// Codes, their names and the version.
+#include "grid/corvath_grid.h"
+
+extern "C" {
+
+int32_t corvath_version_number(void) { return CORVATH_GRID_VERSION_NUMBER; }
+
+const char* corvath_version_string(void) { return CORVATH_GRID_VERSION_STRING; }
+
+const char* corvath_status_name(corvath_status status) {
+  switch (status) {
+    case CORVATH_OK: return "ok";
+    case CORVATH_NO_PATH: return "no path";
+    case CORVATH_BAD_ARGUMENT: return "bad argument";
+    case CORVATH_OUT_OF_RANGE: return "out of range";
+    case CORVATH_NO_MEMORY: return "no memory";
+    case CORVATH_BUFFER_TOO_SMALL: return "buffer too small";
+    case CORVATH_BAD_MAP: return "bad map";
+  }
+  return "unknown status";
+}
+
+corvath_query corvath_query_init(void) {
+  corvath_query query{};
+  query.struct_size = sizeof(corvath_query);
+  query.method = CORVATH_METHOD_JUMP_POINT;
+  query.rule = CORVATH_RULE_PASS_CORNER;
+  return query;
+}
+
+}  // extern "C"

@@ -1,0 +1,75 @@
+// Which copy of the jump point search runs, and how its walks go.
+#include "pathfinding/engine/jump_search_dispatch.h"
+
+#include <atomic>
+#if defined(CORVATH_JUMP_SEARCH_BITS)
+#include <cpuid.h>
+#endif
+
+#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/region_labels.h"
+
+namespace {
+
+std::atomic<JumpSearchIsa> g_chosen_isa{JumpSearchIsa::Automatic};
+std::atomic<JumpSearchWalk> g_chosen_walk{JumpSearchWalk::Automatic};
+
+// Read from CPUID itself: not every compiler's __builtin_cpu_supports knows
+// LZCNT and MOVBE. These instructions need no operating system support.
+bool processor_has_bits() {
+#if defined(CORVATH_JUMP_SEARCH_BITS)
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool movbe = (c >> 22) & 1;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  const bool bmi1 = (b >> 3) & 1, bmi2 = (b >> 8) & 1;
+  if (!__get_cpuid(0x80000001u, &a, &b, &c, &d)) return false;
+  const bool lzcnt = (c >> 5) & 1;
+  return movbe && bmi1 && bmi2 && lzcnt;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+#if !defined(CORVATH_JUMP_SEARCH_BITS)
+// Never called: jump_search_bits_usable() is false in such a build.
+int32_t jump_search_bits(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
+                         PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
+                         const SearchTrace* trace) {
+  return jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace);
+}
+#endif
+
+bool jump_search_bits_usable() {
+  static const bool usable = processor_has_bits();
+  return usable;
+}
+
+void jump_search_choose(JumpSearchIsa isa) { g_chosen_isa.store(isa, std::memory_order_relaxed); }
+
+void jump_search_choose_walk(JumpSearchWalk walk) { g_chosen_walk.store(walk, std::memory_order_relaxed); }
+
+int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
+                        PathList* pathList, uint64_t* expanded, const SearchTrace* trace) {
+  if (expanded) *expanded = 0;
+  if (region_labels_apart(grid, startX, startY, goalX, goalY)) {
+    PathList_Clear(pathList);
+    return 0;
+  }
+  const bool bits =
+      jump_search_bits_usable() && g_chosen_isa.load(std::memory_order_relaxed) != JumpSearchIsa::Plain;
+  const JumpSearchWalk walk = g_chosen_walk.load(std::memory_order_relaxed);
+  DiagonalEvents maps;
+  const DiagonalEvents* events = walk != JumpSearchWalk::CellByCell && diagonal_events_current(grid, &maps) &&
+                                         (maps.worth_leaping || walk == JumpSearchWalk::Leaping)
+                                     ? &maps
+                                     : nullptr;
+  const int32_t found =
+      bits ? jump_search_bits(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace)
+           : jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace);
+  if (found <= 0 && !wall_at(grid, startX, startY) && !wall_at(grid, goalX, goalY))
+    region_labels_note_no_path(grid);
+  return found;
+}

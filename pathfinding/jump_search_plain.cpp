@@ -1,8 +1,0 @@
-// The search built for any x86-64 (or any other) processor.
-#include "pathfinding/jump_search_body.h"
-#include "pathfinding/jump_search_dispatch.h"
-
-int32_t jump_search_plain(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, PathList* pathList,
-                          const DiagonalEvents* events) {
-  return jump_search(startX, startY, goalX, goalY, pathList, events);
-}
