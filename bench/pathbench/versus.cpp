@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/pathbench/bench_files.h"
 #include "bench/pathbench/reference_search.h"
 #include "bench/pathbench/stats.h"
+#include "grid/corvath_grid.h"
 #include "pathfinding/engine/shortest_path.h"
 #include "pathfinding/pathfinding_exports.h"
 
@@ -22,28 +24,6 @@ constexpr size_t kBlock = 50;
 constexpr double kRelativeTolerance = 1e-4;
 // Against the reference A*, whose length is exact: rounding only.
 constexpr double kReferenceTolerance = 1e-9;
-
-// The area's two wall maps with guards, as the search reads them.
-struct PackedArea {
-  std::vector<uint8_t> rows, columns;
-  WallView view;
-};
-
-PackedArea pack_area(const Grid& area) {
-  PackedArea p;
-  const int32_t size = area.width, stride = size / 8, guard = stride + 8;
-  const size_t bytes = static_cast<size_t>(stride) * size + 2 * static_cast<size_t>(guard);
-  p.rows.assign(bytes, 0);
-  p.columns.assign(bytes, 0);
-  for (int32_t y = 0; y < size; ++y)
-    for (int32_t x = 0; x < size; ++x)
-      if (grid_is_wall(area, x, y)) {
-        p.rows[guard + static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x & 7));
-        p.columns[guard + static_cast<size_t>(x) * stride + y / 8] |= static_cast<uint8_t>(0x80 >> (y & 7));
-      }
-  p.view = WallView{p.rows.data() + guard, p.columns.data() + guard, size, stride};
-  return p;
-}
 
 bool step_allowed(const Grid& area, int32_t x, int32_t y, int32_t dx, int32_t dy, MoveRule rule) {
   if (grid_is_wall(area, x + dx, y + dy)) return false;
@@ -81,16 +61,37 @@ constexpr const char* kRunnerNames[kRunners] = {"JPS_Fast", "shortest (toolkit r
 struct MapRun {
   const std::string& file;
   const Grid& area;
-  const WallView& view;
-  ShortestMemory& memory;
+  corvath_grid* grid;  // the map's cells, at area cell - 1
+  corvath_search* search;
   PathList* list;
+  // The latest shortest path, in area cells.
+  std::vector<ShortestCell> waypoints;
+  double length = 0;
+  uint64_t expanded = 0;
 };
 
 // One query of one runner; false when the library gave no answer.
 bool run_one(MapRun& r, Runner runner, const Query& q) {
   if (runner == kJps) return JPS_Fast(q.sx, q.sy, q.gx, q.gy, r.list) != 0;
-  const MoveRule rule = runner == kToolkit ? MoveRule::kToolkit : MoveRule::kNoCornerCut;
-  return shortest_path(r.memory, r.view, {q.sx, q.sy, q.gx, q.gy, rule, false}) == ShortestStatus::kFound;
+  corvath_query query = corvath_query_init();
+  query.method = CORVATH_METHOD_SHORTEST;
+  query.rule = runner == kToolkit ? CORVATH_RULE_PASS_CORNER : CORVATH_RULE_NO_CORNER_CUT;
+  query.start_x = q.sx - 1;
+  query.start_y = q.sy - 1;
+  query.goal_x = q.gx - 1;
+  query.goal_y = q.gy - 1;
+  return corvath_find_path(r.search, r.grid, &query) == CORVATH_OK;
+}
+
+// The latest answer of the search memory, read back in area cells.
+void read_answer(MapRun& r) {
+  const corvath_point* points = nullptr;
+  size_t count = 0;
+  corvath_path_points(r.search, &points, &count);
+  r.waypoints.clear();
+  for (size_t i = 0; i < count; ++i) r.waypoints.push_back({points[i].x + 1, points[i].y + 1});
+  corvath_path_length(r.search, &r.length);
+  corvath_search_expanded(r.search, &r.expanded);
 }
 
 std::string where(const std::string& file, const Query& q) {
@@ -106,7 +107,8 @@ int64_t check_all(MapRun& r, Runner runner, const std::vector<Query>& queries, R
     const bool found = run_one(r, runner, q);
     if (runner == kJps) continue;
     const MoveRule rule = runner == kToolkit ? MoveRule::kToolkit : MoveRule::kNoCornerCut;
-    nodes += r.memory.expanded;
+    read_answer(r);
+    nodes += r.expanded;
     std::string fault;
     double optimum = q.scenario->optimal_length;
     if (rule == MoveRule::kToolkit) {
@@ -116,12 +118,12 @@ int64_t check_all(MapRun& r, Runner runner, const std::vector<Query>& queries, R
     if (!found) {
       if (optimum >= 0) fault = "no path found, optimal length " + std::to_string(optimum);
     } else {
-      fault = path_fault(r.area, r.memory.waypoints, {q.sx, q.sy}, {q.gx, q.gy}, rule);
+      fault = path_fault(r.area, r.waypoints, {q.sx, q.sy}, {q.gx, q.gy}, rule);
       const double tolerance =
           rule == MoveRule::kToolkit ? kReferenceTolerance : kRelativeTolerance * std::max(1.0, optimum);
-      if (fault.empty() && std::fabs(r.memory.length - optimum) > tolerance) {
+      if (fault.empty() && std::fabs(r.length - optimum) > tolerance) {
         char text[160];
-        std::snprintf(text, sizeof text, "length %.8f, optimal %.8f (%s)", r.memory.length, optimum,
+        std::snprintf(text, sizeof text, "length %.8f, optimal %.8f (%s)", r.length, optimum,
                       rule == MoveRule::kToolkit ? "reference A*" : "scenario file");
         fault = text;
       }
@@ -159,11 +161,18 @@ int64_t run_versus(const std::vector<std::string>& maps, const VersusOptions& op
     for (int32_t y = 0; y < area.height; ++y)
       for (int32_t x = 0; x < area.width; ++x)
         if (grid_is_wall(area, x, y)) AddWall(x, y);
-    const PackedArea packed = pack_area(area);
-    ShortestMemory memory;
+    corvath_grid* grid = nullptr;
+    corvath_search* search = nullptr;
+    if (corvath_grid_create(map.cells.width, map.cells.height, &grid) != CORVATH_OK ||
+        corvath_grid_set_cells(grid, map.cells.walls.data(), static_cast<size_t>(map.cells.width)) !=
+            CORVATH_OK ||
+        corvath_search_create(&search) != CORVATH_OK) {
+      corvath_grid_free(grid);
+      throw std::runtime_error(map.file_name + ": the grid API could not hold the map");
+    }
     PathList list;
     PathList_Init(&list);
-    MapRun r{map.file_name, area, packed.view, memory, &list};
+    MapRun r{map.file_name, area, grid, search, &list, {}, 0, 0};
     ReferenceSearch reference;
     reference_init(reference, area);
     if (!quiet) std::fprintf(stderr, "%s: checking...\r", map.file_name.c_str());
@@ -185,6 +194,8 @@ int64_t run_versus(const std::vector<std::string>& maps, const VersusOptions& op
           }
         }
     PathList_Free(&list);
+    corvath_search_free(search);
+    corvath_grid_free(grid);
     const double jps = median(micros[kJps]);
     std::string name = map.file_name.substr(0, map.file_name.size() - 4);
     std::printf("| %s | %.2f |", name.c_str(), jps);
