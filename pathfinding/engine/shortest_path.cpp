@@ -89,7 +89,7 @@ struct Search {
   }
 
   // A node reached at cost g from `parent` by a last move in direction `dir`.
-  void relax(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
+  [[gnu::always_inline]] void relax(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
     const uint32_t cell = index(x, y);
     ShortestNode& n = nodes[cell];
     const uint32_t arrival = 1u << dir;
