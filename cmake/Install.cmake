@@ -1,7 +1,7 @@
 # Install: libraries, public headers, CMake package and pkg-config file.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS brenic dostrel corvath corvath_common EXPORT corvathTargets
+install(TARGETS brenic dostrel corvath corvath_grid corvath_common EXPORT corvathTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
