@@ -12,6 +12,7 @@
 #include "common/path_list.h"
 #include "grid/corvath_grid.h"
 #include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/shortest_path.h"
 
 struct corvath_grid {
   Grid grid;
@@ -37,6 +38,7 @@ struct corvath_search {
   PoolArray<corvath_trace_event> trace;
   PoolArray<uint64_t> visited;  // the fill's work memory: one bit per engine cell
   PoolArray<corvath_point> seeds;
+  ShortestMemory shortest;  // the shortest-path search's node records and open list
   double length = 0;
   uint64_t expanded = 0;
 };

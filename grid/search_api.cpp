@@ -7,6 +7,7 @@
 #include "pathfinding/engine/astar_search.h"
 #include "pathfinding/engine/jump_search_dispatch.h"
 #include "pathfinding/engine/search_records.h"
+#include "pathfinding/engine/shortest_grid.h"
 
 namespace {
 
@@ -83,6 +84,41 @@ void record_event(void* context, TraceKind kind, int32_t ax, int32_t ay, int32_t
   if (!pool_array_push(sink->search->trace, event)) sink->out_of_memory = true;
 }
 
+// The shortest-path search's answer in the caller's coordinates.
+bool take_shortest(corvath_search* s, bool with_cells) {
+  const ShortestMemory& m = s->shortest;
+  if (!pool_array_reserve(s->points, m.waypoints.size())) return false;
+  for (const ShortestCell& c : m.waypoints)
+    s->points.items[s->points.count++] = corvath_point{c.x - 1, c.y - 1};
+  if (with_cells) {
+    if (!pool_array_reserve(s->cells, m.cells.size())) return false;
+    for (const ShortestCell& c : m.cells) s->cells.items[s->cells.count++] = corvath_point{c.x - 1, c.y - 1};
+  }
+  s->length = m.length;
+  s->expanded = m.expanded;
+  return true;
+}
+
+corvath_status run_shortest(corvath_search* s, const Grid& g, const corvath_query* query, int32_t sx,
+                            int32_t sy, int32_t gx, int32_t gy) {
+  const bool with_cells = (query->flags & CORVATH_QUERY_CELLS) != 0;
+  const MoveRule rule =
+      query->rule == CORVATH_RULE_NO_CORNER_CUT ? MoveRule::kNoCornerCut : MoveRule::kToolkit;
+  const ShortestStatus status = shortest_path_on_grid(g, s->shortest, {sx, sy, gx, gy, rule, with_cells});
+  s->expanded = s->shortest.expanded;
+  switch (status) {
+    case ShortestStatus::kFound:
+      if (take_shortest(s, with_cells)) return CORVATH_OK;
+      clear_results(s);
+      return CORVATH_NO_MEMORY;
+    case ShortestStatus::kNoPath: return CORVATH_NO_PATH;
+    case ShortestStatus::kNoMemory: clear_results(s); return CORVATH_NO_MEMORY;
+    case ShortestStatus::kOutOfRange: return CORVATH_OUT_OF_RANGE;
+    case ShortestStatus::kBadArgument: break;
+  }
+  return CORVATH_BAD_ARGUMENT;
+}
+
 constexpr uint32_t kKnownFlags = CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE;
 
 // An option field of the caller's record as the integer a C caller stored
@@ -143,6 +179,9 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
   const int32_t gx = query->goal_x + 1, gy = query->goal_y + 1;
   if (wall_bit(g, g.wall_rows, sx, sy) || wall_bit(g, g.wall_rows, gx, gy)) return CORVATH_NO_PATH;
 
+  // It records no trace: the trace stays empty.
+  if (query->method == CORVATH_METHOD_SHORTEST) return run_shortest(search, g, query, sx, sy, gx, gy);
+
   TraceSink sink{search, false};
   const SearchTrace trace{record_event, &sink};
   const SearchTrace* traced = (query->flags & CORVATH_QUERY_TRACE) ? &trace : nullptr;
@@ -159,7 +198,7 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
       search->expanded = static_cast<uint64_t>(stats.expanded);
       break;
     }
-    default: return CORVATH_BAD_ARGUMENT;  // the shortest-path search is not built yet
+    default: return CORVATH_BAD_ARGUMENT;
   }
   if (found < 0 || sink.out_of_memory) {
     clear_results(search);

@@ -93,6 +93,12 @@ const char* const kUsage =
     "  --unreachable N   also time N seeded start/goal pairs in different\n"
     "                    regions per map (both searches and the fill), and\n"
     "                    the upkeep of the region labels\n"
+    "  --versus RULES    only the shortest-path search beside JPS_Fast, under\n"
+    "                    toolkit, no-corner-cut or both rules: every length\n"
+    "                    checked, blocks of 50 queries taking turns, medians\n"
+    "  --rounds N        timed passes over the lines with --versus (1)\n"
+    "  --no-reference    with --versus: toolkit-rule lengths are not checked\n"
+    "                    against the reference A* (which takes most of the run)\n"
     "  --quiet           no progress line\n"
     "  --skip-if-missing exit with 77 when an input does not exist\n"
     "  --help            this text\n"
@@ -137,6 +143,15 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
       options.unreachable_pairs = parse_count(value(), "--unreachable");
       if (options.unreachable_pairs < 1 || options.unreachable_pairs > 1000000)
         bad("--unreachable: give a count between 1 and 1000000");
+    } else if (arg == "--versus") {
+      options.versus = value();
+      if (options.versus != "toolkit" && options.versus != "no-corner-cut" && options.versus != "both")
+        bad("--versus: give toolkit, no-corner-cut or both");
+    } else if (arg == "--no-reference") {
+      options.versus_skip_reference = true;
+    } else if (arg == "--rounds") {
+      options.versus_rounds = parse_count(value(), "--rounds");
+      if (options.versus_rounds < 1 || options.versus_rounds > 100) bad("--rounds: give 1 to 100");
     } else if (arg.size() > 1 && arg[0] == '-') {
       bad("unknown option " + arg);
     } else {

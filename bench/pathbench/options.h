@@ -21,6 +21,11 @@ struct Options {
   std::vector<int32_t> thread_counts;                              // empty: no scaling run
   int32_t unreachable_pairs = 0;                                   // --unreachable N
   bool run_search[kSearchCount] = {true, true, true, true, true};  // indexed by SearchId
+  // --versus RULES: the shortest-path search against JPS_Fast only, under
+  // "toolkit", "no-corner-cut" or "both" rules; --rounds timed passes.
+  std::string versus;
+  int32_t versus_rounds = 1;
+  bool versus_skip_reference = false;  // --no-reference
   bool quiet = false;
   bool skip_if_missing = false;
   bool help = false;

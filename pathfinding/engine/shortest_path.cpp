@@ -1,0 +1,326 @@
+#include "pathfinding/engine/shortest_path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "pathfinding/engine/shortest_scan.h"
+
+namespace {
+
+constexpr uint64_t kStraight = uint64_t{1} << 34;
+constexpr uint64_t kDiagonal = 24296004000;  // sqrt 2 * 2^34, rounded
+constexpr uint32_t kClosed = 1u << 8;
+constexpr uint32_t kArrivals = 0xFF;
+constexpr int kStampShift = 9;
+constexpr uint32_t kStampLimit = 1u << (32 - kStampShift);
+
+// Directions, as bits of a node's arrivals and of its successors.
+enum Direction : int { kEast, kWest, kSouth, kNorth, kSouthEast, kNorthEast, kSouthWest, kNorthWest };
+constexpr int straight_x(int dx) { return dx > 0 ? kEast : kWest; }
+constexpr int straight_y(int dy) { return dy > 0 ? kSouth : kNorth; }
+constexpr int diagonal(int dx, int dy) {
+  return dx > 0 ? (dy > 0 ? kSouthEast : kNorthEast) : (dy > 0 ? kSouthWest : kNorthWest);
+}
+constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+
+uint64_t octile(int32_t dx, int32_t dy) {
+  const uint64_t ax = static_cast<uint64_t>(std::abs(dx)), ay = static_cast<uint64_t>(std::abs(dy));
+  const uint64_t lo = std::min(ax, ay), hi = std::max(ax, ay);
+  return (hi - lo) * kStraight + lo * kDiagonal;
+}
+
+bool entry_less(const ShortestHeapEntry& a, const ShortestHeapEntry& b) {
+  return a.f < b.f || (a.f == b.f && a.tie < b.tie);
+}
+
+template <MoveRule kRule>
+struct Search {
+  ShortestNode* nodes;
+  std::vector<ShortestHeapEntry>* heap;
+  const uint8_t* rows;
+  const uint8_t* columns;
+  int64_t stride;
+  int32_t size;
+  int32_t goal_x;
+  int32_t goal_y;
+  uint32_t stamp;
+
+  bool wall(int32_t x, int32_t y) const { return wall_view_bit(rows, stride, x, y); }
+  uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
+
+  void push(ShortestHeapEntry e) {
+    heap->push_back(e);
+    ShortestHeapEntry* h = heap->data();
+    size_t i = heap->size() - 1;
+    while (i > 0) {
+      const size_t p = (i - 1) / 2;
+      if (!entry_less(e, h[p])) break;
+      h[i] = h[p];
+      i = p;
+    }
+    h[i] = e;
+  }
+
+  ShortestHeapEntry pop() {
+    ShortestHeapEntry* h = heap->data();
+    const ShortestHeapEntry top = h[0], e = heap->back();
+    heap->pop_back();
+    const size_t n = heap->size();
+    if (n == 0) return top;
+    size_t i = 0;
+    for (;;) {
+      size_t c = 2 * i + 1;
+      if (c >= n) break;
+      if (c + 1 < n && entry_less(h[c + 1], h[c])) ++c;
+      if (!entry_less(h[c], e)) break;
+      h[i] = h[c];
+      i = c;
+    }
+    h[i] = e;
+    return top;
+  }
+
+  ShortestHeapEntry entry(int32_t x, int32_t y, uint64_t g, uint32_t cell) const {
+    const uint64_t h = octile(goal_x - x, goal_y - y);
+    return ShortestHeapEntry{g + h, static_cast<uint32_t>(h >> 29), cell};
+  }
+
+  // A node reached at cost g from `parent` by a last move in direction `dir`.
+  [[gnu::always_inline]] void relax(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
+    const uint32_t cell = index(x, y);
+    ShortestNode& n = nodes[cell];
+    const uint32_t arrival = 1u << dir;
+    if ((n.tag >> kStampShift) != stamp) {
+      n.g = g;
+      n.parent = parent;
+      n.tag = (stamp << kStampShift) | arrival;
+      push(entry(x, y, g, cell));
+      return;
+    }
+    if ((n.tag & kClosed) || g > n.g) return;
+    if (g == n.g) {
+      n.tag |= arrival;
+      return;
+    }
+    n.g = g;
+    n.parent = parent;
+    n.tag = (stamp << kStampShift) | arrival;
+    push(entry(x, y, g, cell));
+  }
+
+  template <int kStep>
+  void scan_row(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
+    const int32_t r = shortest_scan::scan<kRule, kStep>(rows + y * stride, static_cast<uint32_t>(x + kStep),
+                                                        stride, y == goal_y ? goal_x : -1);
+    if (r >= 0)
+      relax(r, y, g + static_cast<uint64_t>(std::abs(r - x)) * kStraight, parent, straight_x(kStep));
+  }
+
+  template <int kStep>
+  void scan_column(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
+    const int32_t r = shortest_scan::scan<kRule, kStep>(
+        columns + x * stride, static_cast<uint32_t>(y + kStep), stride, x == goal_x ? goal_y : -1);
+    if (r >= 0)
+      relax(x, r, g + static_cast<uint64_t>(std::abs(r - y)) * kStraight, parent, straight_y(kStep));
+  }
+
+  // A diagonal walk from the node at (x, y): at every cell it reaches, the
+  // straight scans along both axes; points they find get the node as parent.
+  // It ends at a wall, at a step the rule refuses, at the goal, and (toolkit
+  // rule) at a cell where passing a wall's corner opens another diagonal,
+  // which becomes a node of its own.
+  template <int kDx, int kDy>
+  void walk(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
+    for (;;) {
+      const bool side_x = wall(x + kDx, y), side_y = wall(x, y + kDy);
+      if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y)) return;
+      if (wall(x + kDx, y + kDy)) return;
+      x += kDx;
+      y += kDy;
+      g += kDiagonal;
+      if (x == goal_x && y == goal_y) {
+        relax(x, y, g, parent, diagonal(kDx, kDy));
+        return;
+      }
+      if constexpr (kRule == MoveRule::kToolkit) {
+        if ((side_y && !wall(x - kDx, y + kDy)) || (side_x && !wall(x + kDx, y - kDy))) {
+          relax(x, y, g, parent, diagonal(kDx, kDy));
+          return;
+        }
+      }
+      scan_row<kDx>(x, y, g, parent);
+      scan_column<kDy>(x, y, g, parent);
+    }
+  }
+
+  // The directions worth following from (x, y), reached from `arrivals`.
+  uint32_t successors(int32_t x, int32_t y, uint32_t arrivals) const {
+    if (arrivals == 0) return 0xFF;
+    uint32_t out = 0;
+    for (int d = 0; d < 8; ++d) {
+      if (!(arrivals & (1u << d))) continue;
+      const int dx = kDx[d], dy = kDy[d];
+      if (d < 4) {
+        out |= 1u << d;
+        // The two sides of the move: (px, py) across it.
+        const int px = dy, py = dx;
+        for (int s = -1; s <= 1; s += 2) {
+          const int sx = px * s, sy = py * s;
+          if constexpr (kRule == MoveRule::kToolkit) {
+            if (wall(x + sx, y + sy) && !wall(x + dx + sx, y + dy + sy))
+              out |= 1u << diagonal(dx + sx, dy + sy);
+          } else {
+            if (wall(x - dx + sx, y - dy + sy) && !wall(x + sx, y + sy)) {
+              out |= 1u << diagonal(dx + sx, dy + sy);
+              out |= 1u << (sx != 0 ? straight_x(sx) : straight_y(sy));
+            }
+          }
+        }
+      } else {
+        out |= (1u << straight_x(dx)) | (1u << straight_y(dy)) | (1u << d);
+        if constexpr (kRule == MoveRule::kToolkit) {
+          if (wall(x - dx, y) && !wall(x - dx, y + dy)) out |= 1u << diagonal(-dx, dy);
+          if (wall(x, y - dy) && !wall(x + dx, y - dy)) out |= 1u << diagonal(dx, -dy);
+        }
+      }
+    }
+    return out;
+  }
+
+  void expand(int32_t x, int32_t y, uint64_t g, uint32_t cell, uint32_t arrivals) {
+    const uint32_t next = successors(x, y, arrivals);
+    if (next & (1u << kEast)) scan_row<+1>(x, y, g, cell);
+    if (next & (1u << kWest)) scan_row<-1>(x, y, g, cell);
+    if (next & (1u << kSouth)) scan_column<+1>(x, y, g, cell);
+    if (next & (1u << kNorth)) scan_column<-1>(x, y, g, cell);
+    if (next & (1u << kSouthEast)) walk<+1, +1>(x, y, g, cell);
+    if (next & (1u << kNorthEast)) walk<+1, -1>(x, y, g, cell);
+    if (next & (1u << kSouthWest)) walk<-1, +1>(x, y, g, cell);
+    if (next & (1u << kNorthWest)) walk<-1, -1>(x, y, g, cell);
+  }
+
+  // Best first from the start; true when the goal was taken from the heap.
+  bool run(int32_t start_x, int32_t start_y, uint64_t& expanded) {
+    const uint32_t start = index(start_x, start_y), goal = index(goal_x, goal_y);
+    ShortestNode& s = nodes[start];
+    s.g = 0;
+    s.parent = start;
+    s.tag = stamp << kStampShift;
+    push(entry(start_x, start_y, 0, start));
+    while (!heap->empty()) {
+      const ShortestHeapEntry top = pop();
+      ShortestNode& n = nodes[top.cell];
+      if (n.tag & kClosed) continue;  // a costlier entry of a node already expanded
+      n.tag |= kClosed;
+      if (top.cell == goal) return true;
+      ++expanded;
+      const int32_t x = static_cast<int32_t>(top.cell % static_cast<uint32_t>(size));
+      const int32_t y = static_cast<int32_t>(top.cell / static_cast<uint32_t>(size));
+      expand(x, y, n.g, top.cell, n.tag & kArrivals);
+    }
+    return false;
+  }
+};
+
+int sign(int32_t v) { return (v > 0) - (v < 0); }
+
+// Waypoints from the parent chain, with the turn of every diagonal-then-
+// straight leg put back, then the length and, if asked, every cell.
+void write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal, bool want_cells) {
+  std::vector<ShortestCell>& out = m.waypoints;
+  for (uint32_t c = goal;; c = m.nodes[c].parent) {
+    out.push_back({static_cast<int32_t>(c % static_cast<uint32_t>(size)),
+                   static_cast<int32_t>(c / static_cast<uint32_t>(size))});
+    if (c == start) break;
+  }
+  std::reverse(out.begin(), out.end());
+  // Turns go in from the back so that indices ahead stay valid.
+  for (size_t i = out.size() - 1; i > 0; --i) {
+    const ShortestCell p = out[i - 1], q = out[i];
+    const int32_t dx = q.x - p.x, dy = q.y - p.y;
+    const int32_t k = std::min(std::abs(dx), std::abs(dy));
+    if (k != 0 && std::abs(dx) != std::abs(dy))
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(i),
+                 ShortestCell{p.x + k * sign(dx), p.y + k * sign(dy)});
+  }
+  int64_t straight = 0, diagonal_steps = 0;
+  for (size_t i = 1; i < out.size(); ++i) {
+    const int32_t ax = std::abs(out[i].x - out[i - 1].x), ay = std::abs(out[i].y - out[i - 1].y);
+    straight += std::max(ax, ay) - std::min(ax, ay);
+    diagonal_steps += std::min(ax, ay);
+  }
+  m.length = static_cast<double>(straight) + static_cast<double>(diagonal_steps) * M_SQRT2;
+  if (!want_cells) return;
+  m.cells.push_back(out[0]);
+  for (size_t i = 1; i < out.size(); ++i) {
+    ShortestCell c = out[i - 1];
+    const int32_t sx = sign(out[i].x - c.x), sy = sign(out[i].y - c.y);
+    while (!(c == out[i])) {
+      c.x += sx;
+      c.y += sy;
+      m.cells.push_back(c);
+    }
+  }
+}
+
+template <MoveRule kRule>
+bool search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q) {
+  Search<kRule> s{m.nodes.data(), &m.heap, w.rows, w.columns, w.stride, w.size, q.goal_x, q.goal_y, m.stamp};
+  return s.run(q.start_x, q.start_y, m.expanded);
+}
+
+}  // namespace
+
+void shortest_clear(ShortestMemory& m) {
+  m.waypoints.clear();
+  m.cells.clear();
+  m.heap.clear();
+  m.length = 0;
+  m.expanded = 0;
+}
+
+ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q) {
+  shortest_clear(m);
+  if (!w.rows || !w.columns || w.size < 8 || w.size % 8 != 0 || w.stride != w.size / 8)
+    return ShortestStatus::kBadArgument;
+  const auto inner = [&](int32_t v) { return v >= 1 && v <= w.size - 2; };
+  if (!inner(q.start_x) || !inner(q.start_y) || !inner(q.goal_x) || !inner(q.goal_y))
+    return ShortestStatus::kOutOfRange;
+  if (wall_view_wall(w, q.start_x, q.start_y) || wall_view_wall(w, q.goal_x, q.goal_y))
+    return ShortestStatus::kNoPath;
+  try {
+    const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
+    if (m.nodes.size() < cells) {
+      m.nodes.clear();
+      m.nodes.shrink_to_fit();
+      m.nodes.resize(cells, ShortestNode{});
+      m.stamp = 0;
+    }
+    if (++m.stamp == kStampLimit) {
+      for (ShortestNode& n : m.nodes) n.tag = 0;
+      m.stamp = 1;
+    }
+    if (q.start_x == q.goal_x && q.start_y == q.goal_y) {
+      m.waypoints.push_back({q.start_x, q.start_y});
+      if (q.want_cells) m.cells.push_back({q.start_x, q.start_y});
+      return ShortestStatus::kFound;
+    }
+    const bool found = q.rule == MoveRule::kNoCornerCut ? search_with<MoveRule::kNoCornerCut>(m, w, q)
+                                                        : search_with<MoveRule::kToolkit>(m, w, q);
+    m.heap.clear();
+    if (!found) return ShortestStatus::kNoPath;
+    const uint32_t size = static_cast<uint32_t>(w.size);
+    write_answer(m, w.size, static_cast<uint32_t>(q.start_y) * size + static_cast<uint32_t>(q.start_x),
+                 static_cast<uint32_t>(q.goal_y) * size + static_cast<uint32_t>(q.goal_x), q.want_cells);
+    return ShortestStatus::kFound;
+  } catch (const std::bad_alloc&) {
+    m.waypoints.clear();
+    m.cells.clear();
+    m.heap.clear();
+    m.length = 0;
+    return ShortestStatus::kNoMemory;
+  }
+}

@@ -1,0 +1,93 @@
+// Shortest paths under exact octile costs (1 a straight step, sqrt 2 a
+// diagonal one) on an area's wall maps, under one of two move rules chosen
+// per query. Internal to the library; the grid API wraps it.
+//
+// The search is a jump point search in canonical order: straight moves go
+// on in their own direction, diagonal moves go on diagonally and then
+// straight along both axes; it stops only at jump points, where walls make
+// another move necessary. Straight scans read the wall maps 64 cells at a
+// time (shortest_scan.h). Points that a diagonal walk's straight scans find
+// go into the open list with the walk's origin as parent: the diagonal cell
+// in between never becomes a node (its turn is put back into the path).
+//
+// Costs are fixed point, 2^34 per straight step and round(sqrt 2 * 2^34)
+// per diagonal step, in 64-bit integers: equal costs compare equal, and the
+// octile estimate is consistent in exact arithmetic, so a closed node is
+// final. The length returned is summed from the path's step counts.
+//
+// Memory: a flat node record per cell (16 bytes) with generation stamps,
+// so a query touches only what it reaches, and a binary heap of open
+// entries where a cheaper cost is a new entry (no positions to keep up in
+// the records; JPS rarely lowers a cost, and then O(log n)); both grow to the
+// largest area and query seen and are then reused: no allocation in steady
+// state. One memory per thread; many memories may search one area at once
+// while its walls do not change.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pathfinding/engine/wall_view.h"
+
+enum class MoveRule : uint8_t {
+  kToolkit = 0,      // a diagonal step may pass one wall corner, never squeeze between two
+  kNoCornerCut = 1,  // a diagonal step needs both side cells free
+};
+
+struct ShortestCell {
+  int32_t x;
+  int32_t y;
+  bool operator==(const ShortestCell&) const = default;
+};
+
+enum class ShortestStatus {
+  kFound = 0,
+  kNoPath = 1,       // unreachable goal, or start or goal a wall
+  kOutOfRange = 2,   // start or goal outside the area's inner cells
+  kNoMemory = 3,     // nothing is kept of the query
+  kBadArgument = 4,  // an unusable wall view
+};
+
+struct ShortestNode {
+  uint64_t g;       // cost from the start, fixed point
+  uint32_t parent;  // cell index of the previous node; the start's is itself
+  // The query the record belongs to (high bits), closed (bit 8), and the
+  // directions it was reached from at cost g (bits 0-7; none for the start).
+  uint32_t tag;
+};
+
+// An open list entry. A node whose cost drops is pushed again; the old
+// entry is passed over when it comes up, as its node is closed by then.
+struct ShortestHeapEntry {
+  uint64_t f;
+  uint32_t tie;  // high bits of the estimate: the deeper of equal f first
+  uint32_t cell;
+};
+
+// The working memory of one thread's queries, and the latest answer.
+struct ShortestMemory {
+  std::vector<ShortestNode> nodes;  // one per cell of the largest area seen
+  std::vector<ShortestHeapEntry> heap;
+  uint32_t stamp = 0;  // of the latest query, below 2^23
+  // The latest answer: waypoints (start, turns, goal), every cell when asked
+  // for, the length and the number of nodes expanded. Empty without a path.
+  std::vector<ShortestCell> waypoints;
+  std::vector<ShortestCell> cells;
+  double length = 0;
+  uint64_t expanded = 0;
+};
+
+struct ShortestQuery {
+  int32_t start_x, start_y;
+  int32_t goal_x, goal_y;
+  MoveRule rule = MoveRule::kToolkit;
+  bool want_cells = false;
+};
+
+// Runs one query on the area the view shows; the answer stays in `memory`.
+// Start and goal must lie inside the border (1 .. size - 2). A start equal
+// to the goal gives that one cell and length 0. Never throws.
+ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query);
+
+// Empties the latest answer.
+void shortest_clear(ShortestMemory& memory);

@@ -1,0 +1,149 @@
+// Reference for the shortest-path search, written from the definitions:
+// a plain Dijkstra over the 8 neighbours of every cell, costs 1 straight
+// and sqrt 2 diagonal kept exactly as (straight steps, diagonal steps) and
+// compared without rounding, under either move rule; and a validator of
+// waypoint paths under a rule. Also packs a byte grid into the two bit
+// maps with guards that the search reads.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "pathfinding/engine/shortest_path.h"
+#include "pathfinding/engine/wall_view.h"
+#include "test_support/grid_reference.h"
+
+namespace testsupport {
+
+// a + b sqrt 2, exactly.
+struct OctileCost {
+  int64_t straight = 0;
+  int64_t diagonal = 0;
+  double value() const {
+    return static_cast<double>(straight) + static_cast<double>(diagonal) * std::sqrt(2.0);
+  }
+};
+
+// a1 + b1 r < a2 + b2 r with r = sqrt 2: da < db r, da = a1 - a2, db = b2 - b1.
+inline bool octile_less(const OctileCost& p, const OctileCost& q) {
+  const int64_t da = p.straight - q.straight, db = q.diagonal - p.diagonal;
+  if (db >= 0) return da < 0 || da * da < 2 * db * db;
+  return da < 0 && da * da > 2 * db * db;
+}
+
+// Whether a step from (x, y) by (dx, dy) is allowed under `rule`.
+inline bool step_allowed(const GridView& g, int32_t x, int32_t y, int32_t dx, int32_t dy, MoveRule rule) {
+  if (g.wall(x + dx, y + dy)) return false;
+  if (dx == 0 || dy == 0) return true;
+  const bool a = g.wall(x + dx, y), b = g.wall(x, y + dy);
+  return rule == MoveRule::kNoCornerCut ? !a && !b : !(a && b);
+}
+
+// Shortest cost from start to goal, or -1 when there is none (start or
+// goal a wall included).
+inline double reference_shortest(const GridView& g, Cell start, Cell goal, MoveRule rule) {
+  if (g.wall(start.x, start.y) || g.wall(goal.x, goal.y)) return -1;
+  const size_t n = static_cast<size_t>(g.size) * g.size;
+  std::vector<OctileCost> best(n);
+  std::vector<uint8_t> seen(n, 0), done(n, 0);
+  struct Item {
+    OctileCost cost;
+    int32_t cell;
+  };
+  auto later = [](const Item& a, const Item& b) { return octile_less(b.cost, a.cost); };
+  std::priority_queue<Item, std::vector<Item>, decltype(later)> open(later);
+  const int32_t s = start.y * g.size + start.x;
+  seen[s] = 1;
+  open.push({{}, s});
+  while (!open.empty()) {
+    const Item it = open.top();
+    open.pop();
+    if (done[it.cell]) continue;
+    done[it.cell] = 1;
+    const int32_t x = it.cell % g.size, y = it.cell / g.size;
+    if (x == goal.x && y == goal.y) return it.cost.value();
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        if ((dx == 0 && dy == 0) || !step_allowed(g, x, y, dx, dy, rule)) continue;
+        const int32_t c = (y + dy) * g.size + x + dx;
+        OctileCost next = it.cost;
+        (dx != 0 && dy != 0 ? next.diagonal : next.straight) += 1;
+        if (done[c] || (seen[c] && !octile_less(next, best[c]))) continue;
+        seen[c] = 1;
+        best[c] = next;
+        open.push({next, c});
+      }
+  }
+  return -1;
+}
+
+// "" when `path` runs from start to goal by straight or 45-degree segments
+// whose every step the rule allows; its length goes to `length`.
+inline std::string shortest_path_problem(const GridView& g, const std::vector<ShortestCell>& path, Cell start,
+                                         Cell goal, MoveRule rule, double& length) {
+  length = 0;
+  if (path.empty()) return "empty path";
+  if (path.front().x != start.x || path.front().y != start.y) return "path does not begin at the start";
+  if (path.back().x != goal.x || path.back().y != goal.y) return "path does not end at the goal";
+  OctileCost cost;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const int32_t dx = path[i].x - path[i - 1].x, dy = path[i].y - path[i - 1].y;
+    if (dx == 0 && dy == 0) return "repeated waypoint";
+    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return "segment neither straight nor diagonal";
+    const int32_t sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    int32_t x = path[i - 1].x, y = path[i - 1].y;
+    while (x != path[i].x || y != path[i].y) {
+      if (!step_allowed(g, x, y, sx, sy, rule))
+        return "step from (" + std::to_string(x) + ", " + std::to_string(y) + ") is not allowed";
+      x += sx;
+      y += sy;
+      (sx != 0 && sy != 0 ? cost.diagonal : cost.straight) += 1;
+    }
+  }
+  length = cost.value();
+  return "";
+}
+
+// The two bit maps of a grid, laid out as the area's (rows and columns,
+// MSB first, guard bytes around each), with a view of them. The grid's
+// side must be a multiple of 8 and its border walled.
+struct PackedWalls {
+  std::vector<uint8_t> rows, columns;
+  WallView view;
+};
+
+inline PackedWalls pack_walls(const GridView& g) {
+  PackedWalls p;
+  const int32_t stride = g.size / 8, guard = stride + 8;
+  const size_t bytes = static_cast<size_t>(stride) * g.size + 2 * static_cast<size_t>(guard);
+  p.rows.assign(bytes, 0);
+  p.columns.assign(bytes, 0);
+  for (int32_t y = 0; y < g.size; ++y)
+    for (int32_t x = 0; x < g.size; ++x)
+      if (g.wall(x, y)) {
+        p.rows[guard + static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        p.columns[guard + static_cast<size_t>(x) * stride + y / 8] |= static_cast<uint8_t>(0x80 >> (y & 7));
+      }
+  p.view = WallView{p.rows.data() + guard, p.columns.data() + guard, g.size, stride};
+  return p;
+}
+
+// A grid from rows of '#' (wall) and '.', placed at (1, 1) inside a walled
+// square whose side is the smallest multiple of 8 that holds it.
+inline GridView ascii_grid(const std::vector<std::string>& rows) {
+  int32_t w = 0;
+  for (const auto& r : rows) w = std::max<int32_t>(w, static_cast<int32_t>(r.size()));
+  const int32_t side = (std::max<int32_t>(w, static_cast<int32_t>(rows.size())) + 2 + 7) / 8 * 8;
+  GridView g;
+  g.size = side;
+  g.walls.assign(static_cast<size_t>(side) * side, 1);
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x) g.walls[(y + 1) * side + x + 1] = rows[y][x] == '#';
+  return g;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,149 @@
+// The shortest-path search through the grid API: grids of any size, both
+// move rules, random edits between queries, every answer against the
+// Dijkstra reference on the caller's cells.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "grid/corvath_grid.h"
+#include "test_support/grid_builders.h"
+#include "test_support/grid_reference.h"
+#include "test_support/shortest_reference.h"
+
+namespace {
+
+using testsupport::Cell;
+using testsupport::GridView;
+
+// The caller's cells inside a ring of walls, as the reference reads them:
+// caller cell (x, y) is view cell (x + 1, y + 1).
+GridView view_of(const corvath_grid* grid, int32_t width, int32_t height) {
+  GridView g;
+  g.size = std::max(width, height) + 2;
+  g.walls.assign(static_cast<size_t>(g.size) * g.size, 1);
+  std::vector<uint8_t> cells(static_cast<size_t>(width) * height);
+  EXPECT_EQ(corvath_grid_get_cells(grid, cells.data(), static_cast<size_t>(width)), CORVATH_OK);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      g.walls[static_cast<size_t>(y + 1) * g.size + x + 1] = cells[static_cast<size_t>(y) * width + x];
+  return g;
+}
+
+struct Searcher {
+  corvath_search* search = nullptr;
+  Searcher() { EXPECT_EQ(corvath_search_create(&search), CORVATH_OK); }
+  ~Searcher() { corvath_search_free(search); }
+};
+
+corvath_query shortest_query(int32_t sx, int32_t sy, int32_t gx, int32_t gy, corvath_move_rule rule) {
+  corvath_query q = corvath_query_init();
+  q.method = CORVATH_METHOD_SHORTEST;
+  q.rule = rule;
+  q.flags = CORVATH_QUERY_CELLS;
+  q.start_x = sx;
+  q.start_y = sy;
+  q.goal_x = gx;
+  q.goal_y = gy;
+  return q;
+}
+
+// One query against the reference; returns whether a path was found.
+bool check(corvath_search* s, const corvath_grid* grid, const GridView& view, Cell start, Cell goal,
+           corvath_move_rule rule, const std::string& where) {
+  const corvath_query q = shortest_query(start.x, start.y, goal.x, goal.y, rule);
+  const corvath_status status = corvath_find_path(s, grid, &q);
+  const MoveRule engine_rule =
+      rule == CORVATH_RULE_NO_CORNER_CUT ? MoveRule::kNoCornerCut : MoveRule::kToolkit;
+  const Cell vs{start.x + 1, start.y + 1}, vg{goal.x + 1, goal.y + 1};
+  const double expected = testsupport::reference_shortest(view, vs, vg, engine_rule);
+  const std::string what = where + (rule == CORVATH_RULE_NO_CORNER_CUT ? " no-corner-cut" : " toolkit") +
+                           " (" + std::to_string(start.x) + ", " + std::to_string(start.y) + ") -> (" +
+                           std::to_string(goal.x) + ", " + std::to_string(goal.y) + ")";
+  const corvath_point* points = nullptr;
+  size_t count = 0;
+  EXPECT_EQ(corvath_path_points(s, &points, &count), CORVATH_OK);
+  if (expected < 0) {
+    EXPECT_EQ(status, CORVATH_NO_PATH) << what;
+    EXPECT_EQ(count, 0u) << what;
+    return false;
+  }
+  EXPECT_EQ(status, CORVATH_OK) << what;
+  if (status != CORVATH_OK) return false;
+  std::vector<ShortestCell> path;
+  for (size_t i = 0; i < count; ++i) path.push_back({points[i].x + 1, points[i].y + 1});
+  double walked = 0;
+  EXPECT_EQ(testsupport::shortest_path_problem(view, path, vs, vg, engine_rule, walked), "") << what;
+  double length = -1;
+  EXPECT_EQ(corvath_path_length(s, &length), CORVATH_OK);
+  EXPECT_NEAR(length, expected, 1e-9) << what;
+  const corvath_point* cells = nullptr;
+  size_t cell_count = 0;
+  EXPECT_EQ(corvath_path_cells(s, &cells, &cell_count), CORVATH_OK);
+  // One cell per step: the straight and diagonal steps of the length.
+  EXPECT_GE(static_cast<double>(cell_count), length / 1.5 + 1 - 1e-9) << what;
+  EXPECT_LE(static_cast<double>(cell_count), length + 1 + 1e-9) << what;
+  return true;
+}
+
+TEST(ShortestGridApi, MatchesTheReferenceWithEditsBetweenQueries) {
+  const uint32_t seed = testsupport::test_seed(2019);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  Searcher a, b;  // two memories take turns on the same grids
+  int found = 0, none = 0;
+  for (int round = 0; round < 60 && !HasFailure(); ++round) {
+    const int32_t width = testsupport::pick(rng, 1, 70), height = testsupport::pick(rng, 1, 70);
+    corvath_grid* grid = nullptr;
+    ASSERT_EQ(corvath_grid_create(width, height, &grid), CORVATH_OK);
+    const double density = 0.05 * testsupport::pick(rng, 0, 8);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        if (testsupport::chance(rng, density)) corvath_grid_set_wall(grid, x, y, 1);
+    for (int step = 0; step < 40 && !HasFailure(); ++step) {
+      // Edits: one cell, sometimes a rectangle, now and then none.
+      const int edit = testsupport::pick(rng, 0, 9);
+      if (edit < 6) {
+        const int32_t x = testsupport::pick(rng, 0, width - 1), y = testsupport::pick(rng, 0, height - 1);
+        corvath_grid_set_wall(grid, x, y, testsupport::chance(rng, 0.5));
+      } else if (edit < 8) {
+        const int32_t x = testsupport::pick(rng, 0, width - 1), y = testsupport::pick(rng, 0, height - 1);
+        const int32_t w = testsupport::pick(rng, 0, width - x), h = testsupport::pick(rng, 0, height - y);
+        corvath_grid_fill_rect(grid, x, y, w, h, testsupport::chance(rng, 0.4));
+      }
+      const GridView view = view_of(grid, width, height);
+      const Cell s{testsupport::pick(rng, 0, width - 1), testsupport::pick(rng, 0, height - 1)};
+      const Cell t{testsupport::pick(rng, 0, width - 1), testsupport::pick(rng, 0, height - 1)};
+      const std::string where = "grid " + std::to_string(round) + " (" + std::to_string(width) + " x " +
+                                std::to_string(height) + ") step " + std::to_string(step);
+      for (corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT})
+        (check(step % 2 ? a.search : b.search, grid, view, s, t, rule, where) ? found : none) += 1;
+    }
+    corvath_grid_free(grid);
+  }
+  EXPECT_GT(found, 500);
+  EXPECT_GT(none, 100);
+}
+
+TEST(ShortestGridApi, RefusesCellsOutsideTheGrid) {
+  corvath_grid* grid = nullptr;
+  ASSERT_EQ(corvath_grid_create(5, 3, &grid), CORVATH_OK);
+  Searcher s;
+  const Cell outside[] = {{-1, 0}, {0, -1}, {5, 0}, {0, 3}, {INT32_MAX, 0}, {INT32_MIN, 2}};
+  for (const Cell c : outside) {
+    const corvath_query q = shortest_query(c.x, c.y, 1, 1, CORVATH_RULE_NO_CORNER_CUT);
+    EXPECT_EQ(corvath_find_path(s.search, grid, &q), CORVATH_OUT_OF_RANGE);
+  }
+  const corvath_query same = shortest_query(4, 2, 4, 2, CORVATH_RULE_PASS_CORNER);
+  EXPECT_EQ(corvath_find_path(s.search, grid, &same), CORVATH_OK);
+  size_t count = 0;
+  const corvath_point* points = nullptr;
+  corvath_path_points(s.search, &points, &count);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(points[0].x, 4);
+  EXPECT_EQ(points[0].y, 2);
+  corvath_grid_free(grid);
+}
+
+}  // namespace

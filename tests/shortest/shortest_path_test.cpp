@@ -1,0 +1,161 @@
+// The shortest-path search against a Dijkstra written from the definitions,
+// under both move rules: small hand-checked cases, then seeded random,
+// room and maze grids with every path validated.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pathfinding/engine/shortest_path.h"
+#include "test_support/grid_builders.h"
+#include "test_support/grid_reference.h"
+#include "test_support/shortest_reference.h"
+
+namespace {
+
+using testsupport::Cell;
+using testsupport::GridView;
+
+constexpr double kTolerance = 1e-9;
+constexpr MoveRule kRules[] = {MoveRule::kToolkit, MoveRule::kNoCornerCut};
+
+const char* rule_name(MoveRule r) { return r == MoveRule::kToolkit ? "toolkit" : "no-corner-cut"; }
+
+// Runs one query and checks it against the reference; returns the status.
+ShortestStatus check_query(ShortestMemory& memory, const GridView& g, const WallView& view, Cell s, Cell t,
+                           MoveRule rule, const std::string& where) {
+  ShortestQuery q{s.x, s.y, t.x, t.y, rule, true};
+  const ShortestStatus status = shortest_path(memory, view, q);
+  const double expected = testsupport::reference_shortest(g, s, t, rule);
+  const std::string what = where + " " + rule_name(rule) + " (" + std::to_string(s.x) + ", " +
+                           std::to_string(s.y) + ") -> (" + std::to_string(t.x) + ", " + std::to_string(t.y) +
+                           ")";
+  if (expected < 0) {
+    EXPECT_EQ(status, ShortestStatus::kNoPath) << what;
+    EXPECT_TRUE(memory.waypoints.empty()) << what;
+    return status;
+  }
+  EXPECT_EQ(status, ShortestStatus::kFound) << what;
+  if (status != ShortestStatus::kFound) return status;
+  double walked = 0;
+  const std::string problem = testsupport::shortest_path_problem(g, memory.waypoints, s, t, rule, walked);
+  EXPECT_EQ(problem, "") << what;
+  EXPECT_NEAR(memory.length, expected, kTolerance) << what;
+  EXPECT_NEAR(walked, memory.length, kTolerance) << what;
+  // Every cell of the path, one step apart, from start to goal.
+  EXPECT_EQ(memory.cells.front(), (ShortestCell{s.x, s.y})) << what;
+  EXPECT_EQ(memory.cells.back(), (ShortestCell{t.x, t.y})) << what;
+  return status;
+}
+
+struct AsciiCase {
+  const char* name;
+  std::vector<std::string> rows;  // placed at (1, 1)
+  Cell start, goal;               // in the rows' frame
+  double toolkit, no_corner_cut;  // expected lengths, -1 for no path
+};
+
+const double r2 = std::sqrt(2.0);
+
+const AsciiCase kCases[] = {
+    {"open diagonal", {"....", "....", "....", "...."}, {0, 0}, {3, 3}, 3 * r2, 3 * r2},
+    {"knight move", {"....", "....", "...."}, {0, 0}, {2, 1}, 1 + r2, 1 + r2},
+    {"one corner", {"..", "#."}, {0, 0}, {1, 1}, r2, 2},
+    {"two touching walls", {".#", "#."}, {0, 0}, {1, 1}, -1, -1},
+    {"around a pillar", {"...", ".#.", "..."}, {0, 1}, {2, 1}, 2 * r2, 4},
+    {"start is goal", {"..", ".."}, {1, 0}, {1, 0}, 0, 0},
+    {"goal is a wall", {"..", ".#"}, {0, 0}, {1, 1}, -1, -1},
+    {"start is a wall", {"#.", ".."}, {0, 0}, {1, 1}, -1, -1},
+    {"walled in", {"...#.", "..#..", ".#..."}, {0, 0}, {4, 2}, -1, -1},
+    {"corridor with a bend", {"....#", "###.#", "....."}, {0, 0}, {0, 2}, 4 + 2 * r2, 8},
+    {"long straight", {"..........", ".........."}, {0, 0}, {9, 0}, 9, 9},
+};
+
+TEST(ShortestPath, SmallCasesBothRules) {
+  ShortestMemory memory;
+  for (const AsciiCase& c : kCases) {
+    const GridView g = testsupport::ascii_grid(c.rows);
+    const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+    const Cell s{c.start.x + 1, c.start.y + 1}, t{c.goal.x + 1, c.goal.y + 1};
+    for (MoveRule rule : kRules) {
+      const double expected = rule == MoveRule::kToolkit ? c.toolkit : c.no_corner_cut;
+      ASSERT_NEAR(testsupport::reference_shortest(g, s, t, rule), expected, kTolerance)
+          << c.name << " " << rule_name(rule) << ": the reference disagrees with the table";
+      check_query(memory, g, packed.view, s, t, rule, c.name);
+    }
+  }
+}
+
+TEST(ShortestPath, RefusesCellsOutsideAndUnusableViews) {
+  const GridView g = testsupport::ascii_grid({"....", "...."});
+  const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+  ShortestMemory memory;
+  const int32_t last = g.size - 1;
+  const Cell outside[] = {{0, 1}, {1, 0}, {last, 1}, {1, last}, {-5, 1}, {1, 1 << 30}};
+  for (const Cell c : outside) {
+    EXPECT_EQ(shortest_path(memory, packed.view, {c.x, c.y, 1, 1}), ShortestStatus::kOutOfRange);
+    EXPECT_EQ(shortest_path(memory, packed.view, {1, 1, c.x, c.y}), ShortestStatus::kOutOfRange);
+  }
+  WallView bad = packed.view;
+  bad.stride = 3;
+  EXPECT_EQ(shortest_path(memory, bad, {1, 1, 2, 2}), ShortestStatus::kBadArgument);
+  bad = packed.view;
+  bad.rows = nullptr;
+  EXPECT_EQ(shortest_path(memory, bad, {1, 1, 2, 2}), ShortestStatus::kBadArgument);
+  EXPECT_TRUE(memory.waypoints.empty());
+}
+
+// Grid number `index` of a run: random walls of several densities mostly,
+// some rooms, mazes and blocks, built in the library's area and copied out.
+GridView build_grid(int index, std::mt19937& rng, std::string& what) {
+  static const int32_t sides[] = {8, 16, 16, 24, 32, 40, 64, 72};
+  static const double densities[] = {0.0, 0.05, 0.15, 0.25, 0.35, 0.45};
+  const int32_t side = sides[rng() % std::size(sides)];
+  switch (index % 6) {
+    case 3:
+      testsupport::build_rooms(side, 4 + static_cast<int32_t>(rng() % 8), 0.7, 0.05, rng);
+      what = "rooms";
+      break;
+    case 4:
+      testsupport::build_maze(side, 1 + static_cast<int32_t>(rng() % 3), 0.1, rng);
+      what = "maze";
+      break;
+    case 5:
+      testsupport::build_blocks(side, side / 2, 5, rng);
+      what = "blocks";
+      break;
+    default: {
+      const double d = densities[rng() % std::size(densities)];
+      testsupport::build_scatter(side, d, rng);
+      what = "random " + std::to_string(d);
+    }
+  }
+  return testsupport::snapshot_area(side);
+}
+
+TEST(ShortestPath, MatchesTheReferenceOnSeededGrids) {
+  const uint32_t seed = testsupport::test_seed(1919);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  ShortestMemory memory;
+  int found = 0, none = 0;
+  for (int a = 0; a < 600 && !HasFailure(); ++a) {
+    std::string what;
+    const GridView g = build_grid(a, rng, what);
+    const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+    what = "grid " + std::to_string(a) + " (" + what + ", side " + std::to_string(g.size) + ")";
+    for (int q = 0; q < 6; ++q) {
+      const Cell s{testsupport::pick(rng, 1, g.size - 2), testsupport::pick(rng, 1, g.size - 2)};
+      const Cell t{testsupport::pick(rng, 1, g.size - 2), testsupport::pick(rng, 1, g.size - 2)};
+      for (MoveRule rule : kRules)
+        (check_query(memory, g, packed.view, s, t, rule, what) == ShortestStatus::kFound ? found : none) += 1;
+    }
+  }
+  // The run must exercise both outcomes.
+  EXPECT_GT(found, 1000);
+  EXPECT_GT(none, 100);
+}
+
+}  // namespace
