@@ -13,7 +13,6 @@
 #include "bench/pathbench/options.h"
 #include "bench/pathbench/report.h"
 #include "bench/pathbench/run_map.h"
-#include "bench/pathbench/versus.h"
 
 namespace {
 
@@ -82,23 +81,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pathbench: %s\n", e.what());
     return kExitBadInput;
-  }
-
-  if (!options.versus.empty()) {
-    try {
-      const VersusOptions versus{options.versus != "no-corner-cut", options.versus != "toolkit",
-                                 options.versus_rounds, !options.versus_skip_reference};
-      const int64_t faults = run_versus(maps, versus, options.quiet);
-      if (faults > 0) {
-        std::fprintf(stderr, "pathbench --versus: %lld answers differ from the optimum\n",
-                     static_cast<long long>(faults));
-        return kExitProblems;
-      }
-      return 0;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "pathbench: %s\n", e.what());
-      return kExitBadInput;
-    }
   }
 
   RunReport run;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <charconv>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 #include "bench/pathbench/results.h"
@@ -54,6 +55,18 @@ void parse_threads(const std::string& text, int32_t all_cores, Options& options)
   }
 }
 
+// --versus RULES: JPS_Fast, the shortest-path search under the rules named
+// and the reference.
+void select_versus(const std::string& rules, Options& options) {
+  if (rules != "toolkit" && rules != "no-corner-cut" && rules != "both")
+    bad("--versus: give toolkit, no-corner-cut or both");
+  for (bool& run : options.run_search) run = false;
+  options.run_search[kJpsFast] = true;
+  options.run_search[kShortest] = rules != "no-corner-cut";
+  options.run_search[kShortestNoCut] = rules != "toolkit";
+  options.run_search[kReference] = true;
+}
+
 void parse_searches(const std::string& text, Options& options) {
   for (bool& run : options.run_search) run = false;
   size_t pos = 0;
@@ -66,7 +79,7 @@ void parse_searches(const std::string& text, Options& options) {
       if (item == kSearchNames[s]) found = s;
     if (found < 0)
       bad("--searches: unknown search \"" + item +
-          "\" (JPS_Fast, A_pathfind, grid_jps, grid_astar, reference)");
+          "\" (JPS_Fast, A_pathfind, grid_jps, grid_astar, shortest, shortest_nocut, reference)");
     options.run_search[found] = true;
     pos = comma + 1;
   }
@@ -77,9 +90,13 @@ void parse_searches(const std::string& text, Options& options) {
 const char* const kUsage =
     "usage: pathbench [options] MAP.map|FOLDER...\n"
     "Runs every problem of NAME.map.scen (found beside NAME.map) with JPS_Fast,\n"
-    "A_pathfind, the same two through the grid API (grid_jps, grid_astar) and\n"
-    "the bench's optimal reference A*, taking turns in blocks of 50 problems,\n"
-    "validates every path and prints timings and path quality per map.\n"
+    "A_pathfind, the same two through the grid API (grid_jps, grid_astar), the\n"
+    "grid API's shortest-path search under the toolkit's rule (shortest) and\n"
+    "without corner cutting (shortest_nocut), and the bench's optimal reference\n"
+    "A*, taking turns in blocks of 50 problems; validates every path under its\n"
+    "rule, holds shortest to the reference's length and shortest_nocut to the\n"
+    "scenario file's (1e-4 relative, every line), and prints timings, nodes\n"
+    "expanded and path quality per map.\n"
     "  --buckets A-B     only the problems of buckets A to B (or --buckets A)\n"
     "  --csv FILE        per map and search figures as CSV ('-' = stdout)\n"
     "  --json FILE       everything as JSON ('-' = stdout)\n"
@@ -88,17 +105,20 @@ const char* const kUsage =
     "  --plot FILE.png   median time per bucket, drawn with gnuplot\n"
     "  --threads LIST    also measure throughput on N threads, e.g. 1,2,4,all\n"
     "  --searches LIST   run only these of JPS_Fast,A_pathfind,grid_jps,\n"
-    "                    grid_astar,reference (for profiling; without the\n"
-    "                    reference nothing is judged against the optimum)\n"
+    "                    grid_astar,shortest,shortest_nocut,reference (for\n"
+    "                    profiling; without the reference only shortest_nocut\n"
+    "                    is judged against an optimum, the scenario file's)\n"
     "  --unreachable N   also time N seeded start/goal pairs in different\n"
     "                    regions per map (both searches and the fill), and\n"
     "                    the upkeep of the region labels\n"
-    "  --versus RULES    only the shortest-path search beside JPS_Fast, under\n"
-    "                    toolkit, no-corner-cut or both rules: every length\n"
-    "                    checked, blocks of 50 queries taking turns, medians\n"
-    "  --rounds N        timed passes over the lines with --versus (1)\n"
-    "  --no-reference    with --versus: toolkit-rule lengths are not checked\n"
-    "                    against the reference A* (which takes most of the run)\n"
+    "  --versus RULES    the same as --searches JPS_Fast,shortest,reference\n"
+    "                    (toolkit), JPS_Fast,shortest_nocut,reference\n"
+    "                    (no-corner-cut) or all four (both)\n"
+    "  --rounds N        timed passes over the problems, 1 to 100 (1); a\n"
+    "                    problem's time is its median over the passes\n"
+    "  --no-reference    leave the reference out of the searches chosen (it\n"
+    "                    takes most of a run; toolkit-rule lengths then go\n"
+    "                    unchecked against the optimum)\n"
     "  --quiet           no progress line\n"
     "  --skip-if-missing exit with 77 when an input does not exist\n"
     "  --help            this text\n"
@@ -110,6 +130,8 @@ const char* const kUsage =
 
 Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
   Options options;
+  bool chose_searches = false;
+  bool no_reference = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> const std::string& {
@@ -136,6 +158,8 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
       options.plot_path = value();
       if (options.plot_path == "-") bad("--plot needs a file name");
     } else if (arg == "--searches") {
+      if (chose_searches) bad("give one of --searches and --versus");
+      chose_searches = true;
       parse_searches(value(), options);
     } else if (arg == "--threads") {
       parse_threads(value(), all_cores, options);
@@ -144,14 +168,15 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
       if (options.unreachable_pairs < 1 || options.unreachable_pairs > 1000000)
         bad("--unreachable: give a count between 1 and 1000000");
     } else if (arg == "--versus") {
+      if (chose_searches) bad("give one of --searches and --versus");
+      chose_searches = true;
       options.versus = value();
-      if (options.versus != "toolkit" && options.versus != "no-corner-cut" && options.versus != "both")
-        bad("--versus: give toolkit, no-corner-cut or both");
+      select_versus(options.versus, options);
     } else if (arg == "--no-reference") {
-      options.versus_skip_reference = true;
+      no_reference = true;
     } else if (arg == "--rounds") {
-      options.versus_rounds = parse_count(value(), "--rounds");
-      if (options.versus_rounds < 1 || options.versus_rounds > 100) bad("--rounds: give 1 to 100");
+      options.rounds = parse_count(value(), "--rounds");
+      if (options.rounds < 1 || options.rounds > 100) bad("--rounds: give 1 to 100");
     } else if (arg.size() > 1 && arg[0] == '-') {
       bad("unknown option " + arg);
     } else {
@@ -164,6 +189,10 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
     stdout_users += *path == "-";
   if (stdout_users > 1)
     bad("only one of --csv, --json, --markdown and --summary can write to standard output");
+  if (no_reference) options.run_search[kReference] = false;
+  if (std::find(std::begin(options.run_search), std::end(options.run_search), true) ==
+      std::end(options.run_search))
+    bad("--no-reference leaves no search to run");
   if (options.inputs.empty() && !options.help) bad("no map or folder given");
   return options;
 }

@@ -20,12 +20,11 @@ struct Options {
   std::string plot_path;
   std::vector<int32_t> thread_counts;                              // empty: no scaling run
   int32_t unreachable_pairs = 0;                                   // --unreachable N
-  bool run_search[kSearchCount] = {true, true, true, true, true};  // indexed by SearchId
-  // --versus RULES: the shortest-path search against JPS_Fast only, under
-  // "toolkit", "no-corner-cut" or "both" rules; --rounds timed passes.
+  bool run_search[kSearchCount] = {true, true, true, true, true, true, true};  // indexed by SearchId
+  // --versus RULES ("toolkit", "no-corner-cut" or "both"): only JPS_Fast,
+  // the shortest-path search under those rules and the reference.
   std::string versus;
-  int32_t versus_rounds = 1;
-  bool versus_skip_reference = false;  // --no-reference
+  int32_t rounds = 1;  // timed passes over every problem (--rounds)
   bool quiet = false;
   bool skip_if_missing = false;
   bool help = false;

@@ -14,16 +14,21 @@ std::string cell_text(int32_t x, int32_t y) {
 int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 
 // Walks one straight or diagonal segment cell by cell; empty when every
-// cell after `from` is free and no step squeezes.
-std::string segment_problem(const Grid& area, PathPoint from, PathPoint to) {
+// cell after `from` is free and the rule allows every step.
+std::string segment_problem(const Grid& area, PathPoint from, PathPoint to, StepRule rule) {
   const int32_t sx = sign(to.X - from.X);
   const int32_t sy = sign(to.Y - from.Y);
   int32_t x = from.X;
   int32_t y = from.Y;
   while (x != to.X || y != to.Y) {
-    if (sx != 0 && sy != 0 && grid_is_wall(area, x + sx, y) && grid_is_wall(area, x, y + sy))
+    const bool side_x = sx != 0 && sy != 0 && grid_is_wall(area, x + sx, y);
+    const bool side_y = sx != 0 && sy != 0 && grid_is_wall(area, x, y + sy);
+    if (side_x && side_y)
       return "the step " + cell_text(x, y) + " -> " + cell_text(x + sx, y + sy) +
              " squeezes between two walls touching at a corner";
+    if (rule == StepRule::NoCornerCut && (side_x || side_y))
+      return "the step " + cell_text(x, y) + " -> " + cell_text(x + sx, y + sy) + " cuts the corner of the wall " +
+             (side_x ? cell_text(x + sx, y) : cell_text(x, y + sy));
     x += sx;
     y += sy;
     if (grid_is_wall(area, x, y)) return "passes the wall " + cell_text(x, y);
@@ -34,7 +39,7 @@ std::string segment_problem(const Grid& area, PathPoint from, PathPoint to) {
 }  // namespace
 
 std::string path_problem(const Grid& area, const std::vector<PathPoint>& path, PathPoint start,
-                         PathPoint goal, PathShape shape) {
+                         PathPoint goal, PathShape shape, StepRule rule) {
   if (path.empty()) return "empty path";
   if (path.front().X != start.X || path.front().Y != start.Y)
     return "starts at " + cell_text(path.front().X, path.front().Y) + ", not at the start " +
@@ -55,7 +60,7 @@ std::string path_problem(const Grid& area, const std::vector<PathPoint>& path, P
     if (shape == PathShape::Waypoints && dx != 0 && dy != 0 && dx != dy)
       return "segment " + cell_text(a.X, a.Y) + " -> " + cell_text(b.X, b.Y) +
              " is neither straight nor diagonal";
-    const std::string problem = segment_problem(area, a, b);
+    const std::string problem = segment_problem(area, a, b, rule);
     if (!problem.empty())
       return "segment " + cell_text(a.X, a.Y) + " -> " + cell_text(b.X, b.Y) + ": " + problem;
   }

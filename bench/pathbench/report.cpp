@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -36,7 +37,33 @@ std::string figure_or(double value, const char* pattern, const char* missing) {
   return std::isfinite(value) ? format(pattern, value) : missing;
 }
 
-int64_t total_queries(const MapReport& map) { return map.search[kJpsFast].queries; }
+int64_t total_queries(const MapReport& map) {
+  int64_t most = 0;
+  for (const SearchStats& st : map.search) most = std::max(most, st.queries);
+  return most;
+}
+
+bool ran(const MapReport& map, int search) { return map.search[search].queries > 0; }
+
+// A search's median, mean length ratio or nodes per query, "-" where it
+// did not run or cannot tell.
+std::string median_of(const MapReport& map, int search) {
+  return ran(map, search) ? format("%.1f", map.search[search].median_us) : "-";
+}
+std::string quality_of(const MapReport& map, int search) {
+  return ran(map, search) && map.search[search].ratio_mean > 0 ? format("%.3f", map.search[search].ratio_mean)
+                                                               : "-";
+}
+std::string nodes_of(const MapReport& map, int search) {
+  return ran(map, search) ? figure_or(map.search[search].expanded_mean, "%.0f", "-") : "-";
+}
+
+// A search's median as a fraction of JPS_Fast's in the same run.
+std::string of_jps(const MapReport& map, int search) {
+  return ran(map, search) && ran(map, kJpsFast) ? close_ratio(map.search[search].median_us,
+                                                              map.search[kJpsFast].median_us)
+                                                : "-";
+}
 
 }  // namespace
 
@@ -57,19 +84,23 @@ std::string json_string(const std::string& text) {
 }
 
 void write_text_header(std::ostream& out) {
-  out << format("%-16s %-10s %-11s %8s %10s %10s %11s %8s %9s %9s\n", "map", "size", "search", "queries",
-                "median_us", "mean_us", "queries/s", "found", "len_mean", "len_max");
+  out << format("%-16s %-10s %-14s %8s %10s %10s %11s %8s %9s %9s %10s\n", "map", "size", "search", "queries",
+                "median_us", "mean_us", "queries/s", "found", "len_mean", "len_max", "expanded");
 }
 
 void write_text_map(std::ostream& out, const MapReport& map) {
   {
     const std::string size = format("%dx%d", map.width, map.height);
+    bool first = true;
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
-      out << format("%-16s %-10s %-11s %8lld %10.2f %10.2f %11.0f %8lld %9.4f %9.4f\n",
-                    s == 0 ? map.name.c_str() : "", s == 0 ? size.c_str() : "", kSearchNames[s],
+      if (!ran(map, s)) continue;
+      out << format("%-16s %-10s %-14s %8lld %10.2f %10.2f %11.0f %8lld %9.4f %9.4f %10s\n",
+                    first ? map.name.c_str() : "", first ? size.c_str() : "", kSearchNames[s],
                     static_cast<long long>(st.queries), st.median_us, st.mean_us, st.queries_per_second,
-                    static_cast<long long>(st.found), st.ratio_mean, st.ratio_max);
+                    static_cast<long long>(st.found), st.ratio_mean, st.ratio_max,
+                    figure_or(st.expanded_mean, "%.1f", "-").c_str());
+      first = false;
     }
     const std::string scenario_ratios =
         std::isfinite(map.scenario_ratio_mean)
@@ -78,13 +109,15 @@ void write_text_map(std::ostream& out, const MapReport& map) {
     out << format(
         "%-16s scenario lengths / optimum: %s; start = goal: JPS_Fast %.3f us, "
         "A_pathfind %.3f us; medians: reference / JPS_Fast %s, A_pathfind / JPS_Fast %s, "
-        "reference / A_pathfind %s, grid_jps / JPS_Fast %s, grid_astar / A_pathfind %s\n",
+        "reference / A_pathfind %s, grid_jps / JPS_Fast %s, grid_astar / A_pathfind %s, "
+        "shortest / JPS_Fast %s, shortest_nocut / JPS_Fast %s\n",
         "", scenario_ratios.c_str(), map.start_is_goal_us[0], map.start_is_goal_us[1],
         times(map.search[kReference].median_us, map.search[kJpsFast].median_us).c_str(),
         times(map.search[kAPathfind].median_us, map.search[kJpsFast].median_us).c_str(),
         times(map.search[kReference].median_us, map.search[kAPathfind].median_us).c_str(),
         close_ratio(map.search[kGridJps].median_us, map.search[kJpsFast].median_us).c_str(),
-        close_ratio(map.search[kGridAstar].median_us, map.search[kAPathfind].median_us).c_str());
+        close_ratio(map.search[kGridAstar].median_us, map.search[kAPathfind].median_us).c_str(),
+        of_jps(map, kShortest).c_str(), of_jps(map, kShortestNoCut).c_str());
     for (const ThreadFigure& t : map.threads)
       out << format("%-16s %3d threads: JPS_Fast %.0f queries/s, A_pathfind %.0f queries/s\n", "", t.threads,
                     t.queries_per_second[0], t.queries_per_second[1]);
@@ -119,7 +152,7 @@ void write_text_skipped(std::ostream& out, const RunReport& run) {
 
 void write_csv(std::ostream& out, const RunReport& run) {
   out << "map,width,height,search,queries,found,median_us,mean_us,queries_per_second,length_ratio_mean,"
-         "length_ratio_max,scenario_ratio_mean,scenario_ratio_max,start_is_goal_us\n";
+         "length_ratio_max,scenario_ratio_mean,scenario_ratio_max,start_is_goal_us,expanded_mean\n";
   for (const MapReport& map : run.maps)
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
@@ -129,7 +162,7 @@ void write_csv(std::ostream& out, const RunReport& run) {
                     st.ratio_mean, st.ratio_max, figure_or(map.scenario_ratio_mean, "%.6f", "").c_str(),
                     figure_or(map.scenario_ratio_max, "%.6f", "").c_str());
       if (s < kReference) out << format("%.4f", map.start_is_goal_us[s]);
-      out << "\n";
+      out << "," << figure_or(st.expanded_mean, "%.2f", "") << "\n";
     }
 }
 
@@ -144,7 +177,10 @@ void write_json(std::ostream& out, const RunReport& run) {
         << ",\n     \"scenario_ratio_mean\": " << json_number(map.scenario_ratio_mean)
         << ", \"scenario_ratio_max\": " << json_number(map.scenario_ratio_max)
         << ",\n     \"start_is_goal_us\": {\"JPS_Fast\": " << json_number(map.start_is_goal_us[0])
-        << ", \"A_pathfind\": " << json_number(map.start_is_goal_us[1]) << "},\n     \"searches\": {";
+        << ", \"A_pathfind\": " << json_number(map.start_is_goal_us[1])
+        << ", \"shortest\": " << json_number(map.start_is_goal_us[kShortest])
+        << ", \"shortest_nocut\": " << json_number(map.start_is_goal_us[kShortestNoCut])
+        << "},\n     \"searches\": {";
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
       out << (s ? ",\n       " : "\n       ") << json_string(kSearchNames[s])
@@ -152,7 +188,8 @@ void write_json(std::ostream& out, const RunReport& run) {
           << ", \"median_us\": " << json_number(st.median_us) << ", \"mean_us\": " << json_number(st.mean_us)
           << ", \"queries_per_second\": " << json_number(st.queries_per_second)
           << ", \"length_ratio_mean\": " << json_number(st.ratio_mean)
-          << ", \"length_ratio_max\": " << json_number(st.ratio_max) << "}";
+          << ", \"length_ratio_max\": " << json_number(st.ratio_max)
+          << ", \"expanded_mean\": " << json_number(st.expanded_mean) << "}";
     }
     out << "},\n     \"buckets\": [";
     for (size_t b = 0; b < map.buckets.size(); ++b) {
@@ -193,6 +230,29 @@ void write_json(std::ostream& out, const RunReport& run) {
 
 namespace {
 
+// The shortest-path search's table: its medians against JPS_Fast's, its
+// path quality against its own rule's optimum, and the nodes expanded.
+void write_shortest_table(std::ostream& out, const RunReport& run) {
+  bool any = false;
+  for (const MapReport& map : run.maps) any = any || ran(map, kShortest) || ran(map, kShortestNoCut);
+  if (!any) return;
+  out << "\n| map | JPS_Fast µs | shortest µs | shortest / JPS_Fast | shortest_nocut µs "
+         "| shortest_nocut / JPS_Fast | length / optimum, shortest | length / optimum, shortest_nocut "
+         "| nodes per query: grid_jps | shortest | shortest_nocut | reference |\n"
+         "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+  for (const MapReport& map : run.maps)
+    out << "| " << map.name << " | " << median_of(map, kJpsFast) << " | " << median_of(map, kShortest) << " | "
+        << of_jps(map, kShortest) << " | " << median_of(map, kShortestNoCut) << " | "
+        << of_jps(map, kShortestNoCut) << " | " << quality_of(map, kShortest) << " | "
+        << quality_of(map, kShortestNoCut) << " | " << nodes_of(map, kGridJps) << " | "
+        << nodes_of(map, kShortest) << " | " << nodes_of(map, kShortestNoCut) << " | "
+        << nodes_of(map, kReference) << " |\n";
+  out << "\nshortest keeps the toolkit's rule and is held to the reference's length; shortest_nocut forbids "
+         "corner cutting, the rule of the scenario files, and is held to their optimal lengths (1e-4 "
+         "relative, every line). JPS_Fast does not count its nodes through the exports: grid_jps runs the "
+         "same engine on the same problems.\n";
+}
+
 void write_markdown_skipped(std::ostream& out, const RunReport& run) {
   if (run.skipped.empty()) return;
   out << "\nSkipped, their files could not be read or gave nothing to run:\n\n";
@@ -222,6 +282,7 @@ void write_markdown(std::ostream& out, const RunReport& run) {
         map.start_is_goal_us[1], close_ratio(s[kGridJps].median_us, s[kJpsFast].median_us).c_str(),
         close_ratio(s[kGridAstar].median_us, s[kAPathfind].median_us).c_str());
   }
+  write_shortest_table(out, run);
   write_markdown_skipped(out, run);
   bool any_threads = false;
   for (const MapReport& map : run.maps) any_threads = any_threads || !map.threads.empty();
@@ -244,16 +305,21 @@ void write_markdown(std::ostream& out, const RunReport& run) {
 }
 
 void write_summary(std::ostream& out, const RunReport& run) {
-  out << "| map | JPS_Fast µs | A_pathfind µs | reference A* µs | reference / JPS_Fast "
-         "| length / optimum, JPS_Fast | length / optimum, A_pathfind |\n"
-         "|---|--:|--:|--:|--:|--:|--:|\n";
+  out << "| map | JPS_Fast µs | A_pathfind µs | shortest µs | shortest_nocut µs | reference A* µs "
+         "| reference / JPS_Fast | length / optimum, JPS_Fast | length / optimum, A_pathfind "
+         "| length / optimum, shortest | length / optimum, shortest_nocut |\n"
+         "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
   for (const MapReport& map : run.maps) {
     const SearchStats* s = map.search;
-    out << format("| %s | %.1f | %.1f | %.1f | %s | %.3f | %.3f |\n", map.name.c_str(), s[kJpsFast].median_us,
-                  s[kAPathfind].median_us, s[kReference].median_us,
-                  times(s[kReference].median_us, s[kJpsFast].median_us).c_str(), s[kJpsFast].ratio_mean,
-                  s[kAPathfind].ratio_mean);
+    out << "| " << map.name << " | " << median_of(map, kJpsFast) << " | " << median_of(map, kAPathfind) << " | "
+        << median_of(map, kShortest) << " | " << median_of(map, kShortestNoCut) << " | "
+        << median_of(map, kReference) << " | "
+        << (ran(map, kReference) && ran(map, kJpsFast) ? times(s[kReference].median_us, s[kJpsFast].median_us)
+                                                       : "-")
+        << " | " << quality_of(map, kJpsFast) << " | " << quality_of(map, kAPathfind) << " | "
+        << quality_of(map, kShortest) << " | " << quality_of(map, kShortestNoCut) << " |\n";
   }
+  write_shortest_table(out, run);
   write_markdown_skipped(out, run);
 }
 
@@ -271,8 +337,9 @@ void write_plot(const std::string& png_path, const RunReport& run) {
     for (const MapReport& map : run.maps) {
       data << "# " << map.name << "\n";
       for (const BucketMedian& b : map.buckets)
-        data << format("%d %.6g %.6g %.6g\n", b.bucket, b.median_us[kJpsFast], b.median_us[kAPathfind],
-                       b.median_us[kReference]);
+        data << format("%d %.6g %.6g %.6g %.6g %.6g\n", b.bucket, b.median_us[kJpsFast],
+                       b.median_us[kAPathfind], b.median_us[kReference], b.median_us[kShortest],
+                       b.median_us[kShortestNoCut]);
       data << "\n\n";
     }
   }
@@ -288,12 +355,21 @@ void write_plot(const std::string& png_path, const RunReport& run) {
            << " title 'median microseconds per query by bucket (log scale)'\n"
            << "set termoption noenhanced\n"  // map names hold underscores
            << "set logscale y\nset key top left font ',8'\nset xlabel 'bucket'\nset grid\n";
-    for (int i = 0; i < count; ++i)
-      script << "set title '" << run.maps[static_cast<size_t>(i)].name << "'\n"
-             << "plot '" << data_path << "' index " << i
-             << " using 1:2 with lines lw 2 title 'JPS_Fast', '' index " << i
-             << " using 1:3 with lines lw 2 title 'A_pathfind', '' index " << i
-             << " using 1:4 with lines lw 2 title 'reference'\n";
+    // Data columns of the searches drawn; only those that ran on a map.
+    const std::pair<int, int> lines[] = {
+        {kJpsFast, 2}, {kAPathfind, 3}, {kShortest, 5}, {kShortestNoCut, 6}, {kReference, 4}};
+    for (int i = 0; i < count; ++i) {
+      const MapReport& map = run.maps[static_cast<size_t>(i)];
+      script << "set title '" << map.name << "'\nplot ";
+      bool first = true;
+      for (const auto& [search, column] : lines) {
+        if (!ran(map, search)) continue;
+        script << (first ? "'" + std::string(data_path) + "'" : std::string(", ''")) << " index " << i
+               << " using 1:" << column << " with lines lw 2 title '" << kSearchNames[search] << "'";
+        first = false;
+      }
+      script << "\n";
+    }
     script << "unset multiplot\n";
   };
   int status = -1;

@@ -9,21 +9,33 @@
 namespace pathbench {
 
 // The library's two searches through its exports and through the grid API
-// (the same engine behind a grid handle), then the bench's reference.
+// (the same engine behind a grid handle), the grid API's shortest-path
+// search under each move rule, then the bench's reference. The library's
+// searches come before the reference: loops over them stop at kReference.
 enum SearchId {
   kJpsFast = 0,
   kAPathfind = 1,
   kGridJps = 2,
   kGridAstar = 3,
-  kReference = 4,
-  kSearchCount = 5
+  kShortest = 4,        // toolkit rule: a diagonal step may pass one wall corner
+  kShortestNoCut = 5,   // benchmark sets' rule: no corner cutting
+  kReference = 6,
+  kSearchCount = 7
 };
 
-inline constexpr const char* kSearchNames[kSearchCount] = {"JPS_Fast", "A_pathfind", "grid_jps", "grid_astar",
-                                                           "reference"};
+inline constexpr const char* kSearchNames[kSearchCount] = {
+    "JPS_Fast", "A_pathfind", "grid_jps", "grid_astar", "shortest", "shortest_nocut", "reference"};
 
-// The search a grid API search is compared with.
-inline constexpr int kExportOf[kSearchCount] = {kJpsFast, kAPathfind, kJpsFast, kAPathfind, kReference};
+// The search a grid API search is compared with (the shortest-path search
+// with JPS_Fast, as the fastest of the spec's searches).
+inline constexpr int kExportOf[kSearchCount] = {kJpsFast, kAPathfind, kJpsFast,  kAPathfind,
+                                                kJpsFast, kJpsFast,   kReference};
+
+inline constexpr bool is_grid_api_search(int search) {
+  return search == kGridJps || search == kGridAstar || search == kShortest || search == kShortestNoCut;
+}
+
+inline constexpr bool is_shortest_search(int search) { return search == kShortest || search == kShortestNoCut; }
 
 struct SearchStats {
   int64_t queries = 0;
@@ -31,8 +43,15 @@ struct SearchStats {
   double median_us = 0;
   double mean_us = 0;
   double queries_per_second = 0;
-  double ratio_mean = 0;  // returned path length / optimal length
+  // Returned path length / optimal length under the search's own rule: the
+  // reference's for the toolkit rule, the scenario file's for no corner
+  // cutting (0 when no optimum was at hand).
+  double ratio_mean = 0;
   double ratio_max = 0;
+  // Nodes taken from the open list per query, mean over the queries; NaN
+  // for the exports, which do not tell (grid_jps and grid_astar run the
+  // same engine and give its figure).
+  double expanded_mean = NAN;
 };
 
 struct BucketMedian {

@@ -31,11 +31,16 @@ using Clock = std::chrono::steady_clock;
 constexpr double kLengthTolerance = 1e-6;
 // The scenario files print lengths with as few as 6 significant digits.
 constexpr double kScenarioTolerance = 1e-2;
+// The shortest-path search without corner cutting against the scenario
+// file's optimal length, on every line: relative, since the older files
+// round to 6 significant digits (0.005 on a length of 1000).
+constexpr double kNoCutRelativeTolerance = 1e-4;
 
 struct Outcome {
   double micros = 0;
   bool found = false;
   double length = -1;
+  double expanded = NAN;  // nodes taken from the open list, where the search tells
 };
 
 struct Query {
@@ -79,15 +84,16 @@ int32_t call_search(int search, PathContext* context, const Query& q, PathList* 
 }
 
 // The map through the grid API: its own grid, loaded from the map's text,
-// and one search memory.
+// and a search memory for each grid API search, as each thread of a
+// program would hold its own.
 struct GridApi {
   corvath_grid* grid = nullptr;
-  corvath_search* memory = nullptr;
+  corvath_search* memory[kSearchCount] = {};
   GridApi() = default;
   GridApi(const GridApi&) = delete;
   GridApi& operator=(const GridApi&) = delete;
   ~GridApi() {
-    corvath_search_free(memory);
+    for (corvath_search* m : memory) corvath_search_free(m);
     corvath_grid_free(grid);
   }
 };
@@ -99,34 +105,40 @@ void load_grid_api(GridApi& api, const std::string& map_text, const std::string&
   if (loaded != CORVATH_OK)
     throw std::runtime_error(
         map_name + ": the grid API does not load the map: " + corvath_status_name(loaded) + " " + error);
-  if (corvath_search_create(&api.memory) != CORVATH_OK)
-    throw std::runtime_error(map_name + ": no search memory");
+  for (int search = 0; search < kSearchCount; ++search)
+    if (is_grid_api_search(search) && corvath_search_create(&api.memory[search]) != CORVATH_OK)
+      throw std::runtime_error(map_name + ": no search memory");
+}
+
+corvath_method method_of(int search) {
+  if (search == kGridJps) return CORVATH_METHOD_JUMP_POINT;
+  return search == kGridAstar ? CORVATH_METHOD_ASTAR : CORVATH_METHOD_SHORTEST;
 }
 
 // A query of a grid API search, in the map's cells; 1 for a path, 0 for
 // none, the negative status otherwise.
 int32_t call_grid(int search, const GridApi& api, const Query& q) {
   corvath_query query = corvath_query_init();
-  query.method = search == kGridJps ? CORVATH_METHOD_JUMP_POINT : CORVATH_METHOD_ASTAR;
+  query.method = method_of(search);
+  query.rule = search == kShortestNoCut ? CORVATH_RULE_NO_CORNER_CUT : CORVATH_RULE_PASS_CORNER;
   query.start_x = q.sx - 1;
   query.start_y = q.sy - 1;
   query.goal_x = q.gx - 1;
   query.goal_y = q.gy - 1;
-  const corvath_status status = corvath_find_path(api.memory, api.grid, &query);
+  const corvath_status status = corvath_find_path(api.memory[search], api.grid, &query);
   return status == CORVATH_OK ? 1 : status == CORVATH_NO_PATH ? 0 : static_cast<int32_t>(status);
 }
 
 int32_t call_library(int search, PathContext* context, const GridApi& api, const Query& q, PathList* list) {
-  return search == kGridJps || search == kGridAstar ? call_grid(search, api, q)
-                                                    : call_search(search, context, q, list);
+  return is_grid_api_search(search) ? call_grid(search, api, q) : call_search(search, context, q, list);
 }
 
 // The points of the latest answer of `search`, in area cells.
 std::vector<PathPoint> answer_points(int search, const GridApi& api, const PathList& list) {
-  if (search != kGridJps && search != kGridAstar) return path_points(list);
+  if (!is_grid_api_search(search)) return path_points(list);
   const corvath_point* points = nullptr;
   size_t count = 0;
-  corvath_path_points(api.memory, &points, &count);
+  corvath_path_points(api.memory[search], &points, &count);
   std::vector<PathPoint> out;
   for (size_t i = 0; i < count; ++i) out.push_back(PathPoint{points[i].x + 1, points[i].y + 1});
   return out;
@@ -270,33 +282,58 @@ double validate_answer(int search, const LoadedMap& m, const Query& q, int32_t f
     return -1;
   }
   const PathShape shape = kExportOf[search] == kJpsFast ? PathShape::Waypoints : PathShape::EveryCell;
-  const std::string problem = path_problem(m.area, points, {q.sx, q.sy}, {q.gx, q.gy}, shape);
+  const StepRule rule = search == kShortestNoCut ? StepRule::NoCornerCut : StepRule::PassCorner;
+  const std::string problem = path_problem(m.area, points, {q.sx, q.sy}, {q.gx, q.gy}, shape, rule);
   if (!problem.empty())
     problems.push_back(describe(m.map.file_name, q) + ": invalid " + kSearchNames[search] +
                        " path: " + problem);
   return path_length(points);
 }
 
-// Queries [from, to) of one search, one at a time on this thread, timed;
-// the library's answers are validated.
+// A grid API search's own length must be its path's.
+void check_reported_length(int search, const LoadedMap& m, const Query& q, const GridApi& api,
+                           double path_octile, std::vector<std::string>& problems) {
+  double reported = -1;
+  corvath_path_length(api.memory[search], &reported);
+  if (std::fabs(reported - path_octile) > kLengthTolerance)
+    problems.push_back(describe(m.map.file_name, q) + ": " + kSearchNames[search] + " reports length " +
+                       std::to_string(reported) + " for a path of length " + std::to_string(path_octile));
+}
+
+double expanded_of(int search, const GridApi& api) {
+  uint64_t expanded = 0;
+  if (!is_grid_api_search(search) || corvath_search_expanded(api.memory[search], &expanded) != CORVATH_OK)
+    return NAN;
+  return static_cast<double>(expanded);
+}
+
+// Queries [from, to) of one search, one at a time on this thread, timed
+// into `micros` (one per query); in the first round the answers are kept
+// in `out` and the library's validated.
 void time_block(int search, const LoadedMap& m, PathContext* context, const GridApi& api,
-                ReferenceSearch& reference, PathList* list, size_t from, size_t to, std::vector<Outcome>& out,
-                std::vector<std::string>& problems) {
+                ReferenceSearch& reference, PathList* list, size_t from, size_t to, bool first_round,
+                std::vector<Outcome>& out, double* micros, std::vector<std::string>& problems) {
   for (size_t i = from; i < to; ++i) {
     const Query& q = m.queries[i];
     if (search == kReference) {
       const Clock::time_point t0 = Clock::now();
       const double distance = reference_distance(reference, q.sx, q.sy, q.gx, q.gy);
-      out[i].micros = micros_between(t0, Clock::now());
+      micros[i] = micros_between(t0, Clock::now());
+      if (!first_round) continue;
       out[i].found = distance >= 0;
       out[i].length = distance;
+      out[i].expanded = static_cast<double>(reference.expanded);
       continue;
     }
     const Clock::time_point t0 = Clock::now();
     const int32_t found = call_library(search, context, api, q, list);
-    out[i].micros = micros_between(t0, Clock::now());
+    micros[i] = micros_between(t0, Clock::now());
+    if (!first_round) continue;
     out[i].found = found == 1;
     out[i].length = validate_answer(search, m, q, found, answer_points(search, api, *list), problems);
+    out[i].expanded = expanded_of(search, api);
+    if (out[i].found && is_grid_api_search(search))
+      check_reported_length(search, m, q, api, out[i].length, problems);
   }
 }
 
@@ -306,41 +343,78 @@ void time_block(int search, const LoadedMap& m, PathContext* context, const Grid
 // with the caches the one before it left.
 void time_searches(const LoadedMap& m, const bool* runs, PathContext* context, const GridApi& api,
                    ReferenceSearch& reference, PathList* list, Progress& progress,
-                   std::vector<Outcome> (&outcomes)[kSearchCount], std::vector<std::string>& problems) {
+                   int32_t rounds, std::vector<Outcome> (&outcomes)[kSearchCount],
+                   std::vector<std::string>& problems) {
   constexpr size_t kBlock = 50;
   const size_t n = m.queries.size();
-  for (int search = 0; search < kSearchCount; ++search) outcomes[search].assign(n, Outcome{});
-  for (size_t from = 0; from < n; from += kBlock) {
-    const size_t to = std::min(n, from + kBlock);
-    const bool backwards = (from / kBlock) % 2 == 1;
-    for (int turn = 0; turn < kSearchCount; ++turn) {
-      const int search = backwards ? kSearchCount - 1 - turn : turn;
-      if (!runs[search]) continue;
-      progress_show(progress, kSearchNames[search], from, n);
-      time_block(search, m, context, api, reference, list, from, to, outcomes[search], problems);
-    }
+  std::vector<std::vector<double>> micros[kSearchCount];
+  for (int search = 0; search < kSearchCount; ++search) {
+    outcomes[search].assign(n, Outcome{});
+    micros[search].assign(static_cast<size_t>(rounds), std::vector<double>(n, 0.0));
   }
+  for (int32_t round = 0; round < rounds; ++round)
+    for (size_t from = 0; from < n; from += kBlock) {
+      const size_t to = std::min(n, from + kBlock);
+      const bool backwards = (from / kBlock) % 2 == 1;
+      for (int turn = 0; turn < kSearchCount; ++turn) {
+        const int search = backwards ? kSearchCount - 1 - turn : turn;
+        if (!runs[search]) continue;
+        progress_show(progress, kSearchNames[search], from + static_cast<size_t>(round) * n,
+                      n * static_cast<size_t>(rounds));
+        time_block(search, m, context, api, reference, list, from, to, round == 0, outcomes[search],
+                   micros[search][static_cast<size_t>(round)].data(), problems);
+      }
+    }
+  // A problem's time is its median over the rounds.
+  std::vector<double> samples(static_cast<size_t>(rounds));
+  for (int search = 0; search < kSearchCount; ++search)
+    for (size_t i = 0; i < n; ++i) {
+      for (int32_t round = 0; round < rounds; ++round)
+        samples[static_cast<size_t>(round)] = micros[search][static_cast<size_t>(round)][i];
+      outcomes[search][i].micros = median(samples);
+    }
   progress_show(progress, "all", n, n);
 }
 
-// Holds the reference's answers against the scenario file and the library
-// searches' against the reference; fills the scenario ratios.
+// The shortest-path search without corner cutting against the scenario
+// file's optimal length (computed under that rule): every line, 1e-4
+// relative. "" when it agrees.
+std::string scenario_disagreement(const Outcome& o, double optimum) {
+  if (!o.found) return "found no path where the scenario file gives optimal length " + std::to_string(optimum);
+  const double difference = std::fabs(o.length - optimum);
+  if (difference <= kNoCutRelativeTolerance * std::max(o.length, optimum) + 1e-9) return "";
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "path of length %.8f differs from the scenario file's optimal length %.8f by %.3g (relative), "
+                "more than %.0e",
+                o.length, optimum, difference / std::max(o.length, optimum), kNoCutRelativeTolerance);
+  return text;
+}
+
+// Holds the reference's answers against the scenario file, the library
+// searches' against the reference (the shortest-path search's to its exact
+// length), and the one without corner cutting against the scenario file;
+// fills the scenario ratios.
 void judge(const LoadedMap& m, const bool* runs, const std::vector<Outcome> (&outcomes)[kSearchCount],
            MapReport& report, std::vector<std::string>& problems) {
   const std::vector<Outcome>& best = outcomes[kReference];
   std::vector<double> scenario_ratios;
-  for (size_t i = 0; i < m.queries.size() && runs[kReference]; ++i) {
+  for (size_t i = 0; i < m.queries.size(); ++i) {
     const Query& q = m.queries[i];
+    const std::string where = describe(m.map.file_name, q);
+    if (runs[kShortestNoCut]) {
+      const std::string fault = scenario_disagreement(outcomes[kShortestNoCut][i], q.scenario->optimal_length);
+      if (!fault.empty()) problems.push_back(where + ": " + kSearchNames[kShortestNoCut] + " " + fault);
+    }
+    if (!runs[kReference]) continue;
     const double optimum = best[i].length;
     if (!best[i].found) {
-      problems.push_back(describe(m.map.file_name, q) +
-                         ": the reference finds no path, but the scenario file gives length " +
+      problems.push_back(where + ": the reference finds no path, but the scenario file gives length " +
                          std::to_string(q.scenario->optimal_length));
     } else {
       if (optimum > q.scenario->optimal_length + kScenarioTolerance)
-        problems.push_back(describe(m.map.file_name, q) + ": the reference length " +
-                           std::to_string(optimum) + " exceeds the scenario file's " +
-                           std::to_string(q.scenario->optimal_length));
+        problems.push_back(where + ": the reference length " + std::to_string(optimum) +
+                           " exceeds the scenario file's " + std::to_string(q.scenario->optimal_length));
       // A wrong length still counts in the figure: leaving it out would
       // make the figure look better, or 0 when every length is wrong.
       if (optimum > 0) scenario_ratios.push_back(q.scenario->optimal_length / optimum);
@@ -348,20 +422,41 @@ void judge(const LoadedMap& m, const bool* runs, const std::vector<Outcome> (&ou
     for (int search = 0; search < kReference; ++search) {
       const Outcome& o = outcomes[search][i];
       if (!runs[search]) continue;
+      // Both rules join the same cells: a diagonal step either rule takes
+      // has a free side cell, so a path exists under both or neither.
       if (o.found != best[i].found)
         problems.push_back(
-            describe(m.map.file_name, q) + ": " + kSearchNames[search] +
+            where + ": " + kSearchNames[search] +
             (o.found ? " found a path where the reference finds none"
                      : " found no path where the reference finds one of length " + std::to_string(optimum)));
       else if (o.found && o.length < optimum - kLengthTolerance)
-        problems.push_back(describe(m.map.file_name, q) + ": " + kSearchNames[search] + " path of length " +
-                           std::to_string(o.length) + " is shorter than the optimum " +
-                           std::to_string(optimum));
+        problems.push_back(where + ": " + kSearchNames[search] + " path of length " + std::to_string(o.length) +
+                           " is shorter than the optimum " + std::to_string(optimum));
+      else if (o.found && search == kShortest && o.length > optimum + kLengthTolerance)
+        problems.push_back(where + ": " + kSearchNames[search] + " path of length " + std::to_string(o.length) +
+                           " is longer than the optimum " + std::to_string(optimum));
     }
   }
   report.scenario_ratio_mean = scenario_ratios.empty() ? NAN : mean(scenario_ratios);
   report.scenario_ratio_max =
       scenario_ratios.empty() ? NAN : *std::max_element(scenario_ratios.begin(), scenario_ratios.end());
+}
+
+// Length over the optimum of the search's own rule: the scenario file's
+// without corner cutting, the reference's otherwise; false when there is
+// none to hand.
+bool quality_ratio(int search, const bool* runs, const Outcome& o, const Outcome& best, const Query& q,
+                   double& ratio) {
+  if (!o.found) return false;
+  double optimum = 0;
+  if (search == kShortestNoCut) {
+    optimum = q.scenario->optimal_length;
+  } else {
+    if (!runs[kReference] || !best.found) return false;
+    optimum = best.length;
+  }
+  ratio = optimum > 0 ? o.length / optimum : (o.length > 0 ? INFINITY : 1.0);
+  return true;
 }
 
 // Per-search figures of the timed runs.
@@ -373,12 +468,14 @@ void summarise_searches(const LoadedMap& m, const bool* runs,
     SearchStats& st = report.search[search];
     std::vector<double> micros;
     std::vector<double> ratios;
+    std::vector<double> expanded;
     for (size_t i = 0; i < m.queries.size(); ++i) {
       const Outcome& o = outcomes[search][i];
       micros.push_back(o.micros);
       st.found += o.found;
-      if (o.found && best[i].found && runs[kReference])
-        ratios.push_back(best[i].length > 0 ? o.length / best[i].length : (o.length > 0 ? INFINITY : 1.0));
+      double ratio = 0;
+      if (quality_ratio(search, runs, o, best[i], m.queries[i], ratio)) ratios.push_back(ratio);
+      if (std::isfinite(o.expanded)) expanded.push_back(o.expanded);
     }
     st.queries = static_cast<int64_t>(m.queries.size());
     st.median_us = median(micros);
@@ -387,6 +484,7 @@ void summarise_searches(const LoadedMap& m, const bool* runs,
     st.queries_per_second = total > 0 ? static_cast<double>(micros.size()) * 1e6 / total : 0;
     st.ratio_mean = mean(ratios);
     st.ratio_max = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    st.expanded_mean = expanded.size() == micros.size() ? mean(expanded) : NAN;
   }
 }
 
@@ -621,7 +719,7 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   const bool* runs = options.run_search;
   warm_up(runs, contexts[0], api, reference, m.queries[0], &list);
   std::vector<Outcome> outcomes[kSearchCount];
-  time_searches(m, runs, contexts[0], api, reference, &list, progress, outcomes, problems);
+  time_searches(m, runs, contexts[0], api, reference, &list, progress, options.rounds, outcomes, problems);
   judge(m, runs, outcomes, report, problems);
   summarise_searches(m, runs, outcomes, report);
   summarise_buckets(m, outcomes, report);
