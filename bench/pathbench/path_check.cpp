@@ -27,8 +27,8 @@ std::string segment_problem(const Grid& area, PathPoint from, PathPoint to, Step
       return "the step " + cell_text(x, y) + " -> " + cell_text(x + sx, y + sy) +
              " squeezes between two walls touching at a corner";
     if (rule == StepRule::NoCornerCut && (side_x || side_y))
-      return "the step " + cell_text(x, y) + " -> " + cell_text(x + sx, y + sy) + " cuts the corner of the wall " +
-             (side_x ? cell_text(x + sx, y) : cell_text(x, y + sy));
+      return "the step " + cell_text(x, y) + " -> " + cell_text(x + sx, y + sy) +
+             " cuts the corner of the wall " + (side_x ? cell_text(x + sx, y) : cell_text(x, y + sy));
     x += sx;
     y += sy;
     if (grid_is_wall(area, x, y)) return "passes the wall " + cell_text(x, y);

@@ -58,12 +58,17 @@ std::string nodes_of(const MapReport& map, int search) {
   return ran(map, search) ? figure_or(map.search[search].expanded_mean, "%.0f", "-") : "-";
 }
 
-// A search's median as a fraction of JPS_Fast's in the same run.
-std::string of_jps(const MapReport& map, int search) {
-  return ran(map, search) && ran(map, kJpsFast) ? close_ratio(map.search[search].median_us,
-                                                              map.search[kJpsFast].median_us)
-                                                : "-";
+// The ratios of two searches' medians, "-" unless both ran.
+std::string times_if_ran(const MapReport& map, int slow, int fast) {
+  return ran(map, slow) && ran(map, fast) ? times(map.search[slow].median_us, map.search[fast].median_us)
+                                          : "-";
 }
+std::string close_ratio_if_ran(const MapReport& map, int a, int b) {
+  return ran(map, a) && ran(map, b) ? close_ratio(map.search[a].median_us, map.search[b].median_us) : "-";
+}
+
+// A search's median as a fraction of JPS_Fast's in the same run.
+std::string of_jps(const MapReport& map, int search) { return close_ratio_if_ran(map, search, kJpsFast); }
 
 }  // namespace
 
@@ -112,12 +117,11 @@ void write_text_map(std::ostream& out, const MapReport& map) {
         "reference / A_pathfind %s, grid_jps / JPS_Fast %s, grid_astar / A_pathfind %s, "
         "shortest / JPS_Fast %s, shortest_nocut / JPS_Fast %s\n",
         "", scenario_ratios.c_str(), map.start_is_goal_us[0], map.start_is_goal_us[1],
-        times(map.search[kReference].median_us, map.search[kJpsFast].median_us).c_str(),
-        times(map.search[kAPathfind].median_us, map.search[kJpsFast].median_us).c_str(),
-        times(map.search[kReference].median_us, map.search[kAPathfind].median_us).c_str(),
-        close_ratio(map.search[kGridJps].median_us, map.search[kJpsFast].median_us).c_str(),
-        close_ratio(map.search[kGridAstar].median_us, map.search[kAPathfind].median_us).c_str(),
-        of_jps(map, kShortest).c_str(), of_jps(map, kShortestNoCut).c_str());
+        times_if_ran(map, kReference, kJpsFast).c_str(), times_if_ran(map, kAPathfind, kJpsFast).c_str(),
+        times_if_ran(map, kReference, kAPathfind).c_str(),
+        close_ratio_if_ran(map, kGridJps, kJpsFast).c_str(),
+        close_ratio_if_ran(map, kGridAstar, kAPathfind).c_str(), of_jps(map, kShortest).c_str(),
+        of_jps(map, kShortestNoCut).c_str());
     for (const ThreadFigure& t : map.threads)
       out << format("%-16s %3d threads: JPS_Fast %.0f queries/s, A_pathfind %.0f queries/s\n", "", t.threads,
                     t.queries_per_second[0], t.queries_per_second[1]);
@@ -241,8 +245,8 @@ void write_shortest_table(std::ostream& out, const RunReport& run) {
          "| nodes per query: grid_jps | shortest | shortest_nocut | reference |\n"
          "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
   for (const MapReport& map : run.maps)
-    out << "| " << map.name << " | " << median_of(map, kJpsFast) << " | " << median_of(map, kShortest) << " | "
-        << of_jps(map, kShortest) << " | " << median_of(map, kShortestNoCut) << " | "
+    out << "| " << map.name << " | " << median_of(map, kJpsFast) << " | " << median_of(map, kShortest)
+        << " | " << of_jps(map, kShortest) << " | " << median_of(map, kShortestNoCut) << " | "
         << of_jps(map, kShortestNoCut) << " | " << quality_of(map, kShortest) << " | "
         << quality_of(map, kShortestNoCut) << " | " << nodes_of(map, kGridJps) << " | "
         << nodes_of(map, kShortest) << " | " << nodes_of(map, kShortestNoCut) << " | "
@@ -311,8 +315,8 @@ void write_summary(std::ostream& out, const RunReport& run) {
          "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
   for (const MapReport& map : run.maps) {
     const SearchStats* s = map.search;
-    out << "| " << map.name << " | " << median_of(map, kJpsFast) << " | " << median_of(map, kAPathfind) << " | "
-        << median_of(map, kShortest) << " | " << median_of(map, kShortestNoCut) << " | "
+    out << "| " << map.name << " | " << median_of(map, kJpsFast) << " | " << median_of(map, kAPathfind)
+        << " | " << median_of(map, kShortest) << " | " << median_of(map, kShortestNoCut) << " | "
         << median_of(map, kReference) << " | "
         << (ran(map, kReference) && ran(map, kJpsFast) ? times(s[kReference].median_us, s[kJpsFast].median_us)
                                                        : "-")

@@ -17,8 +17,8 @@ enum SearchId {
   kAPathfind = 1,
   kGridJps = 2,
   kGridAstar = 3,
-  kShortest = 4,        // toolkit rule: a diagonal step may pass one wall corner
-  kShortestNoCut = 5,   // benchmark sets' rule: no corner cutting
+  kShortest = 4,       // toolkit rule: a diagonal step may pass one wall corner
+  kShortestNoCut = 5,  // benchmark sets' rule: no corner cutting
   kReference = 6,
   kSearchCount = 7
 };
@@ -35,7 +35,9 @@ inline constexpr bool is_grid_api_search(int search) {
   return search == kGridJps || search == kGridAstar || search == kShortest || search == kShortestNoCut;
 }
 
-inline constexpr bool is_shortest_search(int search) { return search == kShortest || search == kShortestNoCut; }
+inline constexpr bool is_shortest_search(int search) {
+  return search == kShortest || search == kShortestNoCut;
+}
 
 struct SearchStats {
   int64_t queries = 0;

@@ -342,9 +342,8 @@ void time_block(int search, const LoadedMap& m, PathContext* context, const Grid
 // other block runs them in the opposite order, so that none always runs
 // with the caches the one before it left.
 void time_searches(const LoadedMap& m, const bool* runs, PathContext* context, const GridApi& api,
-                   ReferenceSearch& reference, PathList* list, Progress& progress,
-                   int32_t rounds, std::vector<Outcome> (&outcomes)[kSearchCount],
-                   std::vector<std::string>& problems) {
+                   ReferenceSearch& reference, PathList* list, Progress& progress, int32_t rounds,
+                   std::vector<Outcome> (&outcomes)[kSearchCount], std::vector<std::string>& problems) {
   constexpr size_t kBlock = 50;
   const size_t n = m.queries.size();
   std::vector<std::vector<double>> micros[kSearchCount];
@@ -380,14 +379,16 @@ void time_searches(const LoadedMap& m, const bool* runs, PathContext* context, c
 // file's optimal length (computed under that rule): every line, 1e-4
 // relative. "" when it agrees.
 std::string scenario_disagreement(const Outcome& o, double optimum) {
-  if (!o.found) return "found no path where the scenario file gives optimal length " + std::to_string(optimum);
+  if (!o.found)
+    return "found no path where the scenario file gives optimal length " + std::to_string(optimum);
   const double difference = std::fabs(o.length - optimum);
   if (difference <= kNoCutRelativeTolerance * std::max(o.length, optimum) + 1e-9) return "";
   char text[200];
-  std::snprintf(text, sizeof text,
-                "path of length %.8f differs from the scenario file's optimal length %.8f by %.3g (relative), "
-                "more than %.0e",
-                o.length, optimum, difference / std::max(o.length, optimum), kNoCutRelativeTolerance);
+  std::snprintf(
+      text, sizeof text,
+      "path of length %.8f differs from the scenario file's optimal length %.8f by %.3g (relative), "
+      "more than %.0e",
+      o.length, optimum, difference / std::max(o.length, optimum), kNoCutRelativeTolerance);
   return text;
 }
 
@@ -403,7 +404,8 @@ void judge(const LoadedMap& m, const bool* runs, const std::vector<Outcome> (&ou
     const Query& q = m.queries[i];
     const std::string where = describe(m.map.file_name, q);
     if (runs[kShortestNoCut]) {
-      const std::string fault = scenario_disagreement(outcomes[kShortestNoCut][i], q.scenario->optimal_length);
+      const std::string fault =
+          scenario_disagreement(outcomes[kShortestNoCut][i], q.scenario->optimal_length);
       if (!fault.empty()) problems.push_back(where + ": " + kSearchNames[kShortestNoCut] + " " + fault);
     }
     if (!runs[kReference]) continue;
@@ -430,11 +432,13 @@ void judge(const LoadedMap& m, const bool* runs, const std::vector<Outcome> (&ou
             (o.found ? " found a path where the reference finds none"
                      : " found no path where the reference finds one of length " + std::to_string(optimum)));
       else if (o.found && o.length < optimum - kLengthTolerance)
-        problems.push_back(where + ": " + kSearchNames[search] + " path of length " + std::to_string(o.length) +
-                           " is shorter than the optimum " + std::to_string(optimum));
+        problems.push_back(where + ": " + kSearchNames[search] + " path of length " +
+                           std::to_string(o.length) + " is shorter than the optimum " +
+                           std::to_string(optimum));
       else if (o.found && search == kShortest && o.length > optimum + kLengthTolerance)
-        problems.push_back(where + ": " + kSearchNames[search] + " path of length " + std::to_string(o.length) +
-                           " is longer than the optimum " + std::to_string(optimum));
+        problems.push_back(where + ": " + kSearchNames[search] + " path of length " +
+                           std::to_string(o.length) + " is longer than the optimum " +
+                           std::to_string(optimum));
     }
   }
   report.scenario_ratio_mean = scenario_ratios.empty() ? NAN : mean(scenario_ratios);

@@ -41,6 +41,35 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_TRUE(some.run_search[kGridJps]);
   EXPECT_FALSE(some.run_search[kGridAstar]);
   EXPECT_TRUE(some.run_search[kReference]);
+  EXPECT_FALSE(some.run_search[kShortest]);
+  EXPECT_EQ(some.rounds, 1);
+}
+
+TEST(Options, VersusChoosesJpsFastTheShortestSearchAndTheReference) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> searches;
+    int32_t rounds;
+  };
+  const Case cases[] = {
+      {{"--versus", "toolkit"}, {kJpsFast, kShortest, kReference}, 1},
+      {{"--versus", "no-corner-cut", "--rounds", "3"}, {kJpsFast, kShortestNoCut, kReference}, 3},
+      {{"--versus", "both", "--no-reference"}, {kJpsFast, kShortest, kShortestNoCut}, 1},
+      {{"--searches", "shortest_nocut,shortest"}, {kShortest, kShortestNoCut}, 1},
+      {{"--no-reference", "--rounds", "100"},
+       {kJpsFast, kAPathfind, kGridJps, kGridAstar, kShortest, kShortestNoCut},
+       100},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("m.map");
+    const Options o = parse_options(args, 2);
+    std::vector<int> chosen;
+    for (int s = 0; s < kSearchCount; ++s)
+      if (o.run_search[s]) chosen.push_back(s);
+    EXPECT_EQ(chosen, c.searches) << args[0] << " " << args[1];
+    EXPECT_EQ(o.rounds, c.rounds);
+  }
 }
 
 TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
@@ -64,6 +93,10 @@ TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
       {{"--markdown", "-", "--summary", "-", "m.map"}, "can write to standard output"},
       {{"--plot", "-", "m.map"}, "--plot needs a file name"},
       {{"--searches", "JPS_Fast,Dijkstra", "m.map"}, "--searches: unknown search \"Dijkstra\""},
+      {{"--versus", "diagonal", "m.map"}, "--versus: give toolkit, no-corner-cut or both"},
+      {{"--versus", "both", "--searches", "JPS_Fast", "m.map"}, "give one of --searches and --versus"},
+      {{"--searches", "reference", "--no-reference", "m.map"}, "--no-reference leaves no search to run"},
+      {{"--rounds", "0", "m.map"}, "--rounds: give 1 to 100"},
   };
   for (const Case& c : cases) {
     std::string error = "(no error)";

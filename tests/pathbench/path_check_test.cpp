@@ -130,6 +130,47 @@ TEST(PathCheck, RejectsEachKindOfBadPath) {
   }
 }
 
+TEST(PathCheck, NoCornerCutRuleRefusesTheCornersTheToolkitRulePasses) {
+  struct Case {
+    const char* what;
+    std::vector<PathPoint> path;
+    PathShape shape;
+    const char* message;  // under the no-corner-cut rule; "" for a valid path
+  };
+  const Case cases[] = {
+      {"straight legs", {{0, 0}, {7, 0}, {7, 4}}, PathShape::Waypoints, ""},
+      {"diagonal in the open", {{5, 2}, {7, 4}}, PathShape::Waypoints, ""},
+      {"diagonal past one wall corner",
+       {{4, 0}, {6, 2}},
+       PathShape::Waypoints,
+       "the step (4, 0) -> (5, 1) cuts the corner of the wall (4, 1)"},
+      {"corner cut cell by cell",
+       {{3, 0}, {4, 0}, {5, 1}},
+       PathShape::EveryCell,
+       "cuts the corner of the wall (4, 1)"},
+      {"corner inside a long leg",
+       {{0, 4}, {3, 1}},
+       PathShape::Waypoints,
+       "(1, 3) -> (2, 2) cuts the corner of the wall (1, 2)"},
+      {"a squeeze is still a squeeze", {{3, 3}, {0, 0}}, PathShape::Waypoints, "squeezes between two walls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string problem =
+        path_problem(kGrid, c.path, c.path.front(), c.path.back(), c.shape, StepRule::NoCornerCut);
+    if (*c.message == 0) {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.message), std::string::npos) << "got: \"" << problem << "\"";
+    }
+    // The toolkit's rule lets every corner cut through.
+    if (std::string(c.message).find("cuts the corner") != std::string::npos) {
+      EXPECT_EQ(path_problem(kGrid, c.path, c.path.front(), c.path.back(), c.shape, StepRule::PassCorner),
+                "");
+    }
+  }
+}
+
 TEST(PathCheck, OctileLengthOfWaypointsAndCells) {
   const double s2 = std::sqrt(2.0);
   EXPECT_DOUBLE_EQ(path_length({{3, 3}}), 0);
