@@ -1,15 +1,20 @@
 // The grid API driven by random operation sequences across several grids
 // and search memories: create (any sizes), free, copy, single-cell,
 // rectangle and whole-buffer edits, .map text loads (well-formed and
-// broken), both searches, same_region and region_fill, with hostile
-// arguments mixed in. Each grid has a model (a byte per cell): every read
-// must match it, a query must answer OK exactly when a breadth-first search
-// on the model finds a path, with a path valid under the move rule, and a
-// refused call must change nothing.
+// broken), the three searches (the shortest-path search under both move
+// rules), same_region and region_fill, with hostile arguments mixed in.
+// Each grid has a model (a byte per cell): every read must match it, a
+// query must answer OK exactly when a breadth-first search on the model
+// finds a path under the query's rule, with a path valid under that rule;
+// no path may be shorter than a Dijkstra's on the model, and the
+// shortest-path search's must be exactly as long; a refused call must
+// change nothing.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -45,7 +50,17 @@ struct Session {
   corvath_search* searches[kSearches] = {};
 };
 
-bool reachable(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+// Whether the step from (x, y) by (dx, dy) keeps the rule: into a free
+// cell, and diagonally never between two walls (toolkit rule) or past any
+// wall (no corner cutting).
+bool step_allowed(const Model& m, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t rule) {
+  if (m.wall(x + dx, y + dy)) return false;
+  if (dx == 0 || dy == 0) return true;
+  const bool a = m.wall(x + dx, y), b = m.wall(x, y + dy);
+  return rule == CORVATH_RULE_NO_CORNER_CUT ? !a && !b : !(a && b);
+}
+
+bool reachable(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t rule) {
   if (m.wall(ax, ay) || m.wall(bx, by)) return false;
   std::vector<uint8_t> seen(m.walls.size(), 0);
   std::deque<std::pair<int32_t, int32_t>> queue{{ax, ay}};
@@ -57,8 +72,7 @@ bool reachable(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
     for (int32_t dy = -1; dy <= 1; ++dy)
       for (int32_t dx = -1; dx <= 1; ++dx) {
         const int32_t nx = x + dx, ny = y + dy;
-        if ((dx == 0 && dy == 0) || m.wall(nx, ny)) continue;
-        if (dx != 0 && dy != 0 && m.wall(x + dx, y) && m.wall(x, y + dy)) continue;
+        if ((dx == 0 && dy == 0) || !step_allowed(m, x, y, dx, dy, rule)) continue;
         uint8_t& s = seen[static_cast<size_t>(ny) * m.width + nx];
         if (s) continue;
         s = 1;
@@ -66,6 +80,35 @@ bool reachable(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
       }
   }
   return false;
+}
+
+// Length of a shortest path under the rule (1 straight, sqrt 2 diagonal):
+// Dijkstra on the model, cell by cell; -1 without a path.
+double shortest_length(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t rule) {
+  if (m.wall(ax, ay) || m.wall(bx, by)) return -1;
+  std::vector<double> best(m.walls.size(), INFINITY);
+  using Item = std::pair<double, int32_t>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+  best[static_cast<size_t>(ay) * m.width + ax] = 0;
+  open.push({0.0, ay * m.width + ax});
+  while (!open.empty()) {
+    const auto [cost, cell] = open.top();
+    open.pop();
+    if (cost > best[static_cast<size_t>(cell)]) continue;
+    const int32_t x = cell % m.width, y = cell / m.width;
+    if (x == bx && y == by) return cost;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        if ((dx == 0 && dy == 0) || !step_allowed(m, x, y, dx, dy, rule)) continue;
+        const int32_t next = (y + dy) * m.width + x + dx;
+        const double through = cost + (dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0);
+        if (through < best[static_cast<size_t>(next)]) {
+          best[static_cast<size_t>(next)] = through;
+          open.push({through, next});
+        }
+      }
+  }
+  return -1;
 }
 
 // The cells of the 4-connected region of a free cell.
@@ -172,9 +215,10 @@ std::string take_map_text(fuzzing::Input& in, int32_t w, int32_t h, Model* cells
   return text;
 }
 
-void check_path(corvath_search* search, const Model& m, const corvath_query& q, bool astar,
+void check_path(corvath_search* search, const Model& m, const corvath_query& q, int32_t method, int32_t rule,
                 corvath_status status) {
-  const bool reach = reachable(m, q.start_x, q.start_y, q.goal_x, q.goal_y);
+  const bool astar = method == CORVATH_METHOD_ASTAR;
+  const bool reach = reachable(m, q.start_x, q.start_y, q.goal_x, q.goal_y, rule);
   FUZZ_CHECK_MSG(status == (reach ? CORVATH_OK : CORVATH_NO_PATH),
                  reach ? "missed a path" : "path through walls");
   const corvath_point* points = nullptr;
@@ -198,15 +242,22 @@ void check_path(corvath_search* search, const Model& m, const corvath_query& q, 
     if (astar) FUZZ_CHECK(ax <= 1 && ay <= 1);
     const int32_t sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
     for (int32_t x = points[i - 1].x, y = points[i - 1].y; x != points[i].x || y != points[i].y; ++steps) {
-      FUZZ_CHECK_MSG(!(sx && sy && m.wall(x + sx, y) && m.wall(x, y + sy)), "squeezes between two walls");
+      FUZZ_CHECK_MSG(!m.wall(x + sx, y + sy), "path enters a wall");
+      FUZZ_CHECK_MSG(step_allowed(m, x, y, sx, sy, rule), rule == CORVATH_RULE_NO_CORNER_CUT
+                                                              ? "cuts a wall corner"
+                                                              : "squeezes between two walls");
       x += sx;
       y += sy;
-      FUZZ_CHECK_MSG(!m.wall(x, y), "path enters a wall");
     }
     const int32_t d = ax < ay ? ax : ay;
     octile += (ax + ay - 2 * d) + d * std::sqrt(2.0);
   }
   FUZZ_CHECK(std::fabs(octile - length) < 1e-6);
+  const double optimum = shortest_length(m, q.start_x, q.start_y, q.goal_x, q.goal_y, rule);
+  FUZZ_CHECK_MSG(optimum >= 0, "the reference finds no path");
+  FUZZ_CHECK_MSG(length >= optimum - 1e-9 * (1 + optimum), "path shorter than the shortest");
+  if (method == CORVATH_METHOD_SHORTEST)
+    FUZZ_CHECK_MSG(length <= optimum + 1e-9 * (1 + optimum), "shortest path longer than the reference's");
   const corvath_point* cells = nullptr;
   size_t cell_count = 0;
   FUZZ_CHECK(corvath_path_cells(search, &cells, &cell_count) == CORVATH_OK);
@@ -220,9 +271,14 @@ void do_query(fuzzing::Input& in, Session& s) {
   corvath_search* search = s.searches[fuzzing::take_u8(in) % kSearches];
   corvath_query q = corvath_query_init();
   const uint8_t how = fuzzing::take_u8(in);
-  // Method and rule as a C caller may store them: any int.
+  // Method and rule as a C caller may store them: any int. Bits 2-3 at 10
+  // ask for the shortest-path search, bit 0 then for no corner cutting.
   int32_t method = (how & 1) ? CORVATH_METHOD_ASTAR : CORVATH_METHOD_JUMP_POINT;
   int32_t rule = CORVATH_RULE_PASS_CORNER;
+  if ((how & 0xc) == 0x8) {
+    method = CORVATH_METHOD_SHORTEST;
+    rule = (how & 1) ? CORVATH_RULE_NO_CORNER_CUT : CORVATH_RULE_PASS_CORNER;
+  }
   if ((how & 0xf0) == 0xf0) method = fuzzing::take_any_i32(in);
   if ((how & 0xe) == 0xe) rule = fuzzing::take_range(in, -1, 2);
   c_caller_set_options(&q, method, rule);
@@ -238,21 +294,25 @@ void do_query(fuzzing::Input& in, Session& s) {
     FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
     return;
   }
-  const bool known_method = method == CORVATH_METHOD_JUMP_POINT || method == CORVATH_METHOD_ASTAR;
-  const bool known = known_method && rule == CORVATH_RULE_PASS_CORNER &&
-                     (q.flags & ~(CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE)) == 0;
+  const bool known_method = method == CORVATH_METHOD_JUMP_POINT || method == CORVATH_METHOD_ASTAR ||
+                            method == CORVATH_METHOD_SHORTEST;
+  // No corner cutting is the shortest-path search's alone.
+  const bool known_rule = rule == CORVATH_RULE_PASS_CORNER ||
+                          (rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST);
+  const bool known =
+      known_method && known_rule && (q.flags & ~(CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE)) == 0;
   if (!known) {
-    // The shortest-path method is not built yet: any defined refusal.
-    FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT || status == CORVATH_OK || status == CORVATH_NO_PATH ||
-               status == CORVATH_OUT_OF_RANGE);
-    if (known_method) FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
+    FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
+    const corvath_point* points = nullptr;
+    size_t count = 1;
+    FUZZ_CHECK(corvath_path_points(search, &points, &count) == CORVATH_OK && count == 0);
     return;
   }
   if (!g.model.inside(q.start_x, q.start_y) || !g.model.inside(q.goal_x, q.goal_y)) {
     FUZZ_CHECK(status == CORVATH_OUT_OF_RANGE);
     return;
   }
-  check_path(search, g.model, q, method == CORVATH_METHOD_ASTAR, status);
+  check_path(search, g.model, q, method, rule, status);
 }
 
 void do_regions(fuzzing::Input& in, Session& s) {
@@ -267,7 +327,10 @@ void do_regions(fuzzing::Input& in, Session& s) {
     FUZZ_CHECK(st == CORVATH_OUT_OF_RANGE && same == 0);
   } else {
     FUZZ_CHECK(st == CORVATH_OK);
-    FUZZ_CHECK(same == (reachable(g.model, ax, ay, bx, by) ? 1 : 0));
+    // A region is what either move rule reaches: no diagonal step joins two.
+    const bool joined = reachable(g.model, ax, ay, bx, by, CORVATH_RULE_PASS_CORNER);
+    FUZZ_CHECK(joined == reachable(g.model, ax, ay, bx, by, CORVATH_RULE_NO_CORNER_CUT));
+    FUZZ_CHECK(same == (joined ? 1 : 0));
   }
   corvath_search* search = s.searches[fuzzing::take_u8(in) % kSearches];
   const bool with_mask = fuzzing::take_u8(in) & 1;

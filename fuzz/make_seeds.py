@@ -171,3 +171,20 @@ write("fuzz_grid_api", "hostile",
 for i in range(4):
     write("fuzz_grid_api", "random%d" % i, create(i % 3, 20 + 10 * i, 25) +
           bytes(grid_rng.randrange(256) for _ in range(200 + 150 * i)))
+# The shortest-path search: query bytes 0x08 (toolkit rule), 0x09 (no corner
+# cutting), 0x0a and 0x0b (the same with every cell), on grids where the
+# rules part (lone wall corners, a diagonal gap), with edits between queries.
+write("fuzz_grid_api", "shortest_rules",
+      create(0, 12, 10) + cell(0, 3, 3, 1) + cell(0, 5, 5, 1) + cell(0, 6, 4, 1) + rect(0, 8, 0, 1, 7, 1) +
+      query(0, 0, 0x08, 0, 0, 11, 9) + query(0, 1, 0x09, 0, 0, 11, 9) + query(0, 0, 0x0b, 11, 0, 0, 9) +
+      cell(0, 8, 3, 0) + query(0, 0, 0x09, 0, 0, 11, 0) + query(0, 1, 0x0a, 0, 0, 11, 0) +
+      rect(0, 0, 6, 12, 1, 1) + query(0, 0, 0x08, 0, 0, 11, 9) + query(0, 1, 0x09, 2, 2, 2, 2) +
+      whole(0, 12, 10, 60) + query(0, 0, 0x09, 0, 0, 11, 9) + query(0, 1, 0x08, 11, 9, 0, 0) +
+      copy(0, 1) + cell(1, 4, 4, 1) + query(1, 0, 0x0b, 0, 0, 11, 9) + query(0, 0, 0x0b, 0, 0, 11, 9))
+# Mazes and rooms from .map text (walls dense enough to force turns), the
+# shortest-path search under each rule on them.
+write("fuzz_grid_api", "shortest_maps",
+      new_map(0, 30, 24, 0) + query(0, 0, 0x09, 0, 0, 29, 23) + query(0, 1, 0x08, 0, 23, 29, 0) +
+      cell(0, 15, 12, 0) + query(0, 0, 0x0b, 3, 3, 26, 20) + new_map(1, 40, 6, 1) +
+      query(1, 1, 0x09, 0, 0, 39, 5) + query(1, 0, 0x0a, 39, 5, 0, 0) + whole(0, 30, 24, 100) +
+      query(0, 1, 0x09, 1, 1, 28, 22) + query(0, 0, 0x08, 1, 1, 28, 22))
