@@ -27,6 +27,7 @@ namespace {
 constexpr int kGrids = 3;
 constexpr int kSearches = 2;
 constexpr int32_t kMaxSide = 96;  // the sides most inputs pick; larger ones are rarer
+constexpr size_t kMaxReferenceCells = 128 * 128;
 
 struct Model {
   int32_t width = 0;
@@ -253,17 +254,20 @@ void check_path(corvath_search* search, const Model& m, const corvath_query& q, 
     octile += (ax + ay - 2 * d) + d * std::sqrt(2.0);
   }
   FUZZ_CHECK(std::fabs(octile - length) < 1e-6);
-  const double optimum = shortest_length(m, q.start_x, q.start_y, q.goal_x, q.goal_y, rule);
-  FUZZ_CHECK_MSG(optimum >= 0, "the reference finds no path");
-  FUZZ_CHECK_MSG(length >= optimum - 1e-9 * (1 + optimum), "path shorter than the shortest");
-  if (method == CORVATH_METHOD_SHORTEST)
-    FUZZ_CHECK_MSG(length <= optimum + 1e-9 * (1 + optimum), "shortest path longer than the reference's");
   const corvath_point* cells = nullptr;
   size_t cell_count = 0;
   FUZZ_CHECK(corvath_path_cells(search, &cells, &cell_count) == CORVATH_OK);
   FUZZ_CHECK(cell_count == ((q.flags & CORVATH_QUERY_CELLS) ? steps : 0));
   size_t needed = 0;
   FUZZ_CHECK(corvath_path_copy(search, nullptr, 0, &needed) == CORVATH_BUFFER_TOO_SMALL && needed == count);
+  // Lengths against the reference on the small grids most inputs make; the
+  // rare large ones would make a run take seconds.
+  if (m.walls.size() > kMaxReferenceCells) return;
+  const double optimum = shortest_length(m, q.start_x, q.start_y, q.goal_x, q.goal_y, rule);
+  FUZZ_CHECK_MSG(optimum >= 0, "the reference finds no path");
+  FUZZ_CHECK_MSG(length >= optimum - 1e-9 * (1 + optimum), "path shorter than the shortest");
+  if (method == CORVATH_METHOD_SHORTEST)
+    FUZZ_CHECK_MSG(length <= optimum + 1e-9 * (1 + optimum), "shortest path longer than the reference's");
 }
 
 void do_query(fuzzing::Input& in, Session& s) {
