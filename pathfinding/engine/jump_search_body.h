@@ -1,8 +1,10 @@
 // The jump point search itself: best-first search over jump points.
 // Straight moves are single word-wise scans of the wall maps; diagonal walks
 // launch a row and a column scan from every diagonal cell they stop at:
-// every cell they pass without the event maps, only the events with them. Each
-// search owns a fresh node table and heap and frees both before it returns.
+// every cell they pass without the event maps, only the events with them.
+// While some tiles of the maps are not built, the walks build those they
+// reach and leap one tile at a time. Each search owns a fresh node table
+// and heap and frees both before it returns.
 //
 // Included by one translation unit per instruction set (see
 // jump_search_dispatch.h), so everything here has internal linkage.
@@ -36,7 +38,17 @@ struct Search {
   int32_t goal_y;
   const uint64_t* events;  // the walks' event maps; null: walk cell by cell
   int32_t event_words;     // words per line of an event map
+  // While not every tile of the maps is built: their stamps (see
+  // DiagonalEvents), and the grid the walks build them for.
+  const uint32_t* tiles;
+  uint32_t epoch;
+  int32_t tiles_per_side;
+  const Grid* grid;
 };
+
+// How the diagonal walks go: every cell, leaping over the event maps, or
+// leaping tile by tile over maps that are still being built.
+enum class Walk { CellByCell, Leaping, LeapingByTiles };
 
 inline int32_t estimate(const Search& s, int32_t x, int32_t y) { return estimate(x, y, s.goal_x, s.goal_y); }
 
@@ -116,8 +128,9 @@ inline int32_t next_event(const uint64_t* words, int32_t x) {
 // from WallColumns (the maps hold the same walls), the lines the scans read
 // next anyway. With kLeap the walk skips the quiet cells, where both scans
 // would find nothing and the corner test would let it go on.
-template <bool kLeap, int kSx, int kSy>
+template <Walk kWalk, int kSx, int kSy>
 bool walk(Search& s, PathNode* from) {
+  constexpr bool kLeap = kWalk == Walk::Leaping;
   constexpr Branch branch = diagonal(kSx, kSy);
   int32_t x = from->X, y = from->Y;
   const int64_t stride = s.stride;
@@ -159,10 +172,96 @@ bool walk(Search& s, PathNode* from) {
   }
 }
 
+// The last cell, as its x, that a walk (kSx, kSy) passing (x, y) crosses
+// in the tile of (x, y), which it builds first if need be.
+template <int kSx, int kSy>
+inline int32_t tile_reach(const Search& s, int32_t x, int32_t y) {
+  const int32_t tx = x >> 6, ty = y >> 6;
+  if (__atomic_load_n(s.tiles + static_cast<int64_t>(ty) * s.tiles_per_side + tx, __ATOMIC_ACQUIRE) !=
+      s.epoch)
+    diagonal_events_build_tile(*s.grid, tx, ty);
+  const int32_t to_x = kSx > 0 ? 63 - (x & 63) : x & 63;
+  const int32_t to_y = kSy > 0 ? 63 - (y & 63) : y & 63;
+  return x + (to_x < to_y ? to_x : to_y) * kSx;
+}
+
+// The x of the next event after x toward kSx up to `reach`, in the same
+// tile and so in the same word; reach + kSx when there is none.
+template <int kSx>
+inline int32_t next_event_in_tile(const uint64_t* words, int32_t x, int32_t reach) {
+  const int32_t p = x + kSx;
+  const uint64_t word = __atomic_load_n(words + (p >> 6), __ATOMIC_RELAXED);
+  if (kSx > 0) {
+    const uint64_t bits = word & (~uint64_t{0} << (p & 63)) & (~uint64_t{0} >> (63 - (reach & 63)));
+    return bits ? (p & ~63) + __builtin_ctzll(bits) : reach + 1;
+  }
+  const uint64_t bits = word & (~uint64_t{0} >> (63 - (p & 63))) & (~uint64_t{0} << (reach & 63));
+  return bits ? (p & ~63) + 63 - __builtin_clzll(bits) : reach - 1;
+}
+
+// The leaping walk over maps still being built: it leaps within one tile
+// at a time, building each tile it enters, and stops exactly where the
+// walk over complete maps does.
+template <int kSx, int kSy>
+bool walk_by_tiles(Search& s, PathNode* from) {
+  constexpr Branch branch = diagonal(kSx, kSy);
+  int32_t x = from->X, y = from->Y;
+  const int64_t stride = s.stride;
+  const uint8_t* row = s.rows + y * stride;
+  const uint8_t* column = s.columns + x * stride;
+  const uint64_t* events = event_line<kSx, kSy>(s, x, y);
+  const int32_t goal_column = s.goal_x, goal_row = x + (s.goal_y - y) * kSx * kSy;
+  auto goal_stop_after = [&](int32_t at) {
+    int32_t stop = kSx > 0 ? s.size : -1;
+    if ((goal_column - at) * kSx > 0) stop = goal_column;
+    if ((goal_row - at) * kSx > 0 && (goal_row - stop) * kSx < 0) stop = goal_row;
+    return stop;
+  };
+  int32_t goal_stop = goal_stop_after(x);
+  int32_t reach = x;  // the cells after x up to here lie in built tiles
+  for (;;) {
+    if (bit(row, x + kSx) && bit(column, y + kSy)) return true;
+    int32_t next;
+    for (;;) {
+      if (x == reach) reach = tile_reach<kSx, kSy>(s, x + kSx, y + kSy);
+      next = next_event_in_tile<kSx>(events, x, reach);
+      if (next != reach + kSx || (goal_stop - reach) * kSx <= 0) break;
+      // Quiet up to the tile's edge: on into the next tile.
+      const int32_t steps = (reach - x) * kSx;
+      x = reach;
+      y += steps * kSy;
+      row += steps * kSy * stride;
+      column += steps * kSx * stride;
+    }
+    if ((next - goal_stop) * kSx >= 0) {
+      next = goal_stop;
+      goal_stop = goal_stop_after(next);
+    }
+    const int32_t steps = (next - x) * kSx;
+    x = next;
+    y += steps * kSy;
+    row += steps * kSy * stride;
+    column += steps * kSx * stride;
+    int32_t r = scan_row_at<kSx>(s, row, x, y);
+    if (jump_scan::start_is_wall(r, s.size)) return true;
+    if (r != jump_scan::kBlocked && !relax(s, from, r, y, branch)) return false;
+    r = scan_column_at<kSy>(s, column, x, y);
+    if (r != jump_scan::kBlocked && !relax(s, from, x, r, branch)) return false;
+  }
+}
+
+template <Walk kWalk, int kSx, int kSy>
+inline bool walk_as(Search& s, PathNode* from) {
+  if constexpr (kWalk == Walk::LeapingByTiles)
+    return walk_by_tiles<kSx, kSy>(s, from);
+  else
+    return walk<kWalk, kSx, kSy>(s, from);
+}
+
 // The eight branches of one expansion; the one going straight back the way
 // the record was first reached is skipped: branch b is skipped when the
 // record came by opposite(b).
-template <bool kLeap>
+template <Walk kWalk>
 bool expand(Search& s, PathNode* n) {
   const int32_t x = n->X, y = n->Y;
   const Branch came_by = static_cast<Branch>(n->Direction);
@@ -185,10 +284,10 @@ bool expand(Search& s, PathNode* n) {
     r = scan_column_at<-1>(s, column, x, y - 1);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::North)) return false;
   }
-  if (came_by != opposite(Branch::SouthEast) && !walk<kLeap, +1, +1>(s, n)) return false;
-  if (came_by != opposite(Branch::NorthEast) && !walk<kLeap, +1, -1>(s, n)) return false;
-  if (came_by != opposite(Branch::SouthWest) && !walk<kLeap, -1, +1>(s, n)) return false;
-  if (came_by != opposite(Branch::NorthWest) && !walk<kLeap, -1, -1>(s, n)) return false;
+  if (came_by != opposite(Branch::SouthEast) && !walk_as<kWalk, +1, +1>(s, n)) return false;
+  if (came_by != opposite(Branch::NorthEast) && !walk_as<kWalk, +1, -1>(s, n)) return false;
+  if (came_by != opposite(Branch::SouthWest) && !walk_as<kWalk, -1, +1>(s, n)) return false;
+  if (came_by != opposite(Branch::NorthWest) && !walk_as<kWalk, -1, -1>(s, n)) return false;
   return true;
 }
 
@@ -228,7 +327,7 @@ int32_t give_up(const Search& s, PathList* list) {
 // The main loop, from the start record in the heap. Each way of walking
 // gets a loop of its own, so that the cell-by-cell one stays as tight as
 // it was before the event maps.
-template <bool kLeap>
+template <Walk kWalk>
 int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list) {
   // Heap_GetMin answers 0 exactly when the heap is empty.
   while (PathNode* n = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
@@ -239,7 +338,7 @@ int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_l
       Hash_Free(s.table);
       return 1;
     }
-    if (!expand<kLeap>(s, n)) return give_up(s, path_list);
+    if (!expand<kWalk>(s, n)) return give_up(s, path_list);
     n->State = kClosed;
   }
   return give_up(s, path_list);
@@ -251,7 +350,12 @@ int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_l
 // every call into the other libraries.
 [[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y,
                                              PathList* path_list) {
-  return best_first<true>(s, start_x, start_y, path_list);
+  return best_first<Walk::Leaping>(s, start_x, start_y, path_list);
+}
+
+[[gnu::noinline]] int32_t best_first_leaping_by_tiles(Search s, int32_t start_x, int32_t start_y,
+                                                      PathList* path_list) {
+  return best_first<Walk::LeapingByTiles>(s, start_x, start_y, path_list);
 }
 
 // A search between cells already checked by the caller: the start lies
@@ -271,7 +375,11 @@ inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int
            goalX,
            goalY,
            events ? events->maps : nullptr,
-           events ? events->words : 0};
+           events ? events->words : 0,
+           events ? events->tiles : nullptr,
+           events ? events->epoch : 0,
+           events ? events->tiles_per_side : 0,
+           &grid};
   PathList_Clear(pathList);
   s.heap = Heap_New();
 
@@ -288,8 +396,9 @@ inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int
   }
   s.heap = grown;
 
-  return s.events ? best_first_leaping(s, startX, startY, pathList)
-                  : best_first<false>(s, startX, startY, pathList);
+  if (!s.events) return best_first<Walk::CellByCell>(s, startX, startY, pathList);
+  return s.tiles ? best_first_leaping_by_tiles(s, startX, startY, pathList)
+                 : best_first_leaping(s, startX, startY, pathList);
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_
       jump_search_bits_usable() && g_chosen_isa.load(std::memory_order_relaxed) != JumpSearchIsa::Plain;
   const JumpSearchWalk walk = g_chosen_walk.load(std::memory_order_relaxed);
   DiagonalEvents maps;
-  const DiagonalEvents* events = walk != JumpSearchWalk::CellByCell && diagonal_events_current(grid, &maps) &&
+  const DiagonalEvents* events = walk != JumpSearchWalk::CellByCell &&
+                                         diagonal_events_for_search(grid, &maps) &&
                                          (maps.worth_leaping || walk == JumpSearchWalk::Leaping)
                                      ? &maps
                                      : nullptr;
