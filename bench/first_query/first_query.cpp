@@ -1,13 +1,14 @@
 // first_query: what the first searches after a load cost against warm ones.
 //
-//   first_query [--sizes 1024,4096,16384] [--trials N] [--warm N] [--seed N]
+//   first_query [--sizes 1024,4096,16384] [--reach N] [--trials N] [--warm N] [--seed N]
 //
 // For each side an area of rooms of 32 cells (doors in 80 % of the wall
 // segments, 2 % clutter) is made once with CreateArea and AddWall. Each
 // trial then loads it anew: the first trial as it was made (CreateArea and
 // the walls), the others by a bulk edit that copies the same walls in.
-// After each load three queries between random free cells (new ones each
-// trial) run once (first, second, third) and then again `warm` times each;
+// After each load three queries from a random free cell to one in the
+// square of side `reach` around it (a quarter of the side unless given; 0:
+// anywhere), new ones each trial, run once (first, second, third) and then again `warm` times each;
 // the figures are medians over the trials, and each cold query is set
 // against the warm median of the same query, measured in the same trial.
 #include <algorithm>
@@ -47,12 +48,16 @@ std::pair<int32_t, int32_t> free_cell_in(int32_t x0, int32_t y0, int32_t side, s
   }
 }
 
-// Start and goal anywhere in the area, each trial its own.
-std::vector<Query> random_queries(int32_t size, std::mt19937& rng) {
+// A start anywhere in the area and a goal in the square of side `reach`
+// around it (clipped to the area), each trial its own.
+std::vector<Query> random_queries(int32_t size, int32_t reach, std::mt19937& rng) {
   std::vector<Query> queries;
+  const int32_t side = std::min(reach, size - 2);
   for (int k = 0; k < kQueries; ++k) {
     const auto [sx, sy] = free_cell_in(1, 1, size - 2, rng);
-    const auto [gx, gy] = free_cell_in(1, 1, size - 2, rng);
+    const int32_t x0 = std::clamp(sx - side / 2, 1, size - 1 - side);
+    const int32_t y0 = std::clamp(sy - side / 2, 1, size - 1 - side);
+    const auto [gx, gy] = free_cell_in(x0, y0, side, rng);
     queries.push_back(Query{sx, sy, gx, gy});
   }
   return queries;
@@ -88,8 +93,8 @@ bool parse_count(const char* text, int* out, int lo, int hi) {
 
 int main(int argc, char** argv) {
   std::vector<int32_t> sizes{1024, 4096, 16384};
-  int trials = 5, warm = 5, seed = 7;
-  const char* usage = "first_query [--sizes 1024,4096,16384] [--trials N] [--warm N] [--seed N]";
+  int trials = 5, warm = 5, seed = 7, reach = -1;
+  const char* usage = "first_query [--sizes 1024,4096,16384] [--reach N] [--trials N] [--warm N] [--seed N]";
   for (int i = 1; i < argc; ++i) {
     const bool has_value = i + 1 < argc;
     const char* value = has_value ? argv[i + 1] : "";
@@ -100,6 +105,8 @@ int main(int argc, char** argv) {
       ok = ok && parse_count(value, &trials, 1, 1000);
     else if (std::strcmp(argv[i], "--warm") == 0)
       ok = ok && parse_count(value, &warm, 1, 1000);
+    else if (std::strcmp(argv[i], "--reach") == 0)
+      ok = ok && parse_count(value, &reach, 0, kMaxAreaSize);
     else if (std::strcmp(argv[i], "--seed") == 0)
       ok = ok && parse_count(value, &seed, 0, 1 << 30);
     else
@@ -132,7 +139,8 @@ int main(int argc, char** argv) {
       if (t > 0) {
         grid_copy_walls(saved, g_grid);  // a bulk edit: every derived map is void
       }
-      const std::vector<Query> queries = random_queries(size, rng);
+      const int32_t window = reach < 0 ? size / 4 : reach == 0 ? size : std::max(reach, 8);
+      const std::vector<Query> queries = random_queries(size, window, rng);
       for (int k = 0; k < kQueries; ++k) cold[k].push_back(run(queries[k], &list, &found[k]));
       std::vector<double> w[kQueries];
       for (int r = 0; r < warm; ++r)

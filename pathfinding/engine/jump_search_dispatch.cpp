@@ -65,6 +65,7 @@ int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_
                                          (maps.worth_leaping || walk == JumpSearchWalk::Leaping)
                                      ? &maps
                                      : nullptr;
+  const RegionLabelsSearchClock clock(grid);
   const int32_t found = bits ? jump_search_bits(grid, startX, startY, goalX, goalY, pathList, events)
                              : jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events);
   if (found <= 0 && !wall_at(grid, startX, startY) && !wall_at(grid, goalX, goalY))
