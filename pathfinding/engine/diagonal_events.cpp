@@ -1,5 +1,7 @@
 #include "pathfinding/engine/diagonal_events.h"
 
+#include <chrono>
+
 #include "pathfinding/engine/derived_sync.h"
 #include "pathfinding/engine/diagonal_event_tiles.h"
 #include "pathfinding/engine/grid.h"
@@ -144,6 +146,7 @@ void new_epoch(const Grid& grid) {
     e.epoch = 1;
   }
   e.tiles_built.store(0, std::memory_order_relaxed);
+  e.next_tile = 0;
   e.cells_seen.store(0, std::memory_order_relaxed);
   e.walls_seen.store(0, std::memory_order_relaxed);
   e.events_seen.store(0, std::memory_order_relaxed);
@@ -262,6 +265,22 @@ void diagonal_events_build_tile(const Grid& grid, int32_t tx, int32_t ty) {
   if (tile_built(grid, tx, ty)) return;
   std::lock_guard<std::mutex> hold(grid.events.tile_lock);
   if (!tile_built(grid, tx, ty)) build_tile_locked(grid, tx, ty);
+}
+
+void diagonal_events_build_more(const Grid& grid, uint64_t nanoseconds) {
+  if (all_tiles_built(grid)) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(nanoseconds);
+  std::lock_guard<std::mutex> hold(grid.events.tile_lock);
+  DiagonalEventsState& e = grid.events;
+  const uint32_t tiles = tile_count(grid);
+  for (bool first = true; e.next_tile < tiles; ++e.next_tile) {
+    const int32_t tx = static_cast<int32_t>(e.next_tile % static_cast<uint32_t>(e.tiles_per_side));
+    const int32_t ty = static_cast<int32_t>(e.next_tile / static_cast<uint32_t>(e.tiles_per_side));
+    if (tile_built(grid, tx, ty)) continue;
+    if (!first && std::chrono::steady_clock::now() >= until) return;
+    build_tile_locked(grid, tx, ty);
+    first = false;
+  }
 }
 
 void diagonal_events_release(const Grid& grid) {

@@ -27,18 +27,16 @@
 // for the current walls builds it (about 4 µs for the 4096 cells of a tile
 // of rooms; see diagonal_event_tiles.h), once, whichever thread comes
 // first. So the first search after CreateArea or a bulk edit pays for the
-// tiles its walks cross, not for the whole area; diagonal_events_current()
-// builds the rest. The first search after wall edits brings the built
-// tiles to the current walls, once: a single edit at (x, y) recomputes the
-// cells of built tiles in rows y - 1 .. y + 1 and columns x - 1 .. x + 1
-// whose scans can reach it (up to the walls around it: 3 to 10 µs on the
-// benchmark maps); many edits, a new area or an edit the ring has lost void
-// every tile at once, in O(1), and the tiles are built anew as the walks
-// reach them.
-// Without memory, or while a border cell reads free (the walls' scans would
-// then not stop on it), the maps are not used and the walks step cell by
-// cell; so they do where most free cells are events and a leap would pass
-// too few cells to pay for itself.
+// tiles its walks cross, not for the whole area; each search that leaps
+// over incomplete maps then builds more tiles for a quarter of its own
+// time, until they are complete and the walks leap without looking at
+// tiles; diagonal_events_current() builds the rest at once. The first search after wall edits brings the
+// built tiles to the current walls, once: a single edit at (x, y) recomputes the cells of built tiles in rows
+// y - 1 .. y + 1 and columns x - 1 .. x + 1 whose scans can reach it (up to the walls around it: 3 to 10 µs
+// on the benchmark maps); many edits, a new area or an edit the ring has lost void every tile at once, in
+// O(1), and the tiles are built anew as the walks reach them. Without memory, or while a border cell reads
+// free (the walls' scans would then not stop on it), the maps are not used and the walks step cell by cell;
+// so they do where most free cells are events and a leap would pass too few cells to pay for itself.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +77,12 @@ bool diagonal_events_for_search(const Grid& grid, DiagonalEvents* out);
 // diagonal_events_for_search() unless it is built already. Any thread, while
 // no edit runs.
 void diagonal_events_build_tile(const Grid& grid, int32_t tx, int32_t ty);
+
+// Builds tiles not built yet, in row order, for about `nanoseconds` (one
+// tile at least), so that the maps become complete over the searches that
+// follow a load and the walks leap without looking at tiles again. Any
+// thread, while no edit runs.
+void diagonal_events_build_more(const Grid& grid, uint64_t nanoseconds);
 
 // Releases the maps, with the grid's area. No search may run meanwhile.
 void diagonal_events_release(const Grid& grid);

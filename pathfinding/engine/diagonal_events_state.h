@@ -20,6 +20,7 @@ struct DiagonalEventsState {
   std::atomic<uint64_t> cells_seen{0};
   std::atomic<uint64_t> walls_seen{0};
   std::atomic<uint64_t> events_seen{0};
-  std::mutex tile_lock;  // held while a tile is built
+  uint32_t next_tile = 0;  // where the tiles built between searches go on; under the lock
+  std::mutex tile_lock;    // held while a tile is built
   DerivedSync sync;
 };

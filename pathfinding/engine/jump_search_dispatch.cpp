@@ -2,6 +2,7 @@
 #include "pathfinding/engine/jump_search_dispatch.h"
 
 #include <atomic>
+#include <chrono>
 #if defined(CORVATH_JUMP_SEARCH_BITS)
 #include <cpuid.h>
 #endif
@@ -66,8 +67,17 @@ int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_
                                      ? &maps
                                      : nullptr;
   const RegionLabelsSearchClock clock(grid);
+  const bool maps_incomplete = events && events->tiles;
+  const auto started =
+      maps_incomplete ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   const int32_t found = bits ? jump_search_bits(grid, startX, startY, goalX, goalY, pathList, events)
                              : jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events);
+  if (maps_incomplete) {
+    // A quarter of the search's own time for the tiles no walk has reached.
+    const auto took = std::chrono::steady_clock::now() - started;
+    diagonal_events_build_more(
+        grid, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()) / 4);
+  }
   if (found <= 0 && !wall_at(grid, startX, startY) && !wall_at(grid, goalX, goalY))
     region_labels_note_no_path(grid);
   return found;

@@ -456,6 +456,8 @@ DerivedUpdate bring_up_to_date(const Grid& grid, Labels& l, RegionQuery kind, co
     l.deferred_count = 0;
   }
   ++l.deferred_count;
+  // Queries at these walls are now timed, for the steps of a build.
+  l.timing_version.store(now, std::memory_order_relaxed);
   const bool pays = mode == RegionLabelMode::Eager || kind == RegionQuery::Fill ||
                     l.no_path_seen.load(std::memory_order_relaxed) || l.deferred_count >= 2;
   if (!pays) {
@@ -524,8 +526,10 @@ bool region_labels_apart(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, i
 
 bool region_labels_behind(const Grid& grid) {
   const Labels& l = grid.labels;
+  const uint64_t now = wall_version(grid.changes);
   return l.mode.load(std::memory_order_relaxed) != RegionLabelMode::Off &&
-         l.sync.version.load(std::memory_order_relaxed) != wall_version(grid.changes);
+         l.sync.version.load(std::memory_order_relaxed) != now &&
+         l.timing_version.load(std::memory_order_relaxed) == now;
 }
 
 void region_labels_note_search_time(const Grid& grid, uint64_t nanoseconds) {

@@ -60,7 +60,8 @@ void region_labels_note_no_path(const Grid& grid);
 // a quarter of that.
 void region_labels_note_search_time(const Grid& grid, uint64_t nanoseconds);
 
-// True while the labels do not match the walls (and are not off).
+// True while the labels do not match the walls (and are not off) and a query
+// at these walls has asked for them: they may then be built over queries.
 bool region_labels_behind(const Grid& grid);
 
 // Times the search in its scope while the labels are behind, for the steps

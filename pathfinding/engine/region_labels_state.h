@@ -75,6 +75,7 @@ struct RegionLabels {
   // How long the latest search took: a build step under way may take about
   // a quarter of it.
   std::atomic<uint64_t> search_ns{0};
+  std::atomic<uint64_t> timing_version{0};  // searches are timed at this wall version
 
   std::atomic<uint64_t> builds{0};
   std::atomic<uint64_t> joins{0};
