@@ -154,7 +154,9 @@ TEST(JpsEventTiles, PartlyBuiltMapsGiveTheCellByCellAnswersWithEditsBetweenQueri
           << jpstest::path_text(want.path);
       DiagonalEvents e;
       partly_built += diagonal_events_for_search(g_grid, &e) && e.tiles != nullptr;
-      if (q % 3 == 2) ASSERT_EQ(built_tiles_against_definition().fault, "") << "after query " << q;
+      if (q % 3 == 2) {
+        ASSERT_EQ(built_tiles_against_definition().fault, "") << "after query " << q;
+      }
       found += got.result;
       ++queries;
     }
