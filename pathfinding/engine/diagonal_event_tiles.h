@@ -5,8 +5,11 @@
 // tile's column of 64 cells is one word of every line), so a tile is worked
 // out in the caller's cache: the walls and the corners from its rows, the
 // jump points of its rows and columns 64 cells a word, each carried in from
-// the next wall or side event beyond the tile. About 1 ns a cell on rooms;
-// a free line scans on to its next wall or side event, a word per 64 cells.
+// the next wall or side event beyond the tile (a free line is read on to
+// its next wall or side event, a word per 64 cells). About 6 ns a cell, 25
+// µs a tile, on rooms of 32; the whole area of 1024 x 1024 in 6 ms, against
+// 8 ms for the row by row build this replaced (search_bench
+// --benchmark_filter=EventMaps/build).
 #pragma once
 
 #include <cstdint>

@@ -24,8 +24,8 @@
 // released with the grid's area.
 //
 // Built where the searches need them: a walk that reaches a tile not built
-// for the current walls builds it (about 4 µs for the 4096 cells of a tile
-// of rooms; see diagonal_event_tiles.h), once, whichever thread comes
+// for the current walls builds it (about 25 µs for the 4096 cells of a
+// tile of rooms; see diagonal_event_tiles.h), once, whichever thread comes
 // first. So the first search after CreateArea or a bulk edit pays for the
 // tiles its walks cross, not for the whole area; each search that leaps
 // over incomplete maps then builds more tiles for a quarter of its own
