@@ -1,7 +1,7 @@
 # Install: libraries, public headers, CMake package and pkg-config file.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS brenic dostrel corvath corvath_common EXPORT corvathTargets
+install(TARGETS brenic dostrel corvath corvath_grid corvath_common EXPORT corvathTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -29,6 +29,22 @@ install(FILES common/path_node.h common/path_list.h common/node_table_imports.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvath/common)
 install(FILES heap/heap_exports.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvath/heap)
 install(FILES pathfinding/pathfinding_exports.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvath/pathfinding)
+install(FILES grid/corvath_grid.h grid/corvath_grid.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvath/grid)
+
+# The grid API's version macros are the package's version: one number for
+# the header, the library file, the CMake package and both pkg-config files.
+file(STRINGS grid/corvath_grid.h _grid_version_lines REGEX "^#define CORVATH_GRID_VERSION_(MAJOR|MINOR|PATCH|STRING) ")
+set(_grid_version "")
+foreach(part MAJOR MINOR PATCH)
+  string(REGEX MATCH "CORVATH_GRID_VERSION_${part} ([0-9]+)" _ "${_grid_version_lines}")
+  list(APPEND _grid_version "${CMAKE_MATCH_1}")
+endforeach()
+list(JOIN _grid_version "." _grid_version)
+string(REGEX MATCH "CORVATH_GRID_VERSION_STRING \"([^\"]*)\"" _ "${_grid_version_lines}")
+if(NOT _grid_version STREQUAL PROJECT_VERSION OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "grid/corvath_grid.h says version ${_grid_version} (string \"${CMAKE_MATCH_1}\"), "
+    "the project ${PROJECT_VERSION}: change both together")
+endif()
 
 install(EXPORT corvathTargets NAMESPACE corvath::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/corvath)
@@ -41,5 +57,16 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/corvathConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/corvathConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/corvath)
 
-configure_file(cmake/corvath.pc.in ${CMAKE_CURRENT_BINARY_DIR}/corvath.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/corvath.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The pkg-config files find the prefix relative to themselves, so that the
+# install tree can be moved, whatever depth the library folder has.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(CORVATH_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH _pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" _pc_to_prefix "${_pc_to_prefix}")
+  set(CORVATH_PC_PREFIX "\${pcfiledir}/${_pc_to_prefix}")
+endif()
+foreach(pc corvath corvath_grid)
+  configure_file(cmake/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()

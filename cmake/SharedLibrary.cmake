@@ -24,6 +24,12 @@ function(corvath_shared_library name)
     target_link_libraries(${name}_internal PUBLIC ${objects})
   endforeach()
 
+  set_property(GLOBAL APPEND PROPERTY CORVATH_INTERNAL_OBJECTS $<TARGET_OBJECTS:${name}_internal>)
+  # The WebAssembly build links these objects into the playground's module.
+  if(CORVATH_WASM)
+    return()
+  endif()
+
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
   file(STRINGS ${ARG_EXPORTS} names REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
   list(JOIN names ";\n    " body)
@@ -51,7 +57,6 @@ function(corvath_shared_library name)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/corvath>)
   target_link_libraries(${name} PRIVATE memory_pool message_box PUBLIC ${ARG_DEPENDS})
-  set_property(GLOBAL APPEND PROPERTY CORVATH_INTERNAL_OBJECTS $<TARGET_OBJECTS:${name}_internal>)
 endfunction()
 
 # corvath_testing: everything the unit tests need to run the three libraries

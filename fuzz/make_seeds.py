@@ -94,3 +94,80 @@ for i in range(6):
     write("fuzz_searches", "grid%d" % i, bytes((i * 3, i * 9 % 60)) + program(60 + 30 * i))
 for i in range(6):
     write("fuzz_exports", "calls%d" % i, bytes((i * 40,)) + program(80 + 40 * i))
+
+# --- operation sequences for the grid API ------------------------------------
+# Encodings follow fuzz_grid_api.cpp: an operation byte (taken % 12), a slot
+# byte, then the operation's own bytes; a coordinate byte of 40 or more
+# picks a cell inside the grid from the next byte.
+grid_rng = random.Random(18)
+
+
+def create(slot, w, h):
+    return bytes((0, slot, w - 1, h - 1))
+
+
+def cell(slot, x, y, wall):
+    return bytes((3, slot, 40, x, 40, y, wall))
+
+
+def rect(slot, x, y, w, h, wall):
+    return bytes((5, slot, 40, x, 40, y, 40, w, 40, h, wall))
+
+
+def whole(slot, w, h, density):
+    return bytes((6, slot, 1, density)) + bytes(grid_rng.randrange(256) for _ in range(w * h))
+
+
+def new_map(slot, w, h, crlf, damage=255):
+    return bytes((7, slot, 0, w - 1, h - 1, crlf)) + bytes(grid_rng.randrange(7) for _ in range(w * h)) + \
+        bytes((damage, grid_rng.randrange(256), grid_rng.randrange(256)))
+
+
+def over_map(slot, w, h, crlf, damage=255):
+    return bytes((7, slot, 1, crlf)) + bytes(grid_rng.randrange(7) for _ in range(w * h)) + \
+        bytes((damage, grid_rng.randrange(256), grid_rng.randrange(256)))
+
+
+def query(grid, search, how, sx, sy, gx, gy):
+    return bytes((8, 0, grid, search, how, 40, sx, 40, sy, 40, gx, 40, gy))
+
+
+def regions(grid, ax, ay, bx, by, search, mask):
+    return bytes((11, 0, grid, 40, ax, 40, ay, 40, bx, 40, by, search, mask))
+
+
+def copy(src, dst):
+    return bytes((2, src, dst))
+
+
+def free(slot):
+    return bytes((1, slot))
+
+
+write("fuzz_grid_api", "edits_and_queries",
+      create(0, 31, 21) + rect(0, 10, 0, 1, 18, 1) + cell(0, 10, 5, 0) + query(0, 0, 0, 0, 0, 30, 20) +
+      query(0, 1, 3, 30, 20, 0, 0) + regions(0, 0, 0, 30, 20, 0, 1) + copy(0, 1) + cell(1, 10, 5, 1) +
+      query(1, 0, 2, 0, 0, 30, 20) + query(0, 0, 1, 0, 0, 30, 20) + regions(1, 0, 0, 30, 0, 1, 0) + free(0) +
+      query(0, 0, 0, 0, 0, 1, 1))
+write("fuzz_grid_api", "map_text",
+      new_map(0, 12, 9, 0) + query(0, 0, 2, 0, 0, 11, 8) + over_map(0, 12, 9, 1) + query(0, 1, 1, 0, 8, 11, 0) +
+      over_map(0, 12, 9, 0, damage=4) + new_map(1, 5, 30, 1, damage=7) + regions(1, 0, 0, 4, 29, 0, 1) +
+      new_map(2, 40, 3, 0, damage=40) + query(2, 0, 3, 0, 0, 39, 2))
+write("fuzz_grid_api", "bulk_cells",
+      create(0, 48, 40) + whole(0, 48, 40, 80) + query(0, 0, 0, 0, 0, 47, 39) + query(0, 1, 1, 47, 0, 0, 39) +
+      regions(0, 5, 5, 40, 30, 1, 1) + rect(0, 0, 0, 48, 20, 0) + query(0, 0, 2, 0, 0, 47, 39) +
+      whole(0, 48, 40, 30) + query(0, 0, 3, 3, 3, 44, 36) + regions(0, 3, 3, 44, 36, 0, 0))
+write("fuzz_grid_api", "edge_shapes",
+      create(0, 1, 1) + query(0, 0, 0, 0, 0, 0, 0) + cell(0, 0, 0, 1) + query(0, 0, 1, 0, 0, 0, 0) +
+      create(1, 1, 60) + query(1, 0, 2, 0, 0, 0, 59) + create(2, 60, 1) + rect(2, 30, 0, 1, 1, 1) +
+      query(2, 1, 3, 0, 0, 59, 0) + regions(2, 0, 0, 59, 0, 0, 1) + cell(2, 30, 0, 0) + query(2, 1, 0, 0, 0, 59, 0))
+# Hostile arguments: sizes from anywhere, unknown options, a short record.
+write("fuzz_grid_api", "hostile",
+      bytes((0, 0, 250, 0, 21, 250, 0, 22)) + bytes((0, 1, 255, 0, 0, 0, 0, 0x80, 5)) + create(2, 16, 16) +
+      bytes((8, 0, 2, 0, 0xff, 3, 7, 0, 0, 0, 0, 0, 0, 0, 0)) + bytes((8, 0, 2, 0, 0x0e, 2, 40, 1, 40, 1, 40, 9, 40, 9)) +
+      bytes((8, 0, 2, 1, 0x70, 0x10, 0, 0, 0, 40, 1, 40, 1, 40, 9, 40, 9)) +
+      bytes((8, 0, 2, 1, 0x80, 3, 40, 1, 40, 1, 40, 9, 40, 9)) + bytes((3, 2, 0, 0, 0x80, 0, 1, 2)) +
+      bytes((5, 2, 0, 3, 0, 255, 0, 3, 0, 250, 1)) + regions(0, 1, 1, 2, 2, 0, 1))
+for i in range(4):
+    write("fuzz_grid_api", "random%d" % i, create(i % 3, 20 + 10 * i, 25) +
+          bytes(grid_rng.randrange(256) for _ in range(200 + 150 * i)))

@@ -60,12 +60,12 @@ CORVATH_GRID_API const char* corvath_version_string(void);
 
 typedef enum corvath_status {
   CORVATH_OK = 0,
-  CORVATH_NO_PATH = 1,            /* the query ran; no path joins start and goal */
-  CORVATH_BAD_ARGUMENT = -1,      /* a null handle or pointer, or an unknown option */
-  CORVATH_OUT_OF_RANGE = -2,      /* a size or a cell outside what the call accepts */
-  CORVATH_NO_MEMORY = -3,         /* memory ran out; the handle is as before the call */
-  CORVATH_BUFFER_TOO_SMALL = -4,  /* the caller's array is too short; the needed size is given */
-  CORVATH_BAD_MAP = -5            /* map text that does not follow the .map format */
+  CORVATH_NO_PATH = 1,           /* the query ran; no path joins start and goal */
+  CORVATH_BAD_ARGUMENT = -1,     /* a null handle or pointer, or an unknown option */
+  CORVATH_OUT_OF_RANGE = -2,     /* a size or a cell outside what the call accepts */
+  CORVATH_NO_MEMORY = -3,        /* memory ran out; the handle is as before the call */
+  CORVATH_BUFFER_TOO_SMALL = -4, /* the caller's array is too short; the needed size is given */
+  CORVATH_BAD_MAP = -5           /* map text that does not follow the .map format */
 } corvath_status;
 
 /* A short fixed English name of a code ("ok", "no path", ...); "unknown
@@ -92,12 +92,16 @@ CORVATH_GRID_API void corvath_grid_free(corvath_grid* grid);
 /* A new grid with the same size and walls into *out. */
 CORVATH_GRID_API corvath_status corvath_grid_copy(const corvath_grid* grid, corvath_grid** out);
 
-/* A new grid from the text of a .map file ("type octile", "height H",
- * "width W", "map", then H lines of W cells; '.', 'G' and 'S' are free,
- * every other cell character is a wall). `length` bytes of `text` are read;
- * no terminating zero is needed. */
+/* A new grid from the text of a .map file: the header lines "type octile",
+ * "height H" and "width W" in any order, "map", then H rows of exactly W
+ * cells; '.', 'G' and 'S' are free, every other cell character is a wall.
+ * LF or CRLF line ends; blank lines after the rows are fine. `length` bytes
+ * of `text` are read; no terminating zero is needed. On CORVATH_BAD_MAP,
+ * when `error` is not null, up to error_size bytes (zero-terminated) of
+ * "line N: what is wrong" are written there. */
 CORVATH_GRID_API corvath_status corvath_grid_load_map_text(const char* text, size_t length,
-                                                           corvath_grid** out);
+                                                           corvath_grid** out, char* error,
+                                                           size_t error_size);
 
 CORVATH_GRID_API corvath_status corvath_grid_size(const corvath_grid* grid, int32_t* width, int32_t* height);
 
@@ -117,17 +121,21 @@ CORVATH_GRID_API corvath_status corvath_grid_fill_rect(corvath_grid* grid, int32
 
 /* Sets every cell from a byte per cell (nonzero: wall), row y at
  * cells + y * stride; stride >= width. One rebuild, as above. */
-CORVATH_GRID_API corvath_status corvath_grid_set_cells(corvath_grid* grid, const uint8_t* cells, size_t stride);
+CORVATH_GRID_API corvath_status corvath_grid_set_cells(corvath_grid* grid, const uint8_t* cells,
+                                                       size_t stride);
 
-/* Sets every cell from .map text of exactly this grid's size. */
-CORVATH_GRID_API corvath_status corvath_grid_set_map_text(corvath_grid* grid, const char* text, size_t length);
+/* Sets every cell from .map text (as for corvath_grid_load_map_text) of
+ * exactly this grid's size; CORVATH_OUT_OF_RANGE for another size. */
+CORVATH_GRID_API corvath_status corvath_grid_set_map_text(corvath_grid* grid, const char* text, size_t length,
+                                                          char* error, size_t error_size);
 
 /* *wall = 1 for a wall, 0 for a free cell. */
 CORVATH_GRID_API corvath_status corvath_grid_is_wall(const corvath_grid* grid, int32_t x, int32_t y,
                                                      int32_t* wall);
 
 /* Writes every cell as a byte (1 wall, 0 free), row y at cells + y * stride. */
-CORVATH_GRID_API corvath_status corvath_grid_get_cells(const corvath_grid* grid, uint8_t* cells, size_t stride);
+CORVATH_GRID_API corvath_status corvath_grid_get_cells(const corvath_grid* grid, uint8_t* cells,
+                                                       size_t stride);
 
 /* --- regions ----------------------------------------------------------- */
 
@@ -203,8 +211,8 @@ CORVATH_GRID_API corvath_status corvath_find_path(corvath_search* search, const 
 /* The latest path's points (waypoints, or every cell for A*), start first,
  * owned by `search`: valid until its next query or free. *count 0 and
  * *points null when there is none. */
-CORVATH_GRID_API corvath_status corvath_path_points(const corvath_search* search, const corvath_point** points,
-                                                    size_t* count);
+CORVATH_GRID_API corvath_status corvath_path_points(const corvath_search* search,
+                                                    const corvath_point** points, size_t* count);
 
 /* Copies the latest path's points into `out` (capacity points). *needed
  * gets the number of points; CORVATH_BUFFER_TOO_SMALL when capacity is
@@ -236,8 +244,8 @@ typedef struct corvath_trace_event {
   corvath_point b;
 } corvath_trace_event;
 
-CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search, const corvath_trace_event** events,
-                                              size_t* count);
+CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search,
+                                              const corvath_trace_event** events, size_t* count);
 
 #ifdef __cplusplus
 }

@@ -88,7 +88,7 @@ PathNode* record_at(const NodeTableData* t, uint32_t index) {
 
 // Room for one more record: a new chunk, and a longer chunk list when full.
 [[gnu::noinline]] bool grow_records(NodeTableData* t) {
-  if ((t->chunks_held << node_table::kChunkShift) >= (size_t{1} << 32)) return false;
+  if ((uint64_t{t->chunks_held} << node_table::kChunkShift) >= (uint64_t{1} << 32)) return false;
   if (t->chunks_held == t->chunk_slots) {
     const size_t wanted = t->chunk_slots < 16 ? 16 : t->chunk_slots * 2;
     void* list = pool_resize(node_table_pool(), t->chunks, wanted * sizeof(PathNode*));

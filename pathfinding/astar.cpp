@@ -62,5 +62,5 @@ extern "C" int32_t A_pathfind(PathContext* context, int32_t startX, int32_t star
   AstarSearchStats stats;
   const int32_t found = astar_search(grid, context, startX, startY, goalX, goalY, pathList, &stats);
   record_stats(stats);
-  return found;
+  return found == 1 ? 1 : 0;
 }

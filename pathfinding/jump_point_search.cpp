@@ -19,7 +19,7 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
     PathList_Clear(pathList);
     return 0;
   }
-  const int32_t found = jump_search_run(grid, startX, startY, goalX, goalY, pathList);
+  const int32_t found = jump_search_run(grid, startX, startY, goalX, goalY, pathList, nullptr);
   if (found == kStartNotStored)
     message_box_show("debug", "l'élement n'a pas pu être ajouté à la Hash_table ");
   if (found == kStartNotQueued) message_box_show("debug", "Un element n'a pas pu etre ajouté au tas");

@@ -146,7 +146,7 @@ if wants cppcheck; then
     # findings judged harmless, each with its reason.
     if cppcheck -q --std=c++20 --enable=warning,performance,portability --library=googletest --inline-suppr \
          --suppressions-list=.cppcheck-suppressions --error-exitcode=1 -j "$jobs" -I . \
-         pathfinding heap node_table memory_pool message_box common demo tools bench fuzz tests test_support; then
+         pathfinding grid heap node_table memory_pool message_box common demo tools bench fuzz tests test_support; then
       cppcheck_status="clean"
       echo "cppcheck: no findings"
     else

@@ -2,36 +2,53 @@
 # Installs the Debian packages that the build (the demo's SDL included) and
 # the tests need, only those that are missing, so that a second run costs
 # nothing.
-# Usage: scripts/install-deps.sh [build|test]...
+# Usage: scripts/install-deps.sh [build|test|web]...
+#   web: the browser playground's tools: emscripten (which brings Debian's
+#   acorn for its JavaScript optimizer), node, and chromium for its test.
 set -euo pipefail
 
 build_pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
             libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig)
 test_pkgs=(xvfb xdotool x11-utils imagemagick gnuplot-nox valgrind cppcheck
            clang libclang-rt-14-dev clang-format)
+web_pkgs=(emscripten nodejs)
+# Wanted, but a machine without them still builds and tests the rest: the
+# tests that need them skip and say why.
+optional_pkgs=()
 
 want=("${build_pkgs[@]}")
 for kind in "$@"; do
   case $kind in
     build) ;;
     test) want+=("${test_pkgs[@]}") ;;
-    *) echo "install-deps: unknown set '$kind' (build, test)" >&2; exit 2 ;;
+    web) want+=("${web_pkgs[@]}"); optional_pkgs+=(chromium) ;;
+    *) echo "install-deps: unknown set '$kind' (build, test, web)" >&2; exit 2 ;;
   esac
 done
 
-missing=()
-for pkg in "${want[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$pkg")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_of() {
+  local pkg status
+  for pkg in "$@"; do
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || echo "$pkg"
+  done
+}
+mapfile -t missing < <(missing_of "${want[@]}")
+mapfile -t missing_optional < <(missing_of "${optional_pkgs[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ] && exit 0
 
-echo "install-deps: installing ${missing[*]}"
+echo "install-deps: installing ${missing[*]} ${missing_optional[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install ${missing[*]}" >&2; exit 1; }
+  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install ${missing[*]} ${missing_optional[*]}" >&2; exit 1; }
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+for pkg in "${missing_optional[@]}"; do
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$pkg" ||
+    echo "install-deps: could not install $pkg; the tests that need it skip" >&2
+done

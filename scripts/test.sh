@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what a fresh Debian machine lacks, builds
-# everything, runs the whole suite, then builds and runs it again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
+# everything (the browser playground too), runs the whole suite, then
+# builds and runs it again under AddressSanitizer +
+# UndefinedBehaviorSanitizer, the threaded tests under
 # ThreadSanitizer, then the hardening stage. Its closing lines give each
 # stage's time and list every skipped test with its reason.
 set -euo pipefail
@@ -9,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
-"$root/scripts/install-deps.sh" build test
+"$root/scripts/install-deps.sh" build test web
 
 # Stage times and skipped tests, printed at the end, also when a stage fails.
 source "$root/scripts/test_report.sh"
@@ -22,7 +23,7 @@ step() {
 
 step "format check"
 if command -v clang-format >/dev/null; then
-  mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
+  mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h' '*.hpp')
   clang-format --dry-run --Werror "${sources[@]}"
 fi
 

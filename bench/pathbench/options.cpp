@@ -64,7 +64,9 @@ void parse_searches(const std::string& text, Options& options) {
     int found = -1;
     for (int s = 0; s < kSearchCount; ++s)
       if (item == kSearchNames[s]) found = s;
-    if (found < 0) bad("--searches: unknown search \"" + item + "\" (JPS_Fast, A_pathfind, reference)");
+    if (found < 0)
+      bad("--searches: unknown search \"" + item +
+          "\" (JPS_Fast, A_pathfind, grid_jps, grid_astar, reference)");
     options.run_search[found] = true;
     pos = comma + 1;
   }
@@ -75,8 +77,9 @@ void parse_searches(const std::string& text, Options& options) {
 const char* const kUsage =
     "usage: pathbench [options] MAP.map|FOLDER...\n"
     "Runs every problem of NAME.map.scen (found beside NAME.map) with JPS_Fast,\n"
-    "A_pathfind and the bench's optimal reference A*, validates every path and\n"
-    "prints timings and path quality per map.\n"
+    "A_pathfind, the same two through the grid API (grid_jps, grid_astar) and\n"
+    "the bench's optimal reference A*, taking turns in blocks of 50 problems,\n"
+    "validates every path and prints timings and path quality per map.\n"
     "  --buckets A-B     only the problems of buckets A to B (or --buckets A)\n"
     "  --csv FILE        per map and search figures as CSV ('-' = stdout)\n"
     "  --json FILE       everything as JSON ('-' = stdout)\n"
@@ -84,9 +87,9 @@ const char* const kUsage =
     "  --summary FILE    a short Markdown table: medians and path quality\n"
     "  --plot FILE.png   median time per bucket, drawn with gnuplot\n"
     "  --threads LIST    also measure throughput on N threads, e.g. 1,2,4,all\n"
-    "  --searches LIST   run only these of JPS_Fast,A_pathfind,reference (for\n"
-    "                    profiling; without the reference nothing is judged\n"
-    "                    against the optimum)\n"
+    "  --searches LIST   run only these of JPS_Fast,A_pathfind,grid_jps,\n"
+    "                    grid_astar,reference (for profiling; without the\n"
+    "                    reference nothing is judged against the optimum)\n"
     "  --unreachable N   also time N seeded start/goal pairs in different\n"
     "                    regions per map (both searches and the fill), and\n"
     "                    the upkeep of the region labels\n"

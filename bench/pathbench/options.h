@@ -1,6 +1,8 @@
 // Command line of pathbench.
 #pragma once
 
+#include "bench/pathbench/results.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,9 +18,9 @@ struct Options {
   std::string markdown_path;
   std::string summary_path;  // the short table of the README
   std::string plot_path;
-  std::vector<int32_t> thread_counts;       // empty: no scaling run
-  int32_t unreachable_pairs = 0;            // --unreachable N
-  bool run_search[3] = {true, true, true};  // indexed by SearchId
+  std::vector<int32_t> thread_counts;                              // empty: no scaling run
+  int32_t unreachable_pairs = 0;                                   // --unreachable N
+  bool run_search[kSearchCount] = {true, true, true, true, true};  // indexed by SearchId
   bool quiet = false;
   bool skip_if_missing = false;
   bool help = false;

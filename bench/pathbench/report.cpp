@@ -27,6 +27,9 @@ std::string json_number(double value) { return std::isfinite(value) ? format("%.
 // Speed-up of `fast` over `slow`, from their medians.
 std::string times(double slow, double fast) { return fast > 0 ? format("%.1f", slow / fast) : "-"; }
 
+// The same for two ways of calling one search, which should differ little.
+std::string close_ratio(double a, double b) { return b > 0 ? format("%.3f", a / b) : "-"; }
+
 // A figure that may be missing (NaN): "none" in the text table, "-" in
 // Markdown, an empty field in CSV.
 std::string figure_or(double value, const char* pattern, const char* missing) {
@@ -75,11 +78,13 @@ void write_text_map(std::ostream& out, const MapReport& map) {
     out << format(
         "%-16s scenario lengths / optimum: %s; start = goal: JPS_Fast %.3f us, "
         "A_pathfind %.3f us; medians: reference / JPS_Fast %s, A_pathfind / JPS_Fast %s, "
-        "reference / A_pathfind %s\n",
+        "reference / A_pathfind %s, grid_jps / JPS_Fast %s, grid_astar / A_pathfind %s\n",
         "", scenario_ratios.c_str(), map.start_is_goal_us[0], map.start_is_goal_us[1],
         times(map.search[kReference].median_us, map.search[kJpsFast].median_us).c_str(),
         times(map.search[kAPathfind].median_us, map.search[kJpsFast].median_us).c_str(),
-        times(map.search[kReference].median_us, map.search[kAPathfind].median_us).c_str());
+        times(map.search[kReference].median_us, map.search[kAPathfind].median_us).c_str(),
+        close_ratio(map.search[kGridJps].median_us, map.search[kJpsFast].median_us).c_str(),
+        close_ratio(map.search[kGridAstar].median_us, map.search[kAPathfind].median_us).c_str());
     for (const ThreadFigure& t : map.threads)
       out << format("%-16s %3d threads: JPS_Fast %.0f queries/s, A_pathfind %.0f queries/s\n", "", t.threads,
                     t.queries_per_second[0], t.queries_per_second[1]);
@@ -123,7 +128,7 @@ void write_csv(std::ostream& out, const RunReport& run) {
                     static_cast<long long>(st.found), st.median_us, st.mean_us, st.queries_per_second,
                     st.ratio_mean, st.ratio_max, figure_or(map.scenario_ratio_mean, "%.6f", "").c_str(),
                     figure_or(map.scenario_ratio_max, "%.6f", "").c_str());
-      if (s < 2) out << format("%.4f", map.start_is_goal_us[s]);
+      if (s < kReference) out << format("%.4f", map.start_is_goal_us[s]);
       out << "\n";
     }
 }
@@ -199,13 +204,14 @@ void write_markdown_skipped(std::ostream& out, const RunReport& run) {
 void write_markdown(std::ostream& out, const RunReport& run) {
   out << "| map | size | queries | JPS_Fast µs | A_pathfind µs | reference µs | reference / JPS_Fast "
          "| A_pathfind / JPS_Fast | reference / A_pathfind | JPS_Fast length mean / max "
-         "| A_pathfind length mean / max | scenario length mean | start = goal µs (JPS_Fast / A_pathfind) |\n"
-         "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+         "| A_pathfind length mean / max | scenario length mean | start = goal µs (JPS_Fast / A_pathfind) "
+         "| grid_jps / JPS_Fast | grid_astar / A_pathfind |\n"
+         "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
   for (const MapReport& map : run.maps) {
     const SearchStats* s = map.search;
     out << format(
         "| %s | %dx%d | %lld | %.1f | %.1f | %.1f | %s | %s | %s | %.4f / %.4f | %.4f / %.4f | %s "
-        "| %.3f / %.3f |\n",
+        "| %.3f / %.3f | %s | %s |\n",
         map.name.c_str(), map.width, map.height, static_cast<long long>(total_queries(map)),
         s[kJpsFast].median_us, s[kAPathfind].median_us, s[kReference].median_us,
         times(s[kReference].median_us, s[kJpsFast].median_us).c_str(),
@@ -213,7 +219,8 @@ void write_markdown(std::ostream& out, const RunReport& run) {
         times(s[kReference].median_us, s[kAPathfind].median_us).c_str(), s[kJpsFast].ratio_mean,
         s[kJpsFast].ratio_max, s[kAPathfind].ratio_mean, s[kAPathfind].ratio_max,
         figure_or(map.scenario_ratio_mean, "%.4f", "-").c_str(), map.start_is_goal_us[0],
-        map.start_is_goal_us[1]);
+        map.start_is_goal_us[1], close_ratio(s[kGridJps].median_us, s[kJpsFast].median_us).c_str(),
+        close_ratio(s[kGridAstar].median_us, s[kAPathfind].median_us).c_str());
   }
   write_markdown_skipped(out, run);
   bool any_threads = false;
@@ -264,7 +271,8 @@ void write_plot(const std::string& png_path, const RunReport& run) {
     for (const MapReport& map : run.maps) {
       data << "# " << map.name << "\n";
       for (const BucketMedian& b : map.buckets)
-        data << format("%d %.6g %.6g %.6g\n", b.bucket, b.median_us[0], b.median_us[1], b.median_us[2]);
+        data << format("%d %.6g %.6g %.6g\n", b.bucket, b.median_us[kJpsFast], b.median_us[kAPathfind],
+                       b.median_us[kReference]);
       data << "\n\n";
     }
   }

@@ -8,9 +8,22 @@
 
 namespace pathbench {
 
-enum SearchId { kJpsFast = 0, kAPathfind = 1, kReference = 2, kSearchCount = 3 };
+// The library's two searches through its exports and through the grid API
+// (the same engine behind a grid handle), then the bench's reference.
+enum SearchId {
+  kJpsFast = 0,
+  kAPathfind = 1,
+  kGridJps = 2,
+  kGridAstar = 3,
+  kReference = 4,
+  kSearchCount = 5
+};
 
-inline constexpr const char* kSearchNames[kSearchCount] = {"JPS_Fast", "A_pathfind", "reference"};
+inline constexpr const char* kSearchNames[kSearchCount] = {"JPS_Fast", "A_pathfind", "grid_jps", "grid_astar",
+                                                           "reference"};
+
+// The search a grid API search is compared with.
+inline constexpr int kExportOf[kSearchCount] = {kJpsFast, kAPathfind, kJpsFast, kAPathfind, kReference};
 
 struct SearchStats {
   int64_t queries = 0;
@@ -63,7 +76,7 @@ struct MapReport {
   // one (every problem has start == goal).
   double scenario_ratio_mean = 0;
   double scenario_ratio_max = 0;
-  double start_is_goal_us[2] = {};  // a call with start == goal, both library searches
+  double start_is_goal_us[kReference] = {};  // a call with start == goal, each library search
   std::vector<BucketMedian> buckets;
   std::vector<ThreadFigure> threads;
   UnreachableFigures unreachable;

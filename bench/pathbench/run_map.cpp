@@ -15,6 +15,7 @@
 #include "bench/pathbench/reference_search.h"
 #include "bench/pathbench/stats.h"
 #include "pathfinding/process_grid.h"
+#include "grid/corvath_grid.h"
 #include "pathfinding/pathfinding_exports.h"
 #if defined(PATHBENCH_LABEL_SWITCH)
 #include "pathfinding/engine/region_labels.h"
@@ -77,6 +78,60 @@ int32_t call_search(int search, PathContext* context, const Query& q, PathList* 
                             : A_pathfind(context, q.sx, q.sy, q.gx, q.gy, list);
 }
 
+// The map through the grid API: its own grid, loaded from the map's text,
+// and one search memory.
+struct GridApi {
+  corvath_grid* grid = nullptr;
+  corvath_search* memory = nullptr;
+  GridApi() = default;
+  GridApi(const GridApi&) = delete;
+  GridApi& operator=(const GridApi&) = delete;
+  ~GridApi() {
+    corvath_search_free(memory);
+    corvath_grid_free(grid);
+  }
+};
+
+void load_grid_api(GridApi& api, const std::string& map_text, const std::string& map_name) {
+  char error[160] = "";
+  const corvath_status loaded =
+      corvath_grid_load_map_text(map_text.data(), map_text.size(), &api.grid, error, sizeof error);
+  if (loaded != CORVATH_OK)
+    throw std::runtime_error(
+        map_name + ": the grid API does not load the map: " + corvath_status_name(loaded) + " " + error);
+  if (corvath_search_create(&api.memory) != CORVATH_OK)
+    throw std::runtime_error(map_name + ": no search memory");
+}
+
+// A query of a grid API search, in the map's cells; 1 for a path, 0 for
+// none, the negative status otherwise.
+int32_t call_grid(int search, const GridApi& api, const Query& q) {
+  corvath_query query = corvath_query_init();
+  query.method = search == kGridJps ? CORVATH_METHOD_JUMP_POINT : CORVATH_METHOD_ASTAR;
+  query.start_x = q.sx - 1;
+  query.start_y = q.sy - 1;
+  query.goal_x = q.gx - 1;
+  query.goal_y = q.gy - 1;
+  const corvath_status status = corvath_find_path(api.memory, api.grid, &query);
+  return status == CORVATH_OK ? 1 : status == CORVATH_NO_PATH ? 0 : static_cast<int32_t>(status);
+}
+
+int32_t call_library(int search, PathContext* context, const GridApi& api, const Query& q, PathList* list) {
+  return search == kGridJps || search == kGridAstar ? call_grid(search, api, q)
+                                                    : call_search(search, context, q, list);
+}
+
+// The points of the latest answer of `search`, in area cells.
+std::vector<PathPoint> answer_points(int search, const GridApi& api, const PathList& list) {
+  if (search != kGridJps && search != kGridAstar) return path_points(list);
+  const corvath_point* points = nullptr;
+  size_t count = 0;
+  corvath_path_points(api.memory, &points, &count);
+  std::vector<PathPoint> out;
+  for (size_t i = 0; i < count; ++i) out.push_back(PathPoint{points[i].x + 1, points[i].y + 1});
+  return out;
+}
+
 void load_area(const Grid& area, const std::string& map_name) {
   CreateArea(area.width);
   for (int32_t y = 0; y < area.height; ++y)
@@ -91,7 +146,7 @@ void load_area(const Grid& area, const std::string& map_name) {
 
 // Median cost of a call that has nothing to search (start == goal), from
 // batches so that the clock's own cost is spread out.
-double start_is_goal_micros(int search, PathContext* context, const Query& q) {
+double start_is_goal_micros(int search, PathContext* context, const GridApi& api, const Query& q) {
   constexpr int kBatches = 101;
   constexpr int kCalls = 100;
   PathList list;
@@ -100,7 +155,7 @@ double start_is_goal_micros(int search, PathContext* context, const Query& q) {
   std::vector<double> per_call;
   for (int b = 0; b < kBatches; ++b) {
     const Clock::time_point t0 = Clock::now();
-    for (int i = 0; i < kCalls; ++i) call_search(search, context, same, &list);
+    for (int i = 0; i < kCalls; ++i) call_library(search, context, api, same, &list);
     per_call.push_back(micros_between(t0, Clock::now()) / kCalls);
   }
   PathList_Free(&list);
@@ -143,6 +198,7 @@ struct LoadedMap {
   BenchMap map;
   std::vector<Scenario> scenarios;
   std::string name;  // file name without ".map"
+  std::string text;  // the .map file as read
   Grid area;
   std::vector<Query> queries;  // point into `scenarios`
 };
@@ -166,7 +222,8 @@ std::string nothing_selected(const std::vector<Scenario>& scenarios, const Optio
 
 LoadedMap load_map(const std::string& map_path, const Options& options) {
   LoadedMap m;
-  m.map = parse_map(read_text_file(map_path), map_path);
+  m.text = read_text_file(map_path);
+  m.map = parse_map(m.text, map_path);
   const std::string scen_path = map_path + ".scen";
   m.scenarios = parse_scenarios(read_text_file(scen_path), scen_path, m.map);
   m.name = m.map.file_name.substr(0, m.map.file_name.size() - (m.map.file_name.ends_with(".map") ? 4 : 0));
@@ -192,18 +249,17 @@ std::vector<PathContext*> make_contexts(const Options& options, const std::strin
 
 // One untimed round per search: page faults and cold caches belong to no
 // query.
-void warm_up(const bool* runs, PathContext* context, ReferenceSearch& reference, const Query& q,
-             PathList* list) {
-  if (runs[kJpsFast]) call_search(kJpsFast, context, q, list);
-  if (runs[kAPathfind]) call_search(kAPathfind, context, q, list);
+void warm_up(const bool* runs, PathContext* context, const GridApi& api, ReferenceSearch& reference,
+             const Query& q, PathList* list) {
+  for (int search = 0; search < kReference; ++search)
+    if (runs[search]) call_library(search, context, api, q, list);
   if (runs[kReference]) reference_distance(reference, q.sx, q.sy, q.gx, q.gy);
 }
 
 // The length of a library search's answer (-1 without a path); every fault
 // of the answer adds a line to `problems`.
-double validate_answer(int search, const LoadedMap& m, const Query& q, int32_t found, const PathList& list,
-                       std::vector<std::string>& problems) {
-  const std::vector<PathPoint> points = path_points(list);
+double validate_answer(int search, const LoadedMap& m, const Query& q, int32_t found,
+                       const std::vector<PathPoint>& points, std::vector<std::string>& problems) {
   if (found != 0 && found != 1)
     problems.push_back(describe(m.map.file_name, q) + ": " + kSearchNames[search] + " returned " +
                        std::to_string(found));
@@ -213,7 +269,7 @@ double validate_answer(int search, const LoadedMap& m, const Query& q, int32_t f
                          " found no path but left " + std::to_string(points.size()) + " points in the list");
     return -1;
   }
-  const PathShape shape = search == kJpsFast ? PathShape::Waypoints : PathShape::EveryCell;
+  const PathShape shape = kExportOf[search] == kJpsFast ? PathShape::Waypoints : PathShape::EveryCell;
   const std::string problem = path_problem(m.area, points, {q.sx, q.sy}, {q.gx, q.gy}, shape);
   if (!problem.empty())
     problems.push_back(describe(m.map.file_name, q) + ": invalid " + kSearchNames[search] +
@@ -221,16 +277,13 @@ double validate_answer(int search, const LoadedMap& m, const Query& q, int32_t f
   return path_length(points);
 }
 
-// Every query of one search, one at a time on this thread, timed; the
-// library's answers are validated.
-std::vector<Outcome> time_search(int search, const LoadedMap& m, PathContext* context,
-                                 ReferenceSearch& reference, PathList* list, Progress& progress,
-                                 std::vector<std::string>& problems) {
-  const std::vector<Query>& queries = m.queries;
-  std::vector<Outcome> out(queries.size());
-  for (size_t i = 0; i < queries.size(); ++i) {
-    progress_show(progress, kSearchNames[search], i, queries.size());
-    const Query& q = queries[i];
+// Queries [from, to) of one search, one at a time on this thread, timed;
+// the library's answers are validated.
+void time_block(int search, const LoadedMap& m, PathContext* context, const GridApi& api,
+                ReferenceSearch& reference, PathList* list, size_t from, size_t to, std::vector<Outcome>& out,
+                std::vector<std::string>& problems) {
+  for (size_t i = from; i < to; ++i) {
+    const Query& q = m.queries[i];
     if (search == kReference) {
       const Clock::time_point t0 = Clock::now();
       const double distance = reference_distance(reference, q.sx, q.sy, q.gx, q.gy);
@@ -240,13 +293,34 @@ std::vector<Outcome> time_search(int search, const LoadedMap& m, PathContext* co
       continue;
     }
     const Clock::time_point t0 = Clock::now();
-    const int32_t found = call_search(search, context, q, list);
+    const int32_t found = call_library(search, context, api, q, list);
     out[i].micros = micros_between(t0, Clock::now());
-    out[i].found = found != 0;
-    out[i].length = validate_answer(search, m, q, found, *list, problems);
+    out[i].found = found == 1;
+    out[i].length = validate_answer(search, m, q, found, answer_points(search, api, *list), problems);
   }
-  progress_show(progress, kSearchNames[search], queries.size(), queries.size());
-  return out;
+}
+
+// Every search on every query, taking turns in blocks of kBlock queries,
+// so that a change in the machine's load falls on all of them alike; every
+// other block runs them in the opposite order, so that none always runs
+// with the caches the one before it left.
+void time_searches(const LoadedMap& m, const bool* runs, PathContext* context, const GridApi& api,
+                   ReferenceSearch& reference, PathList* list, Progress& progress,
+                   std::vector<Outcome> (&outcomes)[kSearchCount], std::vector<std::string>& problems) {
+  constexpr size_t kBlock = 50;
+  const size_t n = m.queries.size();
+  for (int search = 0; search < kSearchCount; ++search) outcomes[search].assign(n, Outcome{});
+  for (size_t from = 0; from < n; from += kBlock) {
+    const size_t to = std::min(n, from + kBlock);
+    const bool backwards = (from / kBlock) % 2 == 1;
+    for (int turn = 0; turn < kSearchCount; ++turn) {
+      const int search = backwards ? kSearchCount - 1 - turn : turn;
+      if (!runs[search]) continue;
+      progress_show(progress, kSearchNames[search], from, n);
+      time_block(search, m, context, api, reference, list, from, to, outcomes[search], problems);
+    }
+  }
+  progress_show(progress, "all", n, n);
 }
 
 // Holds the reference's answers against the scenario file and the library
@@ -341,7 +415,7 @@ void measure_threads(const LoadedMap& m, const Options& options, const std::vect
   for (int32_t threads : options.thread_counts) {
     ThreadFigure figure;
     figure.threads = threads;
-    for (int search = 0; search < kReference; ++search) {
+    for (int search = kJpsFast; search <= kAPathfind; ++search) {
       if (!options.run_search[search]) continue;
       progress_show(progress, (std::string(kSearchNames[search]) + " x" + std::to_string(threads)).c_str(), 0,
                     1);
@@ -536,6 +610,8 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   progress.map_name = m.name;
 
   load_area(m.area, m.map.file_name);
+  GridApi api;
+  load_grid_api(api, m.text, m.map.file_name);
   const std::vector<PathContext*> contexts = make_contexts(options, m.map.file_name);
   ReferenceSearch reference;
   reference_init(reference, m.area);
@@ -543,14 +619,9 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   PathList list;
   PathList_Init(&list);
   const bool* runs = options.run_search;
-  warm_up(runs, contexts[0], reference, m.queries[0], &list);
+  warm_up(runs, contexts[0], api, reference, m.queries[0], &list);
   std::vector<Outcome> outcomes[kSearchCount];
-  for (int search = 0; search < kSearchCount; ++search) {
-    if (runs[search])
-      outcomes[search] = time_search(search, m, contexts[0], reference, &list, progress, problems);
-    else
-      outcomes[search].resize(m.queries.size());
-  }
+  time_searches(m, runs, contexts[0], api, reference, &list, progress, outcomes, problems);
   judge(m, runs, outcomes, report, problems);
   summarise_searches(m, runs, outcomes, report);
   summarise_buckets(m, outcomes, report);
@@ -558,7 +629,7 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   progress_show(progress, "start = goal", 0, 1);
   for (int search = 0; search < kReference; ++search)
     if (runs[search])
-      report.start_is_goal_us[search] = start_is_goal_micros(search, contexts[0], m.queries[0]);
+      report.start_is_goal_us[search] = start_is_goal_micros(search, contexts[0], api, m.queries[0]);
   if (options.unreachable_pairs > 0)
     measure_unreachable(m, options.unreachable_pairs, contexts[0], report, progress, problems);
   measure_threads(m, options, contexts, outcomes, report, progress, problems);

@@ -164,7 +164,7 @@ bool copy_path(const PathNode* goal, PathList* path) {
 }  // namespace
 
 int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int32_t startY, int32_t goalX,
-                     int32_t goalY, PathList* pathList, AstarSearchStats* stats) {
+                     int32_t goalY, PathList* pathList, AstarSearchStats* stats, const SearchTrace* trace) {
   PathList_Clear(pathList);
   *stats = AstarSearchStats{-1, 0};
   // A goal that is a wall or off the map is never entered, so only the start
@@ -172,7 +172,7 @@ int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int
   const bool goal_is_start = startX == goalX && startY == goalY;
   if (!goal_is_start && wall_at(grid, goalX, goalY)) return 0;
   if (region_labels_apart(grid, startX, startY, goalX, goalY)) return 0;
-  if (!context_ready(grid, context)) return 0;
+  if (!context_ready(grid, context)) return kAstarOutOfMemory;
 
   Search s{grid, context->NodeTable, context->NodeHeap, goalX, goalY};
   if (Heap_Size(s.heap) == 0) {
@@ -190,6 +190,8 @@ int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int
     // Heap_GetMin answers 0 exactly when the heap is empty.
     while (PathNode* current = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
       ++expanded;
+      if (trace)
+        trace->record(trace->context, TraceKind::Expand, current->X, current->Y, current->X, current->Y);
       if (current->X == goalX && current->Y == goalY) {
         found = current;
         break;
@@ -202,16 +204,17 @@ int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int
     }
   }
 
-  int32_t result = 0;
+  int32_t result = s.out_of_memory ? kAstarOutOfMemory : 0;
   if (found && !s.out_of_memory) {
     if (copy_path(found, pathList)) {
       result = 1;
       *stats = AstarSearchStats{found->G, expanded};
     } else {
       PathList_Clear(pathList);
+      result = kAstarOutOfMemory;
     }
   }
-  if (!result) {
+  if (result != 1) {
     *stats = AstarSearchStats{-1, expanded};
     if (!wall_at(grid, startX, startY)) region_labels_note_no_path(grid);
   }

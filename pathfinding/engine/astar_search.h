@@ -6,9 +6,12 @@
 
 #include "common/path_list.h"
 #include "heap/heap_exports.h"
+#include "pathfinding/engine/search_trace.h"
 
 struct Grid;
 struct PathContext;
+
+inline constexpr int32_t kAstarOutOfMemory = -3;
 
 struct AstarSearchStats {
   int32_t goal_g;    // -1 when the search found no path
@@ -25,7 +28,9 @@ void reset_context(const Grid& grid, PathContext* context, NodeHeap heap);
 
 // A* from a start inside the area to any goal, with a context made for
 // this grid's size. Clears the list, fills it with every cell of the path
-// and answers 1 when there is one; 0 otherwise or when memory ran out. The
-// context is ready for the next search either way.
+// and answers 1 when there is one, 0 when there is none, kAstarOutOfMemory
+// when memory ran out. The context is ready for the next search either way.
+// `trace`, when given, receives every record taken from the heap.
 int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int32_t startY, int32_t goalX,
-                     int32_t goalY, PathList* pathList, AstarSearchStats* stats);
+                     int32_t goalY, PathList* pathList, AstarSearchStats* stats,
+                     const SearchTrace* trace = nullptr);

@@ -46,6 +46,18 @@ bool derived_current(DerivedSync& sync, uint64_t now, Update&& update) {
   return usable;
 }
 
+// A map marked unusable at wall version `now` (no memory for it) is tried
+// again at the next check, for a caller that has no answer without it.
+// Nobody reads an unusable map, so forgetting that mark is safe beside
+// other readers; the next check rebuilds it under the lock as usual.
+inline void derived_retry(DerivedSync& sync, uint64_t now) {
+  if (sync.version.load(std::memory_order_acquire) != now || sync.usable.load(std::memory_order_relaxed))
+    return;
+  std::lock_guard<std::mutex> hold(sync.lock);
+  if (sync.version.load(std::memory_order_relaxed) == now && !sync.usable.load(std::memory_order_relaxed))
+    sync.version.store(0, std::memory_order_relaxed);
+}
+
 // Forgets the map's state, for a rebuild of the area after it has released the map's
 // memory. No search may run meanwhile.
 inline void derived_forget(DerivedSync& sync) {

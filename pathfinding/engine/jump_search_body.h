@@ -3,8 +3,8 @@
 // launch a row and a column scan from every diagonal cell they stop at:
 // every cell they pass without the event maps, only the events with them.
 // While some tiles of the maps are not built, the walks build those they
-// reach and leap one tile at a time. Each search owns a fresh node table
-// and heap and frees both before it returns.
+// reach and leap one tile at a time. Each
+// search owns a fresh node table and heap and frees both before it returns.
 //
 // Included by one translation unit per instruction set (see
 // jump_search_dispatch.h), so everything here has internal linkage.
@@ -21,6 +21,7 @@
 #include "pathfinding/engine/jump_scan.h"
 #include "common/path_list.h"
 #include "pathfinding/engine/search_records.h"
+#include "pathfinding/engine/search_trace.h"
 
 namespace {
 
@@ -49,6 +50,39 @@ struct Search {
 // How the diagonal walks go: every cell, leaping over the event maps, or
 // leaping tile by tile over maps that are still being built.
 enum class Walk { CellByCell, Leaping, LeapingByTiles };
+
+// The untraced search's tracer: nothing, and no code.
+struct NoTrace {
+  void expanded(int32_t, int32_t) const {}
+  void scanned(const Search&, int32_t, int32_t, int32_t, int32_t, int32_t) const {}
+  void walked(int32_t, int32_t, int32_t, int32_t) const {}
+};
+
+inline bool bit(const uint8_t* line_start, int32_t pos);
+
+// The traced search's: every event to the sink.
+struct TraceTo {
+  const SearchTrace* sink;
+  void expanded(int32_t x, int32_t y) const { sink->record(sink->context, TraceKind::Expand, x, y, x, y); }
+  // A straight scan from (x, y) along (dx, dy) that answered `r`: it ran to
+  // the cell it found, or up to the wall that blocked it.
+  void scanned(const Search& s, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t r) const {
+    if (jump_scan::start_is_wall(r, s.size)) return;
+    int32_t ex = x, ey = y;
+    if (jump_scan::found_cell(r, s.size)) {
+      (dx != 0 ? ex : ey) = r;
+    } else {
+      while (!bit(s.rows + static_cast<int64_t>(ey + dy) * s.stride, ex + dx)) {
+        ex += dx;
+        ey += dy;
+      }
+    }
+    sink->record(sink->context, TraceKind::Scan, x, y, ex, ey);
+  }
+  void walked(int32_t ax, int32_t ay, int32_t bx, int32_t by) const {
+    if (ax != bx || ay != by) sink->record(sink->context, TraceKind::Scan, ax, ay, bx, by);
+  }
+};
 
 inline int32_t estimate(const Search& s, int32_t x, int32_t y) { return estimate(x, y, s.goal_x, s.goal_y); }
 
@@ -128,8 +162,8 @@ inline int32_t next_event(const uint64_t* words, int32_t x) {
 // from WallColumns (the maps hold the same walls), the lines the scans read
 // next anyway. With kLeap the walk skips the quiet cells, where both scans
 // would find nothing and the corner test would let it go on.
-template <Walk kWalk, int kSx, int kSy>
-bool walk(Search& s, PathNode* from) {
+template <Walk kWalk, int kSx, int kSy, class Tracer>
+bool walk(Search& s, PathNode* from, Tracer tracer) {
   constexpr bool kLeap = kWalk == Walk::Leaping;
   constexpr Branch branch = diagonal(kSx, kSy);
   int32_t x = from->X, y = from->Y;
@@ -149,7 +183,10 @@ bool walk(Search& s, PathNode* from) {
   };
   int32_t goal_stop = kLeap ? goal_stop_after(x) : 0;
   for (;;) {
-    if (bit(row, x + kSx) && bit(column, y + kSy)) return true;
+    if (bit(row, x + kSx) && bit(column, y + kSy)) {
+      tracer.walked(from->X, from->Y, x, y);
+      return true;
+    }
     int32_t steps = 1;
     if (kLeap) {
       int32_t next = next_event<kSx>(events, x);
@@ -164,10 +201,15 @@ bool walk(Search& s, PathNode* from) {
     row += steps * kSy * stride;
     column += steps * kSx * stride;
     int32_t r = scan_row_at<kSx>(s, row, x, y);
-    if (jump_scan::start_is_wall(r, s.size)) return true;
+    if (jump_scan::start_is_wall(r, s.size)) {
+      tracer.walked(from->X, from->Y, x - kSx, y - kSy);
+      return true;
+    }
+    tracer.scanned(s, x, y, kSx, 0, r);
     if (r != jump_scan::kBlocked && !relax(s, from, r, y, branch)) return false;
     // The cell is free, so this scan never finds its start a wall.
     r = scan_column_at<kSy>(s, column, x, y);
+    tracer.scanned(s, x, y, 0, kSy, r);
     if (r != jump_scan::kBlocked && !relax(s, from, x, r, branch)) return false;
   }
 }
@@ -202,8 +244,8 @@ inline int32_t next_event_in_tile(const uint64_t* words, int32_t x, int32_t reac
 // The leaping walk over maps still being built: it leaps within one tile
 // at a time, building each tile it enters, and stops exactly where the
 // walk over complete maps does.
-template <int kSx, int kSy>
-bool walk_by_tiles(Search& s, PathNode* from) {
+template <int kSx, int kSy, class Tracer>
+bool walk_by_tiles(Search& s, PathNode* from, Tracer tracer) {
   constexpr Branch branch = diagonal(kSx, kSy);
   int32_t x = from->X, y = from->Y;
   const int64_t stride = s.stride;
@@ -220,7 +262,10 @@ bool walk_by_tiles(Search& s, PathNode* from) {
   int32_t goal_stop = goal_stop_after(x);
   int32_t reach = x;  // the cells after x up to here lie in built tiles
   for (;;) {
-    if (bit(row, x + kSx) && bit(column, y + kSy)) return true;
+    if (bit(row, x + kSx) && bit(column, y + kSy)) {
+      tracer.walked(from->X, from->Y, x, y);
+      return true;
+    }
     int32_t next;
     for (;;) {
       if (x == reach) reach = tile_reach<kSx, kSy>(s, x + kSx, y + kSy);
@@ -243,26 +288,31 @@ bool walk_by_tiles(Search& s, PathNode* from) {
     row += steps * kSy * stride;
     column += steps * kSx * stride;
     int32_t r = scan_row_at<kSx>(s, row, x, y);
-    if (jump_scan::start_is_wall(r, s.size)) return true;
+    if (jump_scan::start_is_wall(r, s.size)) {
+      tracer.walked(from->X, from->Y, x - kSx, y - kSy);
+      return true;
+    }
+    tracer.scanned(s, x, y, kSx, 0, r);
     if (r != jump_scan::kBlocked && !relax(s, from, r, y, branch)) return false;
     r = scan_column_at<kSy>(s, column, x, y);
+    tracer.scanned(s, x, y, 0, kSy, r);
     if (r != jump_scan::kBlocked && !relax(s, from, x, r, branch)) return false;
   }
 }
 
-template <Walk kWalk, int kSx, int kSy>
-inline bool walk_as(Search& s, PathNode* from) {
+template <Walk kWalk, int kSx, int kSy, class Tracer>
+inline bool walk_as(Search& s, PathNode* from, Tracer tracer) {
   if constexpr (kWalk == Walk::LeapingByTiles)
-    return walk_by_tiles<kSx, kSy>(s, from);
+    return walk_by_tiles<kSx, kSy>(s, from, tracer);
   else
-    return walk<kWalk, kSx, kSy>(s, from);
+    return walk<kWalk, kSx, kSy>(s, from, tracer);
 }
 
 // The eight branches of one expansion; the one going straight back the way
 // the record was first reached is skipped: branch b is skipped when the
 // record came by opposite(b).
-template <Walk kWalk>
-bool expand(Search& s, PathNode* n) {
+template <Walk kWalk, class Tracer>
+bool expand(Search& s, PathNode* n, Tracer tracer) {
   const int32_t x = n->X, y = n->Y;
   const Branch came_by = static_cast<Branch>(n->Direction);
   const uint8_t* row = s.rows + static_cast<int64_t>(y) * s.stride;
@@ -270,24 +320,28 @@ bool expand(Search& s, PathNode* n) {
   int32_t r;
   if (came_by != opposite(Branch::East)) {
     r = scan_row_at<+1>(s, row, x + 1, y);
+    tracer.scanned(s, x + 1, y, +1, 0, r);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::East)) return false;
   }
   if (came_by != opposite(Branch::West)) {
     r = scan_row_at<-1>(s, row, x - 1, y);
+    tracer.scanned(s, x - 1, y, -1, 0, r);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::West)) return false;
   }
   if (came_by != opposite(Branch::South)) {
     r = scan_column_at<+1>(s, column, x, y + 1);
+    tracer.scanned(s, x, y + 1, 0, +1, r);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::South)) return false;
   }
   if (came_by != opposite(Branch::North)) {
     r = scan_column_at<-1>(s, column, x, y - 1);
+    tracer.scanned(s, x, y - 1, 0, -1, r);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::North)) return false;
   }
-  if (came_by != opposite(Branch::SouthEast) && !walk_as<kWalk, +1, +1>(s, n)) return false;
-  if (came_by != opposite(Branch::NorthEast) && !walk_as<kWalk, +1, -1>(s, n)) return false;
-  if (came_by != opposite(Branch::SouthWest) && !walk_as<kWalk, -1, +1>(s, n)) return false;
-  if (came_by != opposite(Branch::NorthWest) && !walk_as<kWalk, -1, -1>(s, n)) return false;
+  if (came_by != opposite(Branch::SouthEast) && !walk_as<kWalk, +1, +1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::NorthEast) && !walk_as<kWalk, +1, -1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::SouthWest) && !walk_as<kWalk, -1, +1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::NorthWest) && !walk_as<kWalk, -1, -1>(s, n, tracer)) return false;
   return true;
 }
 
@@ -327,44 +381,72 @@ int32_t give_up(const Search& s, PathList* list) {
 // The main loop, from the start record in the heap. Each way of walking
 // gets a loop of its own, so that the cell-by-cell one stays as tight as
 // it was before the event maps.
-template <Walk kWalk>
-int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list) {
+template <Walk kWalk, class Tracer>
+int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list, uint64_t* expanded,
+                   Tracer tracer) {
+  uint64_t taken = 0;
+  int32_t result = 0;
   // Heap_GetMin answers 0 exactly when the heap is empty.
   while (PathNode* n = static_cast<PathNode*>(Heap_GetMin(s.heap))) {
+    ++taken;
+    tracer.expanded(n->X, n->Y);
     if (n->X == s.goal_x && n->Y == s.goal_y) {
       Heap_Free(s.heap);
       s.heap = nullptr;
-      if (!write_path(n, start_x, start_y, path_list)) return give_up(s, path_list);
-      Hash_Free(s.table);
-      return 1;
+      if (write_path(n, start_x, start_y, path_list)) {
+        Hash_Free(s.table);
+        result = 1;
+      } else {
+        result = give_up(s, path_list) + kSearchOutOfMemory;
+      }
+      break;
     }
-    if (!expand<kWalk>(s, n)) return give_up(s, path_list);
+    if (!expand<kWalk>(s, n, tracer)) {
+      result = give_up(s, path_list) + kSearchOutOfMemory;
+      break;
+    }
     n->State = kClosed;
   }
-  return give_up(s, path_list);
+  if (result == 0 && s.heap) give_up(s, path_list);
+  if (expanded) *expanded = taken;
+  return result;
 }
 
 // The leaping loop, on a copy of the search: its expansion is not inlined,
 // and a reference to the caller's record would make the compiler keep that
 // record in memory in the cell-by-cell loop too, reloading its fields after
 // every call into the other libraries.
-[[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y,
-                                             PathList* path_list) {
-  return best_first<Walk::Leaping>(s, start_x, start_y, path_list);
+[[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y, PathList* path_list,
+                                             uint64_t* expanded) {
+  return best_first<Walk::Leaping>(s, start_x, start_y, path_list, expanded, NoTrace{});
 }
 
 [[gnu::noinline]] int32_t best_first_leaping_by_tiles(Search s, int32_t start_x, int32_t start_y,
-                                                      PathList* path_list) {
-  return best_first<Walk::LeapingByTiles>(s, start_x, start_y, path_list);
+                                                      PathList* path_list, uint64_t* expanded) {
+  return best_first<Walk::LeapingByTiles>(s, start_x, start_y, path_list, expanded, NoTrace{});
+}
+
+// The traced search, either way of walking: kept apart so that the
+// untraced loops stay as they are.
+[[gnu::noinline]] int32_t best_first_traced(Search s, int32_t start_x, int32_t start_y, PathList* path_list,
+                                            uint64_t* expanded, const SearchTrace* trace) {
+  if (!s.events)
+    return best_first<Walk::CellByCell>(s, start_x, start_y, path_list, expanded, TraceTo{trace});
+  return s.tiles ? best_first<Walk::LeapingByTiles>(s, start_x, start_y, path_list, expanded, TraceTo{trace})
+                 : best_first<Walk::Leaping>(s, start_x, start_y, path_list, expanded, TraceTo{trace});
 }
 
 // A search between cells already checked by the caller: the start lies
 // inside the border, the goal inside the area, and the grid has an area.
-// Returns 1 for a path, 0 for none or when memory ran out, and
-// kStartNotStored or kStartNotQueued when the start record could not be
-// made or queued (the path is emptied in every case but 1).
+// Returns 1 for a path, 0 for none, kSearchOutOfMemory when memory ran out
+// on the way, and kStartNotStored or kStartNotQueued when the start record
+// could not be made or queued (the path is emptied in every case but 1).
+// `expanded`, when given, receives the number of records taken from the
+// heap; `trace`, when given, everything the search looks at.
 inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                           PathList* pathList, const DiagonalEvents* events) {
+                           PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
+                           const SearchTrace* trace) {
+  if (expanded) *expanded = 0;
   const int32_t size = grid.area_size;
   Search s{new_search_table(size),
            nullptr,
@@ -396,9 +478,10 @@ inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int
   }
   s.heap = grown;
 
-  if (!s.events) return best_first<Walk::CellByCell>(s, startX, startY, pathList);
-  return s.tiles ? best_first_leaping_by_tiles(s, startX, startY, pathList)
-                 : best_first_leaping(s, startX, startY, pathList);
+  if (trace) return best_first_traced(s, startX, startY, pathList, expanded, trace);
+  if (!s.events) return best_first<Walk::CellByCell>(s, startX, startY, pathList, expanded, NoTrace{});
+  return s.tiles ? best_first_leaping_by_tiles(s, startX, startY, pathList, expanded)
+                 : best_first_leaping(s, startX, startY, pathList, expanded);
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ bool processor_has_bits() {
 #if !defined(CORVATH_JUMP_SEARCH_BITS)
 // Never called: jump_search_bits_usable() is false in such a build.
 int32_t jump_search_bits(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                         PathList* pathList, const DiagonalEvents* events) {
-  return jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events);
+                         PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
+                         const SearchTrace* trace) {
+  return jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace);
 }
 #endif
 
@@ -52,7 +53,8 @@ void jump_search_choose(JumpSearchIsa isa) { g_chosen_isa.store(isa, std::memory
 void jump_search_choose_walk(JumpSearchWalk walk) { g_chosen_walk.store(walk, std::memory_order_relaxed); }
 
 int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                        PathList* pathList) {
+                        PathList* pathList, uint64_t* expanded, const SearchTrace* trace) {
+  if (expanded) *expanded = 0;
   if (region_labels_apart(grid, startX, startY, goalX, goalY)) {
     PathList_Clear(pathList);
     return 0;
@@ -70,8 +72,9 @@ int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_
   const bool maps_incomplete = events && events->tiles;
   const auto started =
       maps_incomplete ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-  const int32_t found = bits ? jump_search_bits(grid, startX, startY, goalX, goalY, pathList, events)
-                             : jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events);
+  const int32_t found =
+      bits ? jump_search_bits(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace)
+           : jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace);
   if (maps_incomplete) {
     // A quarter of the search's own time for the tiles no walk has reached.
     const auto took = std::chrono::steady_clock::now() - started;

@@ -10,6 +10,7 @@
 
 #include "common/path_list.h"
 #include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/search_trace.h"
 
 struct Grid;
 
@@ -17,20 +18,24 @@ struct Grid;
 // queued (memory ran out at once); 1 is a path, 0 none.
 inline constexpr int32_t kStartNotStored = -1;
 inline constexpr int32_t kStartNotQueued = -2;
+// Memory ran out later on; the path is emptied.
+inline constexpr int32_t kSearchOutOfMemory = -3;
 
 // The search on `grid` between cells the caller checked: the start inside
 // the border, the goal inside the area. Asks the labels first, picks the
 // copy this processor runs and the way the walks go. See jump_search_body.h
-// for the answers.
+// for the answers; `expanded`, when given, gets the records expanded.
 int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                        PathList* pathList);
+                        PathList* pathList, uint64_t* expanded, const SearchTrace* trace = nullptr);
 
 // The two copies, after those choices. `events` null: the diagonal walks
 // step cell by cell.
 int32_t jump_search_plain(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                          PathList* pathList, const DiagonalEvents* events);
+                          PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
+                          const SearchTrace* trace);
 int32_t jump_search_bits(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                         PathList* pathList, const DiagonalEvents* events);
+                         PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
+                         const SearchTrace* trace);
 
 // True when this build holds the copy with the bit instructions and the
 // processor has them.

@@ -3,6 +3,7 @@
 #include "pathfinding/engine/jump_search_dispatch.h"
 
 int32_t jump_search_plain(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                          PathList* pathList, const DiagonalEvents* events) {
-  return jump_search(grid, startX, startY, goalX, goalY, pathList, events);
+                          PathList* pathList, const DiagonalEvents* events, uint64_t* expanded,
+                          const SearchTrace* trace) {
+  return jump_search(grid, startX, startY, goalX, goalY, pathList, events, expanded, trace);
 }

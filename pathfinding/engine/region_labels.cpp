@@ -504,6 +504,11 @@ bool region_labels_current(const Grid& grid, RegionQuery kind) {
                          [&](uint64_t) { return bring_up_to_date(grid, l, kind, nullptr, nullptr); });
 }
 
+bool region_labels_current_retrying(const Grid& grid, RegionQuery kind) {
+  derived_retry(grid.labels.sync, wall_version(grid.changes));
+  return region_labels_current(grid, kind);
+}
+
 bool region_labels_same(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   const Labels& l = grid.labels;
   return l.root[l.run_region[run_slot(grid, l, ax, ay, false)]] ==

@@ -44,6 +44,11 @@ enum class RegionQuery { Search, Fill };
 // that pays for a query of this kind) and may be asked.
 bool region_labels_current(const Grid& grid, RegionQuery kind);
 
+// As region_labels_current, for a caller with no answer without the labels
+// (the grid API's same_region): labels that memory was lacking for at this
+// wall version are tried again instead of staying unusable until an edit.
+bool region_labels_current_retrying(const Grid& grid, RegionQuery kind);
+
 // Whether two free cells of the area lie in the same region. Only while
 // region_labels_current() holds.
 bool region_labels_same(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by);

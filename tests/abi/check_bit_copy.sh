@@ -21,7 +21,7 @@ if [ -z "$object" ]; then
   exit 0
 fi
 extra=$(nm -C --defined-only "$object" | awk '$2 ~ /^[A-Z]$/ {$1 = ""; $2 = ""; sub(/^  /, ""); print}' |
-        grep -vx 'jump_search_bits(Grid const&, int, int, int, int, PathList\*, DiagonalEvents const\*)')
+        grep -vx 'jump_search_bits(Grid const&, int, int, int, int, PathList\*, DiagonalEvents const\*, unsigned long\*, SearchTrace const\*)')
 if [ -n "$extra" ]; then
   echo "FAIL: jump_search_bits.cpp.o defines shared names besides its entry point:"
   echo "$extra" | sed 's/^/  /'

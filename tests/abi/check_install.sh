@@ -1,22 +1,38 @@
 #!/usr/bin/env bash
-# Usage: check_install.sh CMAKE BUILD_DIR CONSUMER_SRC WORK_DIR CC
-# Installs the toolkit from BUILD_DIR into a fresh prefix, builds and runs a
-# small program against it through find_package(corvath) and through
-# pkg-config, and runs the installed tools. Nothing runs with a loader
-# path: what is installed must find its libraries by itself.
+# Usage: check_install.sh CMAKE BUILD_DIR CONSUMER_SRC WORK_DIR CC CXX
+# Installs the toolkit from BUILD_DIR into a fresh prefix, builds and runs
+# small programs against it through find_package(corvath) and through
+# pkg-config (the eleven area exports from C; the grid API from C and from C++),
+# and runs the installed tools. Nothing runs with a loader path: what is
+# installed must find its libraries by itself.
 set -eu
-cmake=$1 build=$2 src=$3 work=$4 cc=$5
+cmake=$1 build=$2 src=$3 work=$4 cc=$5 cxx=$6
 flags=${CONSUMER_FLAGS:-}
 unset LD_LIBRARY_PATH
 rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
+fail() { echo "FAIL: $*"; exit 1; }
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
 
+# Runs a consumer; it must succeed and say what it checked.
+run_consumer() {
+  local program=$1 expect=$2 out
+  out=$("$program") || fail "$(basename "$program"): exit $?: $out"
+  echo "$out"
+  grep -q "$expect" <<<"$out" || fail "$(basename "$program") did not report '$expect'"
+}
+area_expect='path found'
+grid_c_expect='grid consumer (c [0-9.]*): ok with [0-9]* points, then no path'
+grid_cpp_expect='grid consumer (c++): ok with [0-9]* points, then no path on a copy'
+
 "$cmake" -S "$src" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$work/configure.log"
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$work/configure.log"
 "$cmake" --build "$work/consumer" >"$work/build.log"
-"$work/consumer/consumer"
+run_consumer "$work/consumer/consumer" "$area_expect"
+run_consumer "$work/consumer/grid_consumer" "$grid_c_expect"
+run_consumer "$work/consumer/grid_consumer_cpp" "$grid_cpp_expect"
 
 if command -v pkg-config >/dev/null; then
   pc_dir=$(ls -d "$prefix"/lib*/pkgconfig "$prefix"/lib/*/pkgconfig 2>/dev/null | head -n1)
@@ -26,14 +42,26 @@ if command -v pkg-config >/dev/null; then
   rpath=$(pkg-config --variable=libdir corvath)
   # shellcheck disable=SC2086
   "$cc" -std=c11 -Wall -Werror $flags "$src/main.c" $pc_flags "-Wl,-rpath,$rpath" -o "$work/consumer_pc"
-  "$work/consumer_pc"
+  run_consumer "$work/consumer_pc" "$area_expect"
+
+  [ "$(pkg-config --modversion corvath_grid)" = "$(pkg-config --modversion corvath)" ] ||
+    fail "corvath_grid.pc and corvath.pc give different versions"
+  grid_flags=$(pkg-config --cflags --libs corvath_grid)
+  grid_rpath=$(pkg-config --variable=libdir corvath_grid)
+  # shellcheck disable=SC2086
+  "$cc" -std=c11 -Wall -Wextra -Werror -pedantic $flags "$src/grid_main.c" $grid_flags \
+    "-Wl,-rpath,$grid_rpath" -o "$work/grid_consumer_pc"
+  run_consumer "$work/grid_consumer_pc" "$grid_c_expect"
+  # shellcheck disable=SC2086
+  "$cxx" -std=c++20 -Wall -Wextra -Werror -pedantic $flags "$src/grid_main.cpp" $grid_flags \
+    "-Wl,-rpath,$grid_rpath" -o "$work/grid_consumer_cpp_pc"
+  run_consumer "$work/grid_consumer_cpp_pc" "$grid_cpp_expect"
 else
   echo "pkg-config not installed: pkg-config route not checked"
 fi
 
 # The tools, run straight from the prefix.
 bin=$prefix/bin
-fail() { echo "FAIL: $*"; exit 1; }
 for tool in maze_gen map_to_bmp; do
   [ -x "$bin/$tool" ] || fail "$tool is not installed in $bin"
 done

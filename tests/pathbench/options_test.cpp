@@ -34,11 +34,13 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(all.bucket_last, INT32_MAX);
   EXPECT_TRUE(all.thread_counts.empty());
   EXPECT_EQ(all.unreachable_pairs, 0);
-  EXPECT_TRUE(all.run_search[0] && all.run_search[1] && all.run_search[2]);
-  const Options some = parse_options({"--searches", "reference,JPS_Fast", "m.map"}, 2);
-  EXPECT_TRUE(some.run_search[0]);
-  EXPECT_FALSE(some.run_search[1]);
-  EXPECT_TRUE(some.run_search[2]);
+  for (int s = 0; s < kSearchCount; ++s) EXPECT_TRUE(all.run_search[s]) << kSearchNames[s];
+  const Options some = parse_options({"--searches", "reference,JPS_Fast,grid_jps", "m.map"}, 2);
+  EXPECT_TRUE(some.run_search[kJpsFast]);
+  EXPECT_FALSE(some.run_search[kAPathfind]);
+  EXPECT_TRUE(some.run_search[kGridJps]);
+  EXPECT_FALSE(some.run_search[kGridAstar]);
+  EXPECT_TRUE(some.run_search[kReference]);
 }
 
 TEST(Options, RejectsBadCommandLinesWithAClearMessage) {

@@ -1,5 +1,8 @@
 #include "tools/map_file/map_file.h"
 
+#include "grid/corvath_grid.h"
+#include "grid/quoted_text.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -9,16 +12,6 @@
 #include <stdexcept>
 
 namespace map_file {
-namespace {
-
-bool parse_int(std::string_view field, int32_t& out) {
-  auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), out);
-  return ec == std::errc() && ptr == field.data() + field.size();
-}
-
-bool is_free_char(char c) { return c == '.' || c == 'G' || c == 'S'; }
-
-}  // namespace
 
 bool next_line(LineReader& reader, std::string_view& line) {
   if (reader.pos >= reader.text.size()) return false;
@@ -51,25 +44,7 @@ std::vector<std::string_view> split_fields(std::string_view line) {
   return fields;
 }
 
-std::string quoted(std::string_view text) {
-  constexpr size_t kShown = 40;
-  std::string out = "\"";
-  for (char c : text.substr(0, kShown)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '"') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      out += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      out += escaped;
-    }
-  }
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
-}
+std::string quoted(std::string_view text) { return quoted_text(text); }
 
 std::string base_name(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -86,54 +61,32 @@ std::string read_text_file(const std::string& path) {
 }
 
 MapGrid parse_map(std::string_view text, const std::string& source) {
-  if (text.empty()) fail(source, 1, "empty map file");
-  LineReader reader{text};
-  std::string_view line;
-  int32_t width = -1;
-  int32_t height = -1;
-  bool has_type = false;
-  while (true) {
-    if (!next_line(reader, line)) fail(source, reader.number, "missing \"map\" line before the rows");
-    const std::vector<std::string_view> fields = split_fields(line);
-    if (fields.empty()) continue;
-    if (fields.size() == 1 && fields[0] == "map") break;
-    if (fields.size() != 2)
-      fail(source, reader.number, "expected a header line such as \"width 512\", got " + quoted(line));
-    if (fields[0] == "type") {
-      if (fields[1] != "octile") fail(source, reader.number, "unsupported map type " + quoted(fields[1]));
-      has_type = true;
-    } else if (fields[0] == "width" || fields[0] == "height") {
-      int32_t value = 0;
-      if (!parse_int(fields[1], value) || value < 1 || value > kMaxMapSide)
-        fail(source, reader.number,
-             "bad " + std::string(fields[0]) + " " + quoted(fields[1]) + " (1 to " +
-                 std::to_string(kMaxMapSide) + ")");
-      (fields[0] == "width" ? width : height) = value;
-    } else {
-      fail(source, reader.number, "unknown header field " + quoted(fields[0]));
+  // The grid API's reader checks the text; its message starts with "line N: ".
+  char error[256] = "";
+  corvath_grid* grid = nullptr;
+  const corvath_status loaded =
+      corvath_grid_load_map_text(text.data(), text.size(), &grid, error, sizeof error);
+  if (loaded == CORVATH_BAD_MAP) {
+    std::string_view message(error);
+    int32_t line = 0;
+    if (message.starts_with("line ")) {
+      message.remove_prefix(5);
+      const auto [end, ec] = std::from_chars(message.data(), message.data() + message.size(), line);
+      if (ec == std::errc() && std::string_view(end, 2) == ": ")
+        message = std::string_view(end + 2, message.data() + message.size() - end - 2);
     }
+    fail(source, line, std::string(message));
   }
-  if (!has_type) fail(source, reader.number, "missing \"type octile\" line");
-  if (width < 0) fail(source, reader.number, "missing \"width\" line");
-  if (height < 0) fail(source, reader.number, "missing \"height\" line");
-
+  if (loaded != CORVATH_OK) throw std::runtime_error(source + ": " + corvath_status_name(loaded));
   MapGrid map;
-  map.width = width;
-  map.height = height;
-  map.walls.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int32_t y = 0; y < height; ++y) {
-    if (!next_line(reader, line))
-      fail(source, reader.number,
-           "the map ends after " + std::to_string(y) + " of " + std::to_string(height) + " rows");
-    if (static_cast<int64_t>(line.size()) != width)
-      fail(source, reader.number,
-           "row " + std::to_string(y) + " has " + std::to_string(line.size()) + " cells, expected " +
-               std::to_string(width));
-    uint8_t* row = map.walls.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (int32_t x = 0; x < width; ++x) row[x] = is_free_char(line[static_cast<size_t>(x)]) ? 0 : 1;
-  }
-  while (next_line(reader, line))
-    if (!is_blank(line)) fail(source, reader.number, "text after the last map row: " + quoted(line));
+  corvath_grid_size(grid, &map.width, &map.height);
+  map.walls.resize(static_cast<size_t>(map.width) * static_cast<size_t>(map.height));
+  corvath_grid_get_cells(grid, map.walls.data(), static_cast<size_t>(map.width));
+  corvath_grid_free(grid);
+  if (map.width > kMaxMapSide || map.height > kMaxMapSide)
+    throw std::runtime_error(source + ": a map of " + std::to_string(map.width) + " x " +
+                             std::to_string(map.height) + " cells is larger than " +
+                             std::to_string(kMaxMapSide) + " a side, the most an area holds with its border");
   return map;
 }
 

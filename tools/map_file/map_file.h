@@ -1,5 +1,7 @@
 // Reader for the grid benchmark .map format, the one every program of the
-// tree uses (pathbench, map_to_bmp and their tests):
+// tree uses (pathbench, map_to_bmp and their tests). The text is checked by
+// the grid API's reader (corvath_grid_load_map_text); this adds the file
+// name to its messages and the tools' size limit:
 //   type octile / height H / width W / map / then H rows of exactly W cells.
 // Header lines may come in any order. '.', 'G' and 'S' are passable, every
 // other cell is a wall. LF or CRLF line ends, a missing final newline and
@@ -24,7 +26,8 @@ struct MapGrid {
   std::vector<uint8_t> walls;  // 1 = wall
 };
 
-// The largest map side that still fits an area with its border.
+// The largest map side that still fits an area with its border (the grid
+// API itself takes sides up to 16384).
 inline constexpr int32_t kMaxMapSide = 16382;
 
 MapGrid parse_map(std::string_view text, const std::string& source);

@@ -45,8 +45,9 @@ int main(int argc, char** argv) {
                  map_path, map.width, map.height, kSide);
   }
   std::vector<uint8_t> rgb = GridMapToRgb(map, kSide);
-  if (!WriteBmp24(out.c_str(), kSide, kSide, rgb)) {
-    std::fprintf(stderr, "map_to_bmp: cannot write %s\n", out.c_str());
+  std::string reason;
+  if (!WriteBmp24(out.c_str(), kSide, kSide, rgb, &reason)) {
+    std::fprintf(stderr, "map_to_bmp: cannot write %s: %s\n", out.c_str(), reason.c_str());
     return 1;
   }
   return 0;

@@ -3,15 +3,25 @@
 #ifndef TOOLS_BMP_WRITE_H
 #define TOOLS_BMP_WRITE_H
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
-// `rgb`: width * height * 3 bytes, top row first, R G B per pixel.
-inline bool WriteBmp24(const char* path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+// `rgb`: width * height * 3 bytes, top row first, R G B per pixel. False
+// when the image cannot be written; `reason`, when given, then says why
+// (the system's words for it, such as "Permission denied").
+inline bool WriteBmp24(const char* path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
+                       std::string* reason = nullptr) {
+  auto failed = [reason](const char* why) {
+    if (reason) *reason = why;
+    return false;
+  };
   if (width <= 0 || height <= 0 ||
       rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
-    return false;
+    return failed("the image has no pixels or not as many as its size says");
   }
   const uint32_t row_bytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
   const uint32_t image_bytes = row_bytes * static_cast<uint32_t>(height);
@@ -33,7 +43,7 @@ inline bool WriteBmp24(const char* path, int32_t width, int32_t height, const st
   put32(38, 2835);  // 72 dpi
   put32(42, 2835);
   std::FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
+  if (!file) return failed(std::strerror(errno));
   bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
   std::vector<uint8_t> row(row_bytes, 0);
   for (int32_t y = height - 1; ok && y >= 0; --y) {
@@ -45,8 +55,10 @@ inline bool WriteBmp24(const char* path, int32_t width, int32_t height, const st
     }
     ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
   }
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
+  const int write_error = ok ? 0 : errno;
+  if (std::fclose(file) != 0 && ok) return failed(std::strerror(errno));
+  if (!ok) return failed(write_error ? std::strerror(write_error) : "short write");
+  return true;
 }
 
 #endif

@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<uint8_t> cells = GenerateMaze(params);
-  if (!WriteBmp24(out.c_str(), params.side, params.side, MazeToRgb(cells))) {
-    std::fprintf(stderr, "maze_gen: cannot write %s\n", out.c_str());
+  std::string reason;
+  if (!WriteBmp24(out.c_str(), params.side, params.side, MazeToRgb(cells), &reason)) {
+    std::fprintf(stderr, "maze_gen: cannot write %s: %s\n", out.c_str(), reason.c_str());
     return 1;
   }
   return 0;

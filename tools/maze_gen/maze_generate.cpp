@@ -2,20 +2,9 @@
 
 #include <cstddef>
 
-namespace {
+#include "tools/maze_gen/split_mix.h"
 
-// splitmix64: tiny, and the same sequence on every platform (the standard
-// distributions are not).
-struct Random {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
-};
+namespace {
 
 void FillBox(std::vector<uint8_t>& cells, int32_t side, int32_t x0, int32_t y0, int32_t w, int32_t h) {
   for (int32_t y = y0; y < y0 + h; ++y) {
@@ -34,7 +23,7 @@ std::vector<uint8_t> GenerateMaze(const MazeParams& params) {
   std::vector<uint8_t> cells(static_cast<size_t>(side) * side, 0);
   auto origin = [&](int32_t i) { return params.wall + i * pitch; };
 
-  Random random{params.seed};
+  SplitMix64 random{params.seed};
   std::vector<uint8_t> visited(static_cast<size_t>(n) * n, 0);
   // open[c] bit 0: passage to the right neighbour, bit 1: to the one below.
   std::vector<uint8_t> open(static_cast<size_t>(n) * n, 0);

@@ -1,0 +1,450 @@
+// The grid API driven by random operation sequences across several grids
+// and search memories: create (any sizes), free, copy, single-cell,
+// rectangle and whole-buffer edits, .map text loads (well-formed and
+// broken), both searches, same_region and region_fill, with hostile
+// arguments mixed in. Each grid has a model (a byte per cell): every read
+// must match it, a query must answer OK exactly when a breadth-first search
+// on the model finds a path, with a path valid under the move rule, and a
+// refused call must change nothing.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "grid/corvath_grid.h"
+#include "test_support/c_caller.h"
+
+namespace {
+
+constexpr int kGrids = 3;
+constexpr int kSearches = 2;
+constexpr int32_t kMaxSide = 96;  // the sides most inputs pick; larger ones are rarer
+
+struct Model {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> walls;
+  bool inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  bool wall(int32_t x, int32_t y) const {
+    return !inside(x, y) || walls[static_cast<size_t>(y) * width + x] != 0;
+  }
+  void set(int32_t x, int32_t y, bool w) { walls[static_cast<size_t>(y) * width + x] = w ? 1 : 0; }
+};
+
+struct Slot {
+  corvath_grid* grid = nullptr;
+  Model model;
+  uint64_t edits = 0;
+};
+
+struct Session {
+  Slot grids[kGrids];
+  corvath_search* searches[kSearches] = {};
+};
+
+bool reachable(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  if (m.wall(ax, ay) || m.wall(bx, by)) return false;
+  std::vector<uint8_t> seen(m.walls.size(), 0);
+  std::deque<std::pair<int32_t, int32_t>> queue{{ax, ay}};
+  seen[static_cast<size_t>(ay) * m.width + ax] = 1;
+  while (!queue.empty()) {
+    const auto [x, y] = queue.front();
+    queue.pop_front();
+    if (x == bx && y == by) return true;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        const int32_t nx = x + dx, ny = y + dy;
+        if ((dx == 0 && dy == 0) || m.wall(nx, ny)) continue;
+        if (dx != 0 && dy != 0 && m.wall(x + dx, y) && m.wall(x, y + dy)) continue;
+        uint8_t& s = seen[static_cast<size_t>(ny) * m.width + nx];
+        if (s) continue;
+        s = 1;
+        queue.push_back({nx, ny});
+      }
+  }
+  return false;
+}
+
+// The cells of the 4-connected region of a free cell.
+uint64_t region_size(const Model& m, int32_t x0, int32_t y0, std::vector<uint8_t>* inside) {
+  inside->assign(m.walls.size(), 0);
+  if (m.wall(x0, y0)) return 0;
+  std::deque<std::pair<int32_t, int32_t>> queue{{x0, y0}};
+  (*inside)[static_cast<size_t>(y0) * m.width + x0] = 1;
+  uint64_t n = 0;
+  while (!queue.empty()) {
+    const auto [x, y] = queue.front();
+    queue.pop_front();
+    ++n;
+    const int32_t d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& s : d) {
+      const int32_t nx = x + s[0], ny = y + s[1];
+      if (m.wall(nx, ny) || (*inside)[static_cast<size_t>(ny) * m.width + nx]) continue;
+      (*inside)[static_cast<size_t>(ny) * m.width + nx] = 1;
+      queue.push_back({nx, ny});
+    }
+  }
+  return n;
+}
+
+// The whole grid against its model, and the edit counter: it grows exactly
+// when cells changed (`changed`), and never goes back.
+void check_grid(Slot& s, bool changed) {
+  if (!s.grid) return;
+  int32_t w = 0, h = 0;
+  FUZZ_CHECK(corvath_grid_size(s.grid, &w, &h) == CORVATH_OK);
+  FUZZ_CHECK(w == s.model.width && h == s.model.height);
+  std::vector<uint8_t> cells(static_cast<size_t>(w) * h + 1, 0xee);
+  FUZZ_CHECK(corvath_grid_get_cells(s.grid, cells.data(), static_cast<size_t>(w)) == CORVATH_OK);
+  FUZZ_CHECK(std::memcmp(cells.data(), s.model.walls.data(), s.model.walls.size()) == 0);
+  FUZZ_CHECK(cells.back() == 0xee);
+  uint64_t edits = 0;
+  FUZZ_CHECK(corvath_grid_edit_count(s.grid, &edits) == CORVATH_OK);
+  FUZZ_CHECK_MSG(changed ? edits > s.edits : edits == s.edits,
+                 changed ? "counter stood still" : "counter moved");
+  s.edits = edits;
+}
+
+void adopt(Slot& s, corvath_grid* grid, int32_t w, int32_t h) {
+  corvath_grid_free(s.grid);
+  s.grid = grid;
+  s.model.width = w;
+  s.model.height = h;
+  s.model.walls.assign(static_cast<size_t>(w) * h, 0);
+  s.edits = 0;
+  if (grid) FUZZ_CHECK(corvath_grid_edit_count(grid, &s.edits) == CORVATH_OK);
+}
+
+int32_t take_side(fuzzing::Input& in) {
+  const uint8_t how = fuzzing::take_u8(in);
+  if (how < 200) return 1 + how % kMaxSide;
+  if (how < 250) return fuzzing::take_range(in, 1, 300);
+  return fuzzing::take_any_i32(in);
+}
+
+// A coordinate: mostly inside the grid, sometimes just outside or anywhere.
+int32_t take_coordinate(fuzzing::Input& in, int32_t side) {
+  const uint8_t how = fuzzing::take_u8(in);
+  if (how < 16) return fuzzing::take_any_i32(in);
+  if (how < 40) return fuzzing::take_range(in, -2, side + 1);
+  return fuzzing::take_range(in, 0, side > 0 ? side - 1 : 0);
+}
+
+// .map text of the model's size from the input: well-formed mostly, with
+// line-end styles and some damage now and then. `broken` tells whether
+// the damage makes it malformed.
+std::string take_map_text(fuzzing::Input& in, int32_t w, int32_t h, Model* cells, bool* broken) {
+  const bool crlf = fuzzing::take_u8(in) & 1;
+  const char* end = crlf ? "\r\n" : "\n";
+  std::string text = std::string("type octile") + end + "height " + std::to_string(h) + end + "width " +
+                     std::to_string(w) + end + "map" + end;
+  cells->width = w;
+  cells->height = h;
+  cells->walls.assign(static_cast<size_t>(w) * h, 0);
+  static const char kChars[] = ".@TGSW.";
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const char c = kChars[fuzzing::take_u8(in) % 7];
+      text += c;
+      cells->set(x, y, c != '.' && c != 'G' && c != 'S');
+    }
+    text += end;
+  }
+  *broken = false;
+  const uint8_t damage = fuzzing::take_u8(in);
+  if (damage < 32 && !text.empty()) {
+    // Cut the text short somewhere after the header or overwrite a byte.
+    const size_t at = fuzzing::take_range(in, 0, static_cast<int32_t>(text.size() - 1));
+    if (damage & 1) {
+      text.resize(at);
+    } else {
+      text[at] = static_cast<char>(fuzzing::take_u8(in));
+    }
+    *broken = true;  // maybe: the check below asks the model only when loading worked
+  } else if (damage < 48) {
+    text += end;
+    text += "  ";
+    text += end;  // blank lines after the rows are fine
+  }
+  return text;
+}
+
+void check_path(corvath_search* search, const Model& m, const corvath_query& q, bool astar,
+                corvath_status status) {
+  const bool reach = reachable(m, q.start_x, q.start_y, q.goal_x, q.goal_y);
+  FUZZ_CHECK_MSG(status == (reach ? CORVATH_OK : CORVATH_NO_PATH),
+                 reach ? "missed a path" : "path through walls");
+  const corvath_point* points = nullptr;
+  size_t count = 0;
+  FUZZ_CHECK(corvath_path_points(search, &points, &count) == CORVATH_OK);
+  double length = -1;
+  FUZZ_CHECK(corvath_path_length(search, &length) == CORVATH_OK);
+  if (!reach) {
+    FUZZ_CHECK(count == 0 && points == nullptr && length == 0);
+    return;
+  }
+  FUZZ_CHECK(count >= 1 && points);
+  FUZZ_CHECK(points[0].x == q.start_x && points[0].y == q.start_y);
+  FUZZ_CHECK(points[count - 1].x == q.goal_x && points[count - 1].y == q.goal_y);
+  double octile = 0;
+  size_t steps = 1;
+  for (size_t i = 1; i < count; ++i) {
+    const int32_t dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y;
+    const int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    FUZZ_CHECK_MSG((ax || ay) && (ax == 0 || ay == 0 || ax == ay), "segment neither straight nor diagonal");
+    if (astar) FUZZ_CHECK(ax <= 1 && ay <= 1);
+    const int32_t sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    for (int32_t x = points[i - 1].x, y = points[i - 1].y; x != points[i].x || y != points[i].y; ++steps) {
+      FUZZ_CHECK_MSG(!(sx && sy && m.wall(x + sx, y) && m.wall(x, y + sy)), "squeezes between two walls");
+      x += sx;
+      y += sy;
+      FUZZ_CHECK_MSG(!m.wall(x, y), "path enters a wall");
+    }
+    const int32_t d = ax < ay ? ax : ay;
+    octile += (ax + ay - 2 * d) + d * std::sqrt(2.0);
+  }
+  FUZZ_CHECK(std::fabs(octile - length) < 1e-6);
+  const corvath_point* cells = nullptr;
+  size_t cell_count = 0;
+  FUZZ_CHECK(corvath_path_cells(search, &cells, &cell_count) == CORVATH_OK);
+  FUZZ_CHECK(cell_count == ((q.flags & CORVATH_QUERY_CELLS) ? steps : 0));
+  size_t needed = 0;
+  FUZZ_CHECK(corvath_path_copy(search, nullptr, 0, &needed) == CORVATH_BUFFER_TOO_SMALL && needed == count);
+}
+
+void do_query(fuzzing::Input& in, Session& s) {
+  Slot& g = s.grids[fuzzing::take_u8(in) % kGrids];
+  corvath_search* search = s.searches[fuzzing::take_u8(in) % kSearches];
+  corvath_query q = corvath_query_init();
+  const uint8_t how = fuzzing::take_u8(in);
+  // Method and rule as a C caller may store them: any int.
+  int32_t method = (how & 1) ? CORVATH_METHOD_ASTAR : CORVATH_METHOD_JUMP_POINT;
+  int32_t rule = CORVATH_RULE_PASS_CORNER;
+  if ((how & 0xf0) == 0xf0) method = fuzzing::take_any_i32(in);
+  if ((how & 0xe) == 0xe) rule = fuzzing::take_range(in, -1, 2);
+  c_caller_set_options(&q, method, rule);
+  q.flags = (how & 2) ? CORVATH_QUERY_CELLS : 0;
+  if ((how & 0x70) == 0x70) q.flags = fuzzing::take_u32(in);
+  if ((how & 0xc0) == 0x80) q.struct_size = fuzzing::take_range(in, 0, sizeof q + 8);
+  q.start_x = take_coordinate(in, g.model.width);
+  q.start_y = take_coordinate(in, g.model.height);
+  q.goal_x = take_coordinate(in, g.model.width);
+  q.goal_y = take_coordinate(in, g.model.height);
+  const corvath_status status = corvath_find_path(search, g.grid, &q);
+  if (!search || !g.grid || q.struct_size < sizeof q) {
+    FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
+    return;
+  }
+  const bool known_method = method == CORVATH_METHOD_JUMP_POINT || method == CORVATH_METHOD_ASTAR;
+  const bool known = known_method && rule == CORVATH_RULE_PASS_CORNER &&
+                     (q.flags & ~(CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE)) == 0;
+  if (!known) {
+    // The shortest-path method is not built yet: any defined refusal.
+    FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT || status == CORVATH_OK || status == CORVATH_NO_PATH ||
+               status == CORVATH_OUT_OF_RANGE);
+    if (known_method) FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
+    return;
+  }
+  if (!g.model.inside(q.start_x, q.start_y) || !g.model.inside(q.goal_x, q.goal_y)) {
+    FUZZ_CHECK(status == CORVATH_OUT_OF_RANGE);
+    return;
+  }
+  check_path(search, g.model, q, method == CORVATH_METHOD_ASTAR, status);
+}
+
+void do_regions(fuzzing::Input& in, Session& s) {
+  Slot& g = s.grids[fuzzing::take_u8(in) % kGrids];
+  const int32_t ax = take_coordinate(in, g.model.width), ay = take_coordinate(in, g.model.height);
+  const int32_t bx = take_coordinate(in, g.model.width), by = take_coordinate(in, g.model.height);
+  int32_t same = -1;
+  const corvath_status st = corvath_same_region(g.grid, ax, ay, bx, by, &same);
+  if (!g.grid) {
+    FUZZ_CHECK(st == CORVATH_BAD_ARGUMENT);
+  } else if (!g.model.inside(ax, ay) || !g.model.inside(bx, by)) {
+    FUZZ_CHECK(st == CORVATH_OUT_OF_RANGE && same == 0);
+  } else {
+    FUZZ_CHECK(st == CORVATH_OK);
+    FUZZ_CHECK(same == (reachable(g.model, ax, ay, bx, by) ? 1 : 0));
+  }
+  corvath_search* search = s.searches[fuzzing::take_u8(in) % kSearches];
+  const bool with_mask = fuzzing::take_u8(in) & 1;
+  std::vector<uint8_t> mask(g.model.walls.size() + 1, 0xee);
+  uint64_t cells = 99;
+  const corvath_status fill = corvath_region_fill(search, g.grid, ax, ay, with_mask ? mask.data() : nullptr,
+                                                  static_cast<size_t>(g.model.width), &cells);
+  if (!search || !g.grid) {
+    FUZZ_CHECK(fill == CORVATH_BAD_ARGUMENT);
+  } else if (!g.model.inside(ax, ay)) {
+    FUZZ_CHECK(fill == CORVATH_OUT_OF_RANGE && cells == 0);
+  } else {
+    FUZZ_CHECK(fill == CORVATH_OK);
+    std::vector<uint8_t> inside;
+    FUZZ_CHECK(cells == region_size(g.model, ax, ay, &inside));
+    if (with_mask) {
+      FUZZ_CHECK(std::memcmp(mask.data(), inside.data(), inside.size()) == 0);
+      FUZZ_CHECK(mask.back() == 0xee);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::Input in{data, size};
+  Session s;
+  for (corvath_search*& search : s.searches) FUZZ_CHECK(corvath_search_create(&search) == CORVATH_OK);
+  for (int step = 0; step < 64 && !fuzzing::exhausted(in); ++step) {
+    const uint8_t op = fuzzing::take_u8(in) % 12;
+    Slot& g = s.grids[fuzzing::take_u8(in) % kGrids];
+    switch (op) {
+      case 0: {  // create, any size
+        const int32_t w = take_side(in), h = take_side(in);
+        corvath_grid* made = reinterpret_cast<corvath_grid*>(uintptr_t{1});
+        const corvath_status st = corvath_grid_create(w, h, &made);
+        const bool fits = w >= 1 && h >= 1 && w <= CORVATH_GRID_MAX_SIDE && h <= CORVATH_GRID_MAX_SIDE;
+        FUZZ_CHECK(st == (fits ? CORVATH_OK : CORVATH_OUT_OF_RANGE));
+        FUZZ_CHECK((made != nullptr) == fits);
+        // Grids too large to model cheaply are made and freed at once.
+        if (fits && int64_t{w} * h > (int64_t{1} << 20)) {
+          int32_t wall = -1;
+          FUZZ_CHECK(corvath_grid_is_wall(made, w - 1, h - 1, &wall) == CORVATH_OK && wall == 0);
+          corvath_grid_free(made);
+          break;
+        }
+        if (fits) adopt(g, made, w, h);
+        check_grid(g, false);
+        break;
+      }
+      case 1:  // free
+        adopt(g, nullptr, 0, 0);
+        break;
+      case 2: {  // copy into another slot
+        Slot& to = s.grids[fuzzing::take_u8(in) % kGrids];
+        if (&to == &g) break;
+        corvath_grid* made = nullptr;
+        const corvath_status st = corvath_grid_copy(g.grid, &made);
+        FUZZ_CHECK(st == (g.grid ? CORVATH_OK : CORVATH_BAD_ARGUMENT));
+        if (!made) break;
+        const Model m = g.model;
+        adopt(to, made, m.width, m.height);
+        to.model = m;
+        check_grid(to, false);
+        break;
+      }
+      case 3:
+      case 4: {  // one cell
+        const int32_t x = take_coordinate(in, g.model.width), y = take_coordinate(in, g.model.height);
+        const int32_t wall = fuzzing::take_u8(in) % 3;  // 2 is a wall too
+        const corvath_status st = corvath_grid_set_wall(g.grid, x, y, wall);
+        if (!g.grid) {
+          FUZZ_CHECK(st == CORVATH_BAD_ARGUMENT);
+          break;
+        }
+        const bool inside = g.model.inside(x, y);
+        FUZZ_CHECK(st == (inside ? CORVATH_OK : CORVATH_OUT_OF_RANGE));
+        const bool changed = inside && g.model.wall(x, y) != (wall != 0);
+        if (inside) g.model.set(x, y, wall != 0);
+        check_grid(g, changed);
+        break;
+      }
+      case 5: {  // a rectangle
+        const int32_t x = take_coordinate(in, g.model.width), y = take_coordinate(in, g.model.height);
+        const int32_t w = take_coordinate(in, g.model.width + 1), h = take_coordinate(in, g.model.height + 1);
+        const bool wall = fuzzing::take_u8(in) & 1;
+        const corvath_status st = corvath_grid_fill_rect(g.grid, x, y, w, h, wall);
+        if (!g.grid) {
+          FUZZ_CHECK(st == CORVATH_BAD_ARGUMENT);
+          break;
+        }
+        const bool fits = x >= 0 && y >= 0 && w >= 0 && h >= 0 && int64_t{x} + w <= g.model.width &&
+                          int64_t{y} + h <= g.model.height;
+        FUZZ_CHECK(st == (fits ? CORVATH_OK : CORVATH_OUT_OF_RANGE));
+        bool changed = false;
+        if (fits)
+          for (int32_t j = y; j < y + h; ++j)
+            for (int32_t i = x; i < x + w; ++i) {
+              changed |= g.model.wall(i, j) != wall;
+              g.model.set(i, j, wall);
+            }
+        check_grid(g, changed);
+        break;
+      }
+      case 6: {  // a whole buffer with a stride
+        if (!g.grid) break;
+        const size_t stride = static_cast<size_t>(g.model.width) + fuzzing::take_u8(in) % 4;
+        std::vector<uint8_t> buffer(stride * g.model.height, 0xff);
+        const uint8_t density = fuzzing::take_u8(in);
+        Model next = g.model;
+        for (int32_t y = 0; y < g.model.height; ++y)
+          for (int32_t x = 0; x < g.model.width; ++x) {
+            const bool wall = fuzzing::take_u8(in) < density;
+            buffer[y * stride + x] = wall ? 0x80 : 0;
+            next.set(x, y, wall);
+          }
+        FUZZ_CHECK(corvath_grid_set_cells(g.grid, buffer.data(), stride) == CORVATH_OK);
+        const bool changed = next.walls != g.model.walls;
+        g.model = next;
+        check_grid(g, changed);
+        break;
+      }
+      case 7: {  // .map text: a new grid, or over this one
+        const bool over = fuzzing::take_u8(in) & 1;
+        const int32_t w = over && g.grid ? g.model.width : 1 + fuzzing::take_u8(in) % 40;
+        const int32_t h = over && g.grid ? g.model.height : 1 + fuzzing::take_u8(in) % 40;
+        Model cells;
+        bool damaged = false;
+        const std::string text = take_map_text(in, w, h, &cells, &damaged);
+        char error[64];
+        if (over && g.grid) {
+          const corvath_status st =
+              corvath_grid_set_map_text(g.grid, text.data(), text.size(), error, sizeof error);
+          FUZZ_CHECK(st == CORVATH_OK || (damaged && (st == CORVATH_BAD_MAP || st == CORVATH_OUT_OF_RANGE)));
+          if (st == CORVATH_BAD_MAP) FUZZ_CHECK(std::strncmp(error, "line ", 5) == 0);
+          // A damaged byte may still leave a good map of other cells: read them back.
+          if (st == CORVATH_OK && damaged) {
+            FUZZ_CHECK(corvath_grid_get_cells(g.grid, cells.walls.data(), static_cast<size_t>(w)) ==
+                       CORVATH_OK);
+          }
+          const bool changed = st == CORVATH_OK && cells.walls != g.model.walls;
+          if (st == CORVATH_OK) g.model = cells;
+          check_grid(g, changed);
+        } else {
+          corvath_grid* made = nullptr;
+          const corvath_status st =
+              corvath_grid_load_map_text(text.data(), text.size(), &made, error, sizeof error);
+          FUZZ_CHECK(st == CORVATH_OK || (damaged && st == CORVATH_BAD_MAP));
+          FUZZ_CHECK((made != nullptr) == (st == CORVATH_OK));
+          if (st == CORVATH_BAD_MAP) FUZZ_CHECK(std::strncmp(error, "line ", 5) == 0);
+          if (!made) break;
+          int32_t mw = 0, mh = 0;
+          FUZZ_CHECK(corvath_grid_size(made, &mw, &mh) == CORVATH_OK);
+          if (damaged) {
+            // A damaged size line may have loaded another size.
+            cells.width = mw;
+            cells.height = mh;
+            cells.walls.assign(static_cast<size_t>(mw) * mh, 0);
+            FUZZ_CHECK(corvath_grid_get_cells(made, cells.walls.data(), static_cast<size_t>(mw)) ==
+                       CORVATH_OK);
+          }
+          adopt(g, made, mw, mh);
+          g.model = cells;
+          check_grid(g, false);
+        }
+        break;
+      }
+      case 8:
+      case 9:
+      case 10: do_query(in, s); break;
+      default: do_regions(in, s); break;
+    }
+  }
+  for (Slot& g : s.grids) {
+    check_grid(g, false);
+    corvath_grid_free(g.grid);
+  }
+  for (corvath_search* search : s.searches) corvath_search_free(search);
+  return 0;
+}

@@ -1,0 +1,221 @@
+// Search memories and the queries run with them.
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "grid/grid_handle.h"
+#include "pathfinding/engine/astar_search.h"
+#include "pathfinding/engine/jump_search_dispatch.h"
+#include "pathfinding/engine/search_records.h"
+
+namespace {
+
+void clear_results(corvath_search* s) {
+  PathList_Clear(&s->list);
+  s->points.count = 0;
+  s->cells.count = 0;
+  s->trace.count = 0;
+  s->length = 0;
+  s->expanded = 0;
+}
+
+// The A* context holds a node table made for one area size.
+bool astar_context_for(corvath_search* s, const Grid& grid) {
+  if (s->astar_area_size != grid.area_size) {
+    Hash_Free(s->astar.NodeTable);
+    s->astar.NodeTable = nullptr;
+    s->astar_area_size = grid.area_size;
+  }
+  return context_ready(grid, &s->astar);
+}
+
+double segment_length(corvath_point a, corvath_point b) {
+  const int32_t dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+  const int32_t diagonal = dx < dy ? dx : dy;
+  return (dx + dy - 2 * diagonal) + diagonal * M_SQRT2;
+}
+
+// The engine's list, in the caller's coordinates, with its length and, on
+// request, every cell. False without memory.
+bool take_path(corvath_search* s, bool with_cells) {
+  const size_t count = static_cast<size_t>(PathList_Size(&s->list));
+  if (!pool_array_reserve(s->points, count)) return false;
+  PathList_Reset(&s->list);
+  PathPoint p;
+  s->points.count = 0;
+  while (PathList_Next(&s->list, &p)) s->points.items[s->points.count++] = corvath_point{p.X - 1, p.Y - 1};
+  double length = 0;
+  for (size_t i = 1; i < s->points.count; ++i)
+    length += segment_length(s->points.items[i - 1], s->points.items[i]);
+  s->length = length;
+  if (!with_cells) return true;
+  for (size_t i = 0; i < s->points.count; ++i) {
+    const corvath_point a = s->points.items[i];
+    if (i == 0) {
+      if (!pool_array_push(s->cells, a)) return false;
+      continue;
+    }
+    const corvath_point from = s->points.items[i - 1];
+    const int32_t sx = (a.x > from.x) - (a.x < from.x), sy = (a.y > from.y) - (a.y < from.y);
+    for (corvath_point c = from; c.x != a.x || c.y != a.y;) {
+      c.x += sx;
+      c.y += sy;
+      if (!pool_array_push(s->cells, c)) return false;
+    }
+  }
+  return true;
+}
+
+bool known_method(int32_t method) {
+  return method == CORVATH_METHOD_JUMP_POINT || method == CORVATH_METHOD_ASTAR ||
+         method == CORVATH_METHOD_SHORTEST;
+}
+
+struct TraceSink {
+  corvath_search* search;
+  bool out_of_memory;
+};
+
+// Engine cells to the caller's.
+void record_event(void* context, TraceKind kind, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  auto* sink = static_cast<TraceSink*>(context);
+  const corvath_trace_event event{static_cast<int32_t>(kind), {ax - 1, ay - 1}, {bx - 1, by - 1}};
+  if (!pool_array_push(sink->search->trace, event)) sink->out_of_memory = true;
+}
+
+constexpr uint32_t kKnownFlags = CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE;
+
+// An option field of the caller's record as the integer a C caller stored
+// in it: C lets any int into an enum field, and loading a value outside the
+// enum's range through the C++ enum type is undefined.
+template <class Enum>
+int32_t raw_option(const Enum& field) {
+  static_assert(sizeof(Enum) == sizeof(int32_t));
+  int32_t value;
+  std::memcpy(&value, &field, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+extern "C" {
+
+corvath_status corvath_search_create(corvath_search** out) {
+  if (!out) return CORVATH_BAD_ARGUMENT;
+  *out = nullptr;
+  void* memory = pool_alloc(list_pool(), sizeof(corvath_search));
+  if (!memory) return CORVATH_NO_MEMORY;
+  auto* s = new (memory) corvath_search;
+  PathList_Init(&s->list);
+  *out = s;
+  return CORVATH_OK;
+}
+
+void corvath_search_free(corvath_search* search) {
+  if (!search) return;
+  PathList_Free(&search->list);
+  Hash_Free(search->astar.NodeTable);
+  Heap_Free(search->astar.NodeHeap);
+  pool_array_free(search->points);
+  pool_array_free(search->cells);
+  pool_array_free(search->trace);
+  pool_array_free(search->visited);
+  pool_array_free(search->seeds);
+  search->~corvath_search();
+  pool_free(list_pool(), search);
+}
+
+corvath_status corvath_find_path(corvath_search* search, const corvath_grid* grid,
+                                 const corvath_query* query) {
+  if (!search || !grid || !query) return CORVATH_BAD_ARGUMENT;
+  clear_results(search);
+  if (query->struct_size < sizeof(corvath_query)) return CORVATH_BAD_ARGUMENT;
+  const int32_t method = raw_option(query->method), rule = raw_option(query->rule);
+  if (!known_method(method) || (query->flags & ~kKnownFlags) != 0) return CORVATH_BAD_ARGUMENT;
+  if (rule != CORVATH_RULE_PASS_CORNER &&
+      !(rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST))
+    return CORVATH_BAD_ARGUMENT;
+  if (!inside_user(grid, query->start_x, query->start_y) || !inside_user(grid, query->goal_x, query->goal_y))
+    return CORVATH_OUT_OF_RANGE;
+  const Grid& g = grid->grid;
+  const int32_t sx = query->start_x + 1, sy = query->start_y + 1;
+  const int32_t gx = query->goal_x + 1, gy = query->goal_y + 1;
+  if (wall_bit(g, g.wall_rows, sx, sy) || wall_bit(g, g.wall_rows, gx, gy)) return CORVATH_NO_PATH;
+
+  TraceSink sink{search, false};
+  const SearchTrace trace{record_event, &sink};
+  const SearchTrace* traced = (query->flags & CORVATH_QUERY_TRACE) ? &trace : nullptr;
+  int32_t found = 0;
+  switch (method) {
+    case CORVATH_METHOD_JUMP_POINT:
+      found = jump_search_run(g, sx, sy, gx, gy, &search->list, &search->expanded, traced);
+      break;
+    case CORVATH_METHOD_ASTAR: {
+      if (!astar_context_for(search, g)) return CORVATH_NO_MEMORY;
+      AstarSearchStats stats;
+      found = astar_search(g, &search->astar, sx, sy, gx, gy, &search->list, &stats, traced);
+      search->expanded = static_cast<uint64_t>(stats.expanded);
+      break;
+    }
+    default: return CORVATH_BAD_ARGUMENT;  // the shortest-path search is not built yet
+  }
+  if (found < 0 || sink.out_of_memory) {
+    clear_results(search);
+    return CORVATH_NO_MEMORY;
+  }
+  if (found == 0) {
+    PathList_Clear(&search->list);
+    return CORVATH_NO_PATH;
+  }
+  if (!take_path(search, (query->flags & CORVATH_QUERY_CELLS) != 0)) {
+    clear_results(search);
+    return CORVATH_NO_MEMORY;
+  }
+  return CORVATH_OK;
+}
+
+corvath_status corvath_path_points(const corvath_search* search, const corvath_point** points,
+                                   size_t* count) {
+  if (!search || !points || !count) return CORVATH_BAD_ARGUMENT;
+  *count = search->points.count;
+  *points = search->points.count ? search->points.items : nullptr;
+  return CORVATH_OK;
+}
+
+corvath_status corvath_path_copy(const corvath_search* search, corvath_point* out, size_t capacity,
+                                 size_t* needed) {
+  if (!search || !needed || (!out && capacity > 0)) return CORVATH_BAD_ARGUMENT;
+  *needed = search->points.count;
+  if (capacity < search->points.count) return CORVATH_BUFFER_TOO_SMALL;
+  for (size_t i = 0; i < search->points.count; ++i) out[i] = search->points.items[i];
+  return CORVATH_OK;
+}
+
+corvath_status corvath_path_cells(const corvath_search* search, const corvath_point** cells, size_t* count) {
+  if (!search || !cells || !count) return CORVATH_BAD_ARGUMENT;
+  *count = search->cells.count;
+  *cells = search->cells.count ? search->cells.items : nullptr;
+  return CORVATH_OK;
+}
+
+corvath_status corvath_path_length(const corvath_search* search, double* length) {
+  if (!search || !length) return CORVATH_BAD_ARGUMENT;
+  *length = search->length;
+  return CORVATH_OK;
+}
+
+corvath_status corvath_search_expanded(const corvath_search* search, uint64_t* expanded) {
+  if (!search || !expanded) return CORVATH_BAD_ARGUMENT;
+  *expanded = search->expanded;
+  return CORVATH_OK;
+}
+
+corvath_status corvath_trace(const corvath_search* search, const corvath_trace_event** events,
+                             size_t* count) {
+  if (!search || !events || !count) return CORVATH_BAD_ARGUMENT;
+  *count = search->trace.count;
+  *events = search->trace.count ? search->trace.items : nullptr;
+  return CORVATH_OK;
+}
+
+}  // extern "C"

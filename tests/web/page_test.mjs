@@ -1,0 +1,152 @@
+// The playground in a real browser: served from file:// and from a local
+// server it loads without console errors and draws its default map (checked
+// on a screenshot's pixels); a drag adds walls and changes the path; the
+// goal dragged into a walled pocket shows "no path"; .map files given to the
+// file input load, or give a message when malformed or too large; a burst of
+// edits leaves the page answering.
+//   node page_test.mjs CHROMIUM PAGE.html WORK_DIR
+import {createServer} from "node:http";
+import {readFileSync, writeFileSync} from "node:fs";
+import {join} from "node:path";
+import {launch, openPage} from "./cdp.mjs";
+import {decodePng} from "./png.mjs";
+
+const [chromium, pagePath, work] = process.argv.slice(2);
+let passed = 0, failed = 0;
+function check(ok, what, detail = "") {
+  if (ok) ++passed;
+  else ++failed;
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${ok || !detail ? "" : `: ${detail}`}`);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const browser = await launch(chromium);
+const server = createServer((req, res) => {
+  if (req.url === "/" || req.url.startsWith("/#")) {
+    res.writeHead(200, {"content-type": "text/html; charset=utf-8"});
+    res.end(readFileSync(pagePath));
+  } else {
+    res.writeHead(404).end();
+  }
+});
+await new Promise((r) => server.listen(0, "127.0.0.1", r));
+
+try {
+  const page = await openPage(browser);
+  const summary = () => page.evaluate("playground.summary()");
+  const ready = () => page.waitFor("window.playground && playground.ready", 15000);
+  const statusText = () => page.evaluate('document.getElementById("r-status").textContent');
+  const message = () => page.evaluate('(m => m.hidden ? "" : m.textContent)(document.getElementById("message"))');
+  const at = async (x, y) => page.evaluate(`playground.cellToClient(${x}, ${y})`);
+
+  // Served over HTTP.
+  await page.navigate(`http://127.0.0.1:${server.address().port}/`);
+  await ready();
+  check(page.errors.length === 0, "loads from a local server without console errors", page.errors.join("; "));
+
+  // From file://, the default map.
+  page.errors.length = 0;
+  await page.navigate("file://" + pagePath);
+  await ready();
+  await sleep(300);
+  const first = await summary();
+  check(page.errors.length === 0, "loads from file:// without console errors", page.errors.join("; "));
+  check(first.walls > 0 && first.status === 0 && first.points > 1, "the default map has walls and a path", JSON.stringify(first));
+
+  const shot = decodePng(await page.screenshot());
+  writeFileSync(join(work, "default.png"), await page.screenshot());
+  const rect = await page.evaluate('(r => [r.left, r.top, r.width, r.height])(document.getElementById("grid-canvas").getBoundingClientRect())');
+  const near = (p, c) => Math.abs(p[0] - c[0]) + Math.abs(p[1] - c[1]) + Math.abs(p[2] - c[2]) < 30;
+  let wall = 0, free = 0, path = 0, total = 0;
+  for (let y = Math.ceil(rect[1]); y < rect[1] + rect[3] && y < shot.height; ++y) {
+    for (let x = Math.ceil(rect[0]); x < rect[0] + rect[2] && x < shot.width; ++x) {
+      const i = (y * shot.width + x) * shot.channels, p = [shot.data[i], shot.data[i + 1], shot.data[i + 2]];
+      ++total;
+      if (near(p, [43, 47, 54])) ++wall;
+      else if (near(p, [247, 245, 240])) ++free;
+      else if (near(p, [215, 38, 61])) ++path;
+    }
+  }
+  check(wall > total * 0.05 && free > total * 0.1 && path > 200, "the screenshot shows walls, free cells and the path",
+        `wall ${wall}, free ${free}, path ${path} of ${total} pixels`);
+
+  // A drag across the straight path of a blank grid adds walls and makes the path longer.
+  await page.evaluate('location.hash = "#map=blank-64&start=2,2&goal=60,60&search=jps"');
+  await page.waitFor('playground.summary().map === "blank-64"');
+  await sleep(100);
+  const before = await summary();
+  const stroke = [];
+  for (let i = 0; i <= 8; ++i) stroke.push(await at(8 + 4 * i, 40 - 4 * i));
+  await page.drag(stroke);
+  await sleep(100);
+  const after = await summary();
+  check(after.walls >= 30 && before.walls === 0, "a drag draws walls", `${before.walls} -> ${after.walls}`);
+  check(after.status === 0 && after.length > before.length + 1, "the path goes round them",
+        `length ${before.length} -> ${after.length}`);
+  check(/[0-9]/.test(await page.evaluate('document.getElementById("r-length").textContent')), "the length is shown");
+
+  // A walled pocket, then the goal dragged into it.
+  const box = [];
+  for (const [x, y] of [[46, 46], [56, 46], [56, 56], [46, 56], [46, 46]]) box.push(await at(x, y));
+  await page.drag(box);
+  await page.drag([await at(60, 60), await at(58, 58), await at(54, 54), await at(51, 51)]);
+  await sleep(100);
+  const pocket = await summary();
+  check(pocket.goal[0] === 51 && pocket.goal[1] === 51, "the goal follows the drag", JSON.stringify(pocket.goal));
+  check(pocket.status === 1 && (await statusText()) === "no path", 'a goal in a walled pocket shows "no path"',
+        `${pocket.status} / ${await statusText()}`);
+  const hash = await page.evaluate("location.hash");
+  check(hash.includes("map=blank-64") && hash.includes("goal=51,51") && hash.includes("search=jps"),
+        "the URL keeps the map, the goal and the search", hash);
+
+  // .map files through the file input.
+  const rows = [];
+  for (let y = 0; y < 30; ++y) rows.push(Array.from({length: 40}, (_, x) => (x === 20 && y !== 25 ? "@" : ".")).join(""));
+  writeFileSync(join(work, "gap.map"), `type octile\nheight 30\nwidth 40\nmap\n${rows.join("\n")}\n`);
+  await page.setFile("#file-input", join(work, "gap.map"));
+  await page.waitFor('playground.summary().map === "gap.map"');
+  await sleep(100);
+  const loaded = await summary();
+  check(loaded.width === 40 && loaded.height === 30 && loaded.walls === 29 && loaded.status === 0,
+        "a .map file given to the file input loads", JSON.stringify(loaded));
+
+  const bad = [
+    ["not-a-map.map", "hello\nworld\n", /not a \.map file.*line 1/],
+    ["short-rows.map", "type octile\nheight 3\nwidth 5\nmap\n.....\n..\n", /not a \.map file.*line 6/],
+    ["huge.map", "type octile\nheight 100000\nwidth 100000\nmap\n", /100000 × 100000 cells.*at most 4096/],
+  ];
+  for (const [name, text, expected] of bad) {
+    writeFileSync(join(work, name), text);
+    await page.setFile("#file-input", join(work, name));
+    await page.waitFor(`!document.getElementById("message").hidden && document.getElementById("message").textContent.includes("${name}")`);
+    const m = await message();
+    check(expected.test(m) && (await summary()).map === "gap.map", `${name} gives a message and keeps the map`, m);
+  }
+
+  // An empty grid: of a chosen size, and a message for one too large.
+  await page.evaluate('document.getElementById("empty-width").value = "70"; document.getElementById("empty-height").value = "20"; document.getElementById("empty-grid").click()');
+  await page.waitFor('playground.summary().map === "empty"');
+  const empty = await summary();
+  check(empty.width === 70 && empty.height === 20 && empty.walls === 0 && empty.status === 0, "an empty grid of a chosen size", JSON.stringify(empty));
+  await page.evaluate('document.getElementById("empty-width").value = "100000"; document.getElementById("empty-grid").click()');
+  check(/1 to 4096/.test(await message()) && (await summary()).width === 70, "an empty grid too large gives a message", await message());
+
+  // A burst of edits on a large maze: the page still answers at once.
+  await page.evaluate('location.hash = "#map=maze-1024&search=astar"');
+  await page.waitFor('playground.summary().map === "maze-1024"', 20000);
+  const zigzag = [];
+  for (let i = 0; i < 120; ++i) zigzag.push(await at(100 + ((i * 37) % 800), 100 + ((i * 91) % 800)));
+  const began = Date.now();
+  await page.drag(zigzag);
+  const answer = await summary();
+  check(Date.now() - began < 10000 && answer.walls > 0, "a burst of 120 drag moves on maze-1024 leaves the page answering",
+        `${Date.now() - began} ms`);
+  check(page.errors.length === 0, "no console errors after all of it", page.errors.join("; "));
+} catch (e) {
+  check(false, "the browser session", e.stack || String(e));
+} finally {
+  server.close();
+  await browser.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

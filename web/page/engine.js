@@ -1,0 +1,153 @@
+// The engine as the page (and the Node tests) see it: the WebAssembly
+// module's pg_* calls wrapped into plain functions over grid handles, with
+// paths, traces and timings as JavaScript values. No DOM here.
+"use strict";
+(function (root) {
+  // Every search the page offers; `method` and `rule` are the C API's.
+  const SEARCHES = [
+    {id: "jps", name: "JPS", method: 0, rule: 0},
+    {id: "astar", name: "A*", method: 1, rule: 0},
+    {id: "shortest", name: "Shortest (corner rule)", short: "Shortest", method: 2, rule: 0},
+    {id: "shortest-nocut", name: "Shortest (no corner cutting)", short: "Shortest, no cut", method: 2, rule: 1},
+  ];
+  const STATUS = {OK: 0, NO_PATH: 1, BAD_ARGUMENT: -1, OUT_OF_RANGE: -2, NO_MEMORY: -3, BAD_MAP: -5};
+  const QUERY_CELLS = 1, QUERY_TRACE = 2;
+  const TRACE_EXPAND = 0, TRACE_SCAN = 1;
+
+  function makeEngine(M) {
+    const search = M._pg_search_create();
+    if (!search) throw new Error("the engine could not make its search memory");
+    const statusName = (code) => M.UTF8ToString(M._pg_status_name(code));
+    const heap32 = () => M.HEAP32;  // a new view after every growth of the memory
+
+    // A grid made by `make`, or the status that stopped it.
+    function gridResult(grid) {
+      return grid ? {grid, status: STATUS.OK} : {grid: 0, status: M._pg_last_status()};
+    }
+
+    function withBytes(bytes, use) {
+      const p = M._pg_alloc(Math.max(1, bytes.length));
+      if (!p) return {grid: 0, status: STATUS.NO_MEMORY};
+      try {
+        M.HEAPU8.set(bytes, p);
+        return use(p);
+      } finally {
+        M._pg_free(p);
+      }
+    }
+
+    function builtin(name) {
+      const bytes = new TextEncoder().encode(name + "\0");
+      return withBytes(bytes, (p) => gridResult(M._pg_grid_builtin(p)));
+    }
+
+    function loadMapText(text) {
+      const bytes = typeof text === "string" ? new TextEncoder().encode(text) : text;
+      const made = withBytes(bytes, (p) => gridResult(M._pg_grid_load_map(p, bytes.length)));
+      if (!made.grid) made.error = M.UTF8ToString(M._pg_map_error());
+      return made;
+    }
+
+    const create = (width, height) => gridResult(M._pg_grid_create(width, height));
+
+    function size(grid) {
+      return {width: M._pg_grid_width(grid), height: M._pg_grid_height(grid)};
+    }
+
+    // Every cell as a byte (1 wall), row by row; null when memory ran out.
+    function cells(grid) {
+      const {width, height} = size(grid);
+      const p = M._pg_alloc(width * height);
+      if (!p) return null;
+      try {
+        if (M._pg_get_cells(grid, p) !== STATUS.OK) return null;
+        return M.HEAPU8.slice(p, p + width * height);
+      } finally {
+        M._pg_free(p);
+      }
+    }
+
+    // Path and figures of the latest query; the trace as two flat arrays of
+    // cells expanded (x, y, ...) and lines scanned (x0, y0, x1, y1, ...).
+    function latest(status, wantTrace) {
+      const result = {status, points: [], length: 0, expanded: M._pg_expanded(search)};
+      if (status === STATUS.OK) {
+        const count = M._pg_path_count(search);
+        const at = M._pg_path_points(search) >> 2;
+        const h = heap32();
+        for (let i = 0; i < count; ++i) result.points.push([h[at + 2 * i], h[at + 2 * i + 1]]);
+        result.length = M._pg_path_length(search);
+      }
+      if (wantTrace) {
+        const count = M._pg_trace_count(search);
+        const at = M._pg_trace_events(search) >> 2;
+        const h = heap32();
+        let expands = 0;
+        for (let i = 0; i < count; ++i) if (h[at + 5 * i] === TRACE_EXPAND) ++expands;
+        const expand = new Int32Array(2 * expands), scan = new Int32Array(4 * (count - expands));
+        for (let i = 0, e = 0, s = 0; i < count; ++i) {
+          const k = at + 5 * i;
+          if (h[k] === TRACE_EXPAND) {
+            expand[e++] = h[k + 1];
+            expand[e++] = h[k + 2];
+          } else {
+            scan.set(h.subarray(k + 1, k + 5), s);
+            s += 4;
+          }
+        }
+        result.trace = {expand, scan};
+      }
+      return result;
+    }
+
+    function find(grid, def, start, goal, options = {}) {
+      const flags = (options.trace ? QUERY_TRACE : 0) | (options.cells ? QUERY_CELLS : 0);
+      const status = M._pg_find(search, grid, def.method, def.rule, start[0], start[1], goal[0], goal[1], flags);
+      return latest(status, !!options.trace);
+    }
+
+    // Microseconds per query: the median of repeated batches, each batch
+    // long enough for the clock, all of them within about `budgetMs`.
+    function time(grid, def, start, goal, budgetMs = 30) {
+      const run = (n) =>
+        M._pg_time_find(search, grid, def.method, def.rule, start[0], start[1], goal[0], goal[1], n);
+      let repeats = 1, took = run(1);
+      if (took < 0) return NaN;
+      // A browser's clock may tick in steps of 0.1 ms: batches of 3 ms or more.
+      while (took < 3 && repeats < 1 << 20) {
+        repeats *= 4;
+        took = run(repeats);
+      }
+      const perRun = [(took * 1000) / repeats];
+      const began = Date.now();
+      for (let spent = 0; perRun.length < 15 && spent < 3 * budgetMs && (perRun.length < 3 || spent < budgetMs);
+           spent = Date.now() - began) {
+        perRun.push((run(repeats) * 1000) / repeats);
+      }
+      perRun.sort((a, b) => a - b);
+      return perRun[perRun.length >> 1];
+    }
+
+    // Whether this build's engine runs a search at all (the shortest-path
+    // search may not be in it yet).
+    function offers(def) {
+      const probe = create(4, 4);
+      if (!probe.grid) return false;
+      const status = M._pg_find(search, probe.grid, def.method, def.rule, 0, 0, 3, 3, 0);
+      M._pg_grid_free(probe.grid);
+      return status === STATUS.OK;
+    }
+
+    return {
+      statusName, builtin, loadMapText, create, size, cells, find, time, offers,
+      free: (grid) => M._pg_grid_free(grid),
+      setWall: (grid, x, y, wall) => M._pg_set_wall(grid, x, y, wall ? 1 : 0),
+      fillRect: (grid, x, y, w, h, wall) => M._pg_fill_rect(grid, x, y, w, h, wall ? 1 : 0),
+      memoryBytes: () => M.HEAPU8.length,
+    };
+  }
+
+  const api = {SEARCHES, STATUS, makeEngine};
+  if (typeof module !== "undefined" && module.exports) module.exports = api;
+  else root.CorvathEngine = api;
+})(typeof window !== "undefined" ? window : globalThis);
