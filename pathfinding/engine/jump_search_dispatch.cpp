@@ -63,13 +63,13 @@ int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_
       jump_search_bits_usable() && g_chosen_isa.load(std::memory_order_relaxed) != JumpSearchIsa::Plain;
   const JumpSearchWalk walk = g_chosen_walk.load(std::memory_order_relaxed);
   DiagonalEvents maps;
-  const DiagonalEvents* events = walk != JumpSearchWalk::CellByCell &&
-                                         diagonal_events_for_search(grid, &maps) &&
-                                         (maps.worth_leaping || walk == JumpSearchWalk::Leaping)
-                                     ? &maps
-                                     : nullptr;
+  const bool have_maps = walk != JumpSearchWalk::CellByCell && diagonal_events_for_search(grid, &maps);
+  const DiagonalEvents* events =
+      have_maps && (maps.worth_leaping || walk == JumpSearchWalk::Leaping) ? &maps : nullptr;
   const RegionLabelsSearchClock clock(grid);
-  const bool maps_incomplete = events && events->tiles;
+  // While the maps are incomplete, whether the walks leap or not: complete,
+  // they judge that from every cell.
+  const bool maps_incomplete = have_maps && maps.tiles;
   const auto started =
       maps_incomplete ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   const int32_t found =
