@@ -68,7 +68,8 @@ done
 "$bin/maze_gen" --seed 3 --out "$work/maze.bmp" || fail "installed maze_gen: exit $?"
 [ "$(head -c 2 "$work/maze.bmp")" = BM ] || fail "installed maze_gen wrote no BMP"
 printf 'type octile\nheight 4\nwidth 4\nmap\n....\n.@@.\n....\n....\n' >"$work/tiny.map"
-printf 'version 1\n0\ttiny.map\t4\t4\t0\t0\t3\t3\t4.82842712\n' >"$work/tiny.map.scen"
+# The optimal length without corner cutting, the scenario files' rule.
+printf 'version 1\n0\ttiny.map\t4\t4\t0\t0\t3\t3\t5.41421356\n' >"$work/tiny.map.scen"
 "$bin/map_to_bmp" "$work/tiny.map" --out "$work/tiny.bmp" || fail "installed map_to_bmp: exit $?"
 [ "$(head -c 2 "$work/tiny.bmp")" = BM ] || fail "installed map_to_bmp wrote no BMP"
 if [ "${EXPECT_PATHBENCH:-0}" = 1 ]; then
