@@ -260,9 +260,10 @@ std::vector<PathContext*> make_contexts(const Options& options, const std::strin
 }
 
 // Untimed rounds: page faults, cold caches and what the library derives
-// from the walls belong to no query. The jump point searches run every
-// problem once, as the maps they leap over are completed over the first
-// searches after a load; the slow searches run one.
+// from the walls belong to no query. The jump point searches, the
+// shortest-path search among them, run every problem once, as the maps
+// they leap over are completed over the first searches after a load; the
+// slow searches run one.
 void warm_up(const bool* runs, PathContext* context, const GridApi& api, ReferenceSearch& reference,
              const std::vector<Query>& queries, PathList* list) {
   for (int search = 0; search < kReference; ++search) {
