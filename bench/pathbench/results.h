@@ -27,7 +27,7 @@ inline constexpr const char* kSearchNames[kSearchCount] = {
     "JPS_Fast", "A_pathfind", "grid_jps", "grid_astar", "shortest", "shortest_nocut", "reference"};
 
 // The search a grid API search is compared with (the shortest-path search
-// with JPS_Fast, as the fastest of the spec's searches).
+// with JPS_Fast, the toolkit's fastest search).
 inline constexpr int kExportOf[kSearchCount] = {kJpsFast, kAPathfind, kJpsFast,  kAPathfind,
                                                 kJpsFast, kJpsFast,   kReference};
 
