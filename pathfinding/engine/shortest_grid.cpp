@@ -2,6 +2,7 @@
 
 #include "pathfinding/engine/grid.h"
 #include "pathfinding/engine/region_labels.h"
+#include "pathfinding/engine/shortest_events.h"
 
 ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, const ShortestQuery& q) {
   const WallView view{grid.wall_rows, grid.wall_columns, grid.area_size, grid.row_stride};
@@ -12,7 +13,9 @@ ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, c
     shortest_clear(memory);
     return ShortestStatus::kNoPath;
   }
-  const ShortestStatus status = shortest_path(memory, view, q);
+  ShortestEvents events;
+  const bool leap = shortest_events_current(grid, q.rule, &events);
+  const ShortestStatus status = shortest_path(memory, view, q, leap ? &events : nullptr);
   if (status == ShortestStatus::kNoPath && inner && !wall_at(grid, q.start_x, q.start_y) &&
       !wall_at(grid, q.goal_x, q.goal_y))
     region_labels_note_no_path(grid);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "pathfinding/engine/diagonal_events.h"
 #include "pathfinding/engine/shortest_scan.h"
 
 namespace {
@@ -32,11 +33,29 @@ uint64_t octile(int32_t dx, int32_t dy) {
   return (hi - lo) * kStraight + lo * kDiagonal;
 }
 
+// The x of the next event after x on an event map line, toward kDx. The
+// border is an event, so the walk never leaves its diagonal.
+template <int kDx>
+inline int32_t next_event(const uint64_t* words, int32_t x) {
+  if (kDx > 0) {
+    const int32_t p = x + 1;
+    int32_t w = p >> 6;
+    uint64_t bits = words[w] & (~uint64_t{0} << (p & 63));
+    while (bits == 0) bits = words[++w];
+    return (w << 6) + __builtin_ctzll(bits);
+  }
+  const int32_t p = x - 1;
+  int32_t w = p >> 6;
+  uint64_t bits = words[w] & (~uint64_t{0} >> (63 - (p & 63)));
+  while (bits == 0) bits = words[--w];
+  return (w << 6) + 63 - __builtin_clzll(bits);
+}
+
 bool entry_less(const ShortestHeapEntry& a, const ShortestHeapEntry& b) {
   return a.f < b.f || (a.f == b.f && a.tie < b.tie);
 }
 
-template <MoveRule kRule>
+template <MoveRule kRule, bool kLeap>
 struct Search {
   ShortestNode* nodes;
   std::vector<ShortestHeapEntry>* heap;
@@ -47,6 +66,8 @@ struct Search {
   int32_t goal_x;
   int32_t goal_y;
   uint32_t stamp;
+  const uint64_t* events;  // with kLeap: the rule's event maps
+  int32_t event_words;
 
   bool wall(int32_t x, int32_t y) const { return wall_view_bit(rows, stride, x, y); }
   uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
@@ -131,13 +152,50 @@ struct Search {
   // straight scans along both axes; points they find get the node as parent.
   // It ends at a wall, at a step the rule refuses, at the goal, and (toolkit
   // rule) at a cell where passing a wall's corner opens another diagonal,
-  // which becomes a node of its own.
+  // which becomes a node of its own. With kLeap it goes straight to the cell
+  // before the next event (or the goal's row or column): the cells passed
+  // would have done nothing.
   template <int kDx, int kDy>
   void walk(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
+    [[maybe_unused]] const uint64_t* line = nullptr;
+    [[maybe_unused]] int32_t goal_stop = 0;
+    // The goal's column and row, as the x at which the walk crosses them.
+    [[maybe_unused]] const int32_t goal_row_x = x + (goal_y - y) * kDx * kDy;
+    [[maybe_unused]] const auto goal_stop_after = [&](int32_t at) {
+      int32_t stop = kDx > 0 ? size : -1;
+      if ((goal_x - at) * kDx > 0) stop = goal_x;
+      if ((goal_row_x - at) * kDx > 0 && (goal_row_x - stop) * kDx < 0) stop = goal_row_x;
+      return stop;
+    };
+    if constexpr (kLeap) {
+      const int32_t n = size;
+      const int32_t l = kDx == kDy ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
+      line = events + (static_cast<int64_t>(event_map_index(kDx, kDy)) * n + l) * event_words;
+      goal_stop = goal_stop_after(x);
+    }
     for (;;) {
-      const bool side_x = wall(x + kDx, y), side_y = wall(x, y + kDy);
+      bool side_x = wall(x + kDx, y), side_y = wall(x, y + kDy);
       if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y)) return;
       if (wall(x + kDx, y + kDy)) return;
+      if constexpr (kLeap) {
+        int32_t next = next_event<kDx>(line, x);
+        if ((next - goal_stop) * kDx >= 0) {
+          next = goal_stop;
+          goal_stop = goal_stop_after(next);
+        }
+        const int32_t quiet = (next - x) * kDx - 1;  // cells before `next`, all quiet
+        if (quiet > 0) {
+          x += quiet * kDx;
+          y += quiet * kDy;
+          g += static_cast<uint64_t>(quiet) * kDiagonal;
+          // A quiet cell passes the step tests; they run all the same, and
+          // the arrival's corner test below reads their sides.
+          side_x = wall(x + kDx, y);
+          side_y = wall(x, y + kDy);
+          if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y)) return;
+          if (wall(x + kDx, y + kDy)) return;
+        }
+      }
       x += kDx;
       y += kDy;
       g += kDiagonal;
@@ -266,10 +324,25 @@ void write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal
   }
 }
 
-template <MoveRule kRule>
-bool search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q) {
-  Search<kRule> s{m.nodes.data(), &m.heap, w.rows, w.columns, w.stride, w.size, q.goal_x, q.goal_y, m.stamp};
+template <MoveRule kRule, bool kLeap>
+bool search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e) {
+  Search<kRule, kLeap> s{m.nodes.data(),
+                         &m.heap,
+                         w.rows,
+                         w.columns,
+                         w.stride,
+                         w.size,
+                         q.goal_x,
+                         q.goal_y,
+                         m.stamp,
+                         kLeap ? e->maps : nullptr,
+                         kLeap ? e->words : 0};
   return s.run(q.start_x, q.start_y, m.expanded);
+}
+
+template <MoveRule kRule>
+bool search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e) {
+  return e && e->maps ? search_with<kRule, true>(m, w, q, e) : search_with<kRule, false>(m, w, q, e);
 }
 
 }  // namespace
@@ -282,7 +355,8 @@ void shortest_clear(ShortestMemory& m) {
   m.expanded = 0;
 }
 
-ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q) {
+ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q,
+                             const ShortestEvents* events) {
   shortest_clear(m);
   if (!w.rows || !w.columns || w.size < 8 || w.size % 8 != 0 || w.stride != w.size / 8)
     return ShortestStatus::kBadArgument;
@@ -308,8 +382,8 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
       if (q.want_cells) m.cells.push_back({q.start_x, q.start_y});
       return ShortestStatus::kFound;
     }
-    const bool found = q.rule == MoveRule::kNoCornerCut ? search_with<MoveRule::kNoCornerCut>(m, w, q)
-                                                        : search_with<MoveRule::kToolkit>(m, w, q);
+    const bool found = q.rule == MoveRule::kNoCornerCut ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events)
+                                                        : search_rule<MoveRule::kToolkit>(m, w, q, events);
     m.heap.clear();
     if (!found) return ShortestStatus::kNoPath;
     const uint32_t size = static_cast<uint32_t>(w.size);

@@ -77,6 +77,14 @@ struct ShortestMemory {
   uint64_t expanded = 0;
 };
 
+// The diagonal walks' event maps for the query's rule (shortest_events.h):
+// with them a walk leaps over quiet cells; without, it steps cell by cell
+// to the same answer.
+struct ShortestEvents {
+  const uint64_t* maps = nullptr;  // 4 maps of `size` lines; null: none
+  int32_t words = 0;               // per line
+};
+
 struct ShortestQuery {
   int32_t start_x, start_y;
   int32_t goal_x, goal_y;
@@ -86,8 +94,10 @@ struct ShortestQuery {
 
 // Runs one query on the area the view shows; the answer stays in `memory`.
 // Start and goal must lie inside the border (1 .. size - 2). A start equal
-// to the goal gives that one cell and length 0. Never throws.
-ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query);
+// to the goal gives that one cell and length 0. `events`, when given, must
+// match the view's walls and the query's rule. Never throws.
+ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query,
+                             const ShortestEvents* events = nullptr);
 
 // Empties the latest answer.
 void shortest_clear(ShortestMemory& memory);
