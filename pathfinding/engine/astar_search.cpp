@@ -185,6 +185,7 @@ int32_t astar_search(const Grid& grid, PathContext* context, int32_t startX, int
 
   PathNode* found = nullptr;
   int32_t expanded = 0;
+  const RegionLabelsSearchClock clock(grid);
   if (!s.out_of_memory) {
     // Heap_GetMin answers 0 exactly when the heap is empty.
     while (PathNode* current = static_cast<PathNode*>(Heap_GetMin(s.heap))) {

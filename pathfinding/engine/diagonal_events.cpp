@@ -1,16 +1,17 @@
 #include "pathfinding/engine/diagonal_events.h"
 
-#include <cstring>
+#include <chrono>
 
-#include "pathfinding/engine/grid.h"
 #include "pathfinding/engine/derived_sync.h"
+#include "pathfinding/engine/diagonal_event_tiles.h"
+#include "pathfinding/engine/grid.h"
 #include "pathfinding/engine/jump_scan.h"
 #include "pathfinding/engine/wall_changes.h"
 
 namespace {
 
-// More edits than this since the last update: one pass over the whole area
-// is cheaper than the lines around each of them.
+// More edits than this since the last update: voiding every tile is
+// cheaper than the lines around each of them.
 constexpr uint64_t kMostEditsPatched = 64;
 
 // Above this share of free cells being events the walks step cell by cell:
@@ -26,9 +27,6 @@ constexpr uint32_t kAllMaps = 0xF;
 
 inline bool wall(const Grid& grid, int32_t x, int32_t y) { return wall_bit(grid, grid.wall_rows, x, y) != 0; }
 
-// Cell `pos` of a line of a wall map.
-inline bool line_bit(const uint8_t* line, int32_t pos) { return (line[pos >> 3] >> (7 - (pos & 7))) & 1; }
-
 inline bool on_border(const Grid& grid, int32_t x, int32_t y) {
   const int32_t last = grid.area_size - 1;
   return x <= 0 || y <= 0 || x >= last || y >= last;
@@ -40,19 +38,21 @@ inline uint64_t* word_of(const Grid& grid, int map, int32_t x, int32_t y) {
   return grid.events.block + (static_cast<int64_t>(map) * n + line) * grid.events.words + (x >> 6);
 }
 
-inline void mark(const Grid& grid, int map, int32_t x, int32_t y) {
-  *word_of(grid, map, x, y) |= uint64_t{1} << (x & 63);
-}
-
+// No search runs while edits are brought in, but the words are written the
+// way a tile build writes them.
 inline void put(const Grid& grid, int map, int32_t x, int32_t y, bool on) {
   uint64_t* w = word_of(grid, map, x, y);
   const uint64_t bit = uint64_t{1} << (x & 63);
-  *w = on ? (*w | bit) : (*w & ~bit);
+  const uint64_t old = __atomic_load_n(w, __ATOMIC_RELAXED);
+  __atomic_store_n(w, on ? (old | bit) : (old & ~bit), __ATOMIC_RELAXED);
 }
 
-inline void mark_all(const Grid& grid, int32_t x, int32_t y, uint32_t maps) {
-  for (int m = 0; m < 4; ++m)
-    if ((maps >> m) & 1) mark(grid, m, x, y);
+inline uint32_t* stamp_of(const Grid& grid, int32_t tx, int32_t ty) {
+  return grid.events.stamps + static_cast<int64_t>(ty) * grid.events.tiles_per_side + tx;
+}
+
+inline bool tile_built(const Grid& grid, int32_t tx, int32_t ty) {
+  return __atomic_load_n(stamp_of(grid, tx, ty), __ATOMIC_ACQUIRE) == grid.events.epoch;
 }
 
 // A scan from a free cell with no goal anywhere: a jump point or nothing.
@@ -73,160 +73,10 @@ uint32_t events_from_parts(const Grid& grid, bool row_higher, bool row_lower, bo
   return e;
 }
 
-// Positions 1 .. n - 2 of the word holding positions base .. base + 63.
-inline uint64_t interior_of_word(int32_t base, int32_t n) {
-  uint64_t inside = ~uint64_t{0};
-  if (base == 0) inside &= ~(uint64_t{1} << 63);
-  const int32_t last = n - 2 - base;  // bit index (from the top) of position n - 2
-  if (last < 63) inside &= last < 0 ? 0 : ~(~uint64_t{0} >> (last + 1));
-  return inside;
-}
-
-// Sets `map` for every set bit of `bits` (big endian: position base + i at
-// bit 63 - i), positions along `line` of a row (a column when `columns`).
-inline void mark_word(const Grid& grid, int map, uint64_t bits, int32_t base, int32_t line, bool columns) {
-  for (; bits != 0; bits &= bits - 1) {
-    const int32_t pos = base + 63 - __builtin_ctzll(bits);
-    if (columns)
-      mark(grid, map, line, pos);
-    else
-      mark(grid, map, pos, line);
-  }
-}
-
-// Spreads `g` toward higher bits (lower positions) through the cells of
-// `p`: the occluded fill, in six steps for 64 cells.
-inline uint64_t fill_up(uint64_t g, uint64_t p) {
-  g |= p & (g << 1);
-  p &= p << 1;
-  g |= p & (g << 2);
-  p &= p << 2;
-  g |= p & (g << 4);
-  p &= p << 4;
-  g |= p & (g << 8);
-  p &= p << 8;
-  g |= p & (g << 16);
-  p &= p << 16;
-  return g | (p & (g << 32));
-}
-
-inline uint64_t fill_down(uint64_t g, uint64_t p) {
-  g |= p & (g >> 1);
-  p &= p >> 1;
-  g |= p & (g >> 2);
-  p &= p >> 2;
-  g |= p & (g >> 4);
-  p &= p >> 4;
-  g |= p & (g >> 8);
-  p &= p >> 8;
-  g |= p & (g >> 16);
-  p &= p >> 16;
-  return g | (p & (g >> 32));
-}
-
-// The jump points of both scans along one interior line of a wall map,
-// 64 cells a word. Toward higher positions a free cell c is one when a
-// side event (side cell e - 1 wall, e free, e itself free: a wall wins a
-// tie) lies after c with only free cells from c up to it: seeded at e - 1
-// and spread toward lower positions through free cells, carried from word
-// to word. Toward lower positions the mirror image.
-void mark_line_jump_points(const Grid& grid, const uint8_t* map, int32_t line, bool columns) {
-  const int32_t n = grid.area_size;
-  const int64_t stride = grid.row_stride;
-  const uint8_t* mid = map + line * stride;
-  const uint8_t* up = mid - stride;
-  const uint8_t* down = mid + stride;
-  const int higher_a = kSouthEast, higher_b = columns ? kSouthWest : kNorthEast;
-  const int lower_a = columns ? kNorthEast : kNorthWest, lower_b = columns ? kNorthWest : kSouthWest;
-  const int32_t last_base = (n - 1) & ~63;
-  auto bit_at = [&](const uint8_t* l, int32_t pos) -> uint64_t {
-    return pos >= 0 && pos < n ? static_cast<uint64_t>(line_bit(l, pos)) : 0;
-  };
-
-  uint64_t carry = 0;  // position base + 64 starts or continues a jump: bit 0
-  for (int32_t base = last_base; base >= 0; base -= 64) {
-    const int64_t byte = base >> 3;
-    const uint64_t m = jump_scan::load_be64(mid + byte), u = jump_scan::load_be64(up + byte),
-                   d = jump_scan::load_be64(down + byte);
-    const uint64_t side =
-        (((u >> 1) | (bit_at(up, base - 1) << 63)) & ~u) | (((d >> 1) | (bit_at(down, base - 1) << 63)) & ~d);
-    const uint64_t events = side & ~m;
-    const uint64_t jumps = fill_up(((events << 1) | carry) & ~m, ~m);
-    mark_word(grid, higher_a, jumps & interior_of_word(base, n), base, line, columns);
-    mark_word(grid, higher_b, jumps & interior_of_word(base, n), base, line, columns);
-    carry = (events | jumps) >> 63;
-  }
-  carry = 0;  // position base - 1 ends or continues a jump: bit 63
-  for (int32_t base = 0; base <= last_base; base += 64) {
-    const int64_t byte = base >> 3;
-    const uint64_t m = jump_scan::load_be64(mid + byte), u = jump_scan::load_be64(up + byte),
-                   d = jump_scan::load_be64(down + byte);
-    const uint64_t side =
-        (((u << 1) | bit_at(up, base + 64)) & ~u) | (((d << 1) | bit_at(down, base + 64)) & ~d);
-    const uint64_t events = side & ~m;
-    const uint64_t jumps = fill_down(((events >> 1) | carry) & ~m, ~m);
-    mark_word(grid, lower_a, jumps & interior_of_word(base, n), base, line, columns);
-    mark_word(grid, lower_b, jumps & interior_of_word(base, n), base, line, columns);
-    carry = ((events | jumps) & 1) << 63;
-  }
-}
-
-// The walls and the corners that end a walk, for the interior cells of row
-// y, 64 cells a word (big endian: position 64k + i at bit 63 - i).
-void mark_row_walls_and_corners(const Grid& grid, int32_t y) {
-  const int32_t n = grid.area_size;
-  const int64_t stride = grid.row_stride;
-  const uint8_t* mid = grid.wall_rows + y * stride;
-  const uint8_t* up = mid - stride;
-  const uint8_t* down = mid + stride;
-  for (int32_t base = 0; base < n; base += 64) {
-    const int64_t byte = base >> 3;
-    const uint64_t m = jump_scan::load_be64(mid + byte), u = jump_scan::load_be64(up + byte),
-                   d = jump_scan::load_be64(down + byte);
-    const uint64_t east = (m << 1) | (base + 64 < n ? line_bit(mid, base + 64) : 0);  // wall at c + 1
-    const uint64_t west = (m >> 1) | (base > 0 ? uint64_t{line_bit(mid, base - 1)} << 63 : 0);
-    // Interior positions only (the border is marked apart).
-    const uint64_t inside = interior_of_word(base, n);
-    const uint64_t maps[4] = {(m | (east & d)) & inside, (m | (west & u)) & inside, (m | (east & u)) & inside,
-                              (m | (west & d)) & inside};
-    static_assert(kSouthEast == 0 && kNorthWest == 1 && kNorthEast == 2 && kSouthWest == 3);
-    for (int map = 0; map < 4; ++map)
-      for (uint64_t bits = maps[map]; bits != 0; bits &= bits - 1) {
-        // Lowest set bit first: the highest position of those left.
-        const int32_t x = base + 63 - __builtin_ctzll(bits);
-        mark(grid, map, x, y);
-      }
-  }
-}
-
-void rebuild(const Grid& grid) {
-  const int32_t n = grid.area_size;
-  std::memset(grid.events.block, 0, static_cast<size_t>(4) * n * grid.events.words * sizeof(uint64_t));
-  for (int32_t i = 0; i < n; ++i) {
-    mark_all(grid, i, 0, kAllMaps);
-    mark_all(grid, i, n - 1, kAllMaps);
-    mark_all(grid, 0, i, kAllMaps);
-    mark_all(grid, n - 1, i, kAllMaps);
-  }
-  for (int32_t line = 1; line <= n - 2; ++line) {
-    mark_line_jump_points(grid, grid.wall_rows, line, false);
-    mark_line_jump_points(grid, grid.wall_columns, line, true);
-    mark_row_walls_and_corners(grid, line);
-  }
-  // The share of free cells that are events, over the four maps.
-  uint64_t events = 0, walls = 0;
-  const int64_t words = int64_t{4} * n * grid.events.words;
-  for (int64_t i = 0; i < words; ++i)
-    events += static_cast<uint64_t>(__builtin_popcountll(grid.events.block[i]));
-  const int64_t wall_bytes = int64_t{n} * grid.row_stride;
-  for (int64_t i = 0; i < wall_bytes; ++i)
-    walls += static_cast<uint64_t>(__builtin_popcount(grid.wall_rows[i]));
-  const double free_cells = static_cast<double>(int64_t{n} * n) - static_cast<double>(walls);
-  const double free_events = static_cast<double>(events) / 4.0 - static_cast<double>(walls);
-  grid.events.worth_leaping = free_cells > 0 && free_events <= kMostEventsForLeaping * free_cells;
-}
-
+// Cells of tiles not built are left alone: their tiles are worked out from
+// the walls as they are when a walk reaches them.
 void refresh_cell(const Grid& grid, int32_t x, int32_t y) {
+  if (!tile_built(grid, x >> kEventTileShift, y >> kEventTileShift)) return;
   const uint32_t e = diagonal_events_of_cell(grid, x, y);
   for (int m = 0; m < 4; ++m) put(grid, m, x, y, (e >> m) & 1);
 }
@@ -252,25 +102,96 @@ void refresh_around(const Grid& grid, int32_t x, int32_t y) {
 }
 
 void free_block(const Grid& grid) {
-  if (grid.events.block) pool_free(bitmap_pool(), grid.events.block);
-  grid.events.block = nullptr;
-  grid.events.size = 0;
-  grid.events.words = 0;
-  grid.events.worth_leaping = false;
+  DiagonalEventsState& e = grid.events;
+  if (e.block) pool_free(bitmap_pool(), e.block);
+  e.block = nullptr;
+  e.stamps = nullptr;
+  e.size = 0;
+  e.words = 0;
+  e.tiles_per_side = 0;
+  e.epoch = 0;
+  e.tiles_built.store(0, std::memory_order_relaxed);
 }
 
+// The maps and the stamps in one zero-filled block: every tile stamped 0,
+// which no epoch is.
 bool ensure_block(const Grid& grid) {
+  DiagonalEventsState& e = grid.events;
   const int32_t n = grid.area_size;
-  if (grid.events.block && grid.events.size == n) return true;
+  if (e.block && e.size == n) return true;
   free_block(grid);
   const int32_t words = (n + 63) / 64;
+  const int32_t tiles = (n + kEventTileSide - 1) >> kEventTileShift;
+  const size_t map_words = static_cast<size_t>(4) * static_cast<size_t>(n) * static_cast<size_t>(words);
+  const size_t stamp_count = static_cast<size_t>(tiles) * static_cast<size_t>(tiles);
   auto* block = static_cast<uint64_t*>(
-      pool_alloc(bitmap_pool(), static_cast<size_t>(4) * n * words * sizeof(uint64_t)));
+      pool_alloc(bitmap_pool(), map_words * sizeof(uint64_t) + stamp_count * sizeof(uint32_t)));
   if (!block) return false;
-  grid.events.block = block;
-  grid.events.size = n;
-  grid.events.words = words;
+  e.block = block;
+  e.stamps = reinterpret_cast<uint32_t*>(block + map_words);
+  e.size = n;
+  e.words = words;
+  e.tiles_per_side = tiles;
+  e.epoch = 0;
   return true;
+}
+
+// Voids every tile. An epoch is never reused while a stamp could still hold
+// it: on wrapping round, every stamp goes back to 0.
+void new_epoch(const Grid& grid) {
+  DiagonalEventsState& e = grid.events;
+  if (++e.epoch == 0) {
+    const int64_t tiles = static_cast<int64_t>(e.tiles_per_side) * e.tiles_per_side;
+    for (int64_t t = 0; t < tiles; ++t) __atomic_store_n(e.stamps + t, 0u, __ATOMIC_RELAXED);
+    e.epoch = 1;
+  }
+  e.tiles_built.store(0, std::memory_order_relaxed);
+  e.next_tile = 0;
+  e.cells_seen.store(0, std::memory_order_relaxed);
+  e.walls_seen.store(0, std::memory_order_relaxed);
+  e.events_seen.store(0, std::memory_order_relaxed);
+}
+
+// Under the tile lock.
+void build_tile_locked(const Grid& grid, int32_t tx, int32_t ty) {
+  DiagonalEventsState& e = grid.events;
+  const EventTileCounts c = event_tile_build(grid, tx, ty);
+  e.cells_seen.fetch_add(c.cells, std::memory_order_relaxed);
+  e.walls_seen.fetch_add(c.walls, std::memory_order_relaxed);
+  e.events_seen.fetch_add(c.events, std::memory_order_relaxed);
+  __atomic_store_n(stamp_of(grid, tx, ty), e.epoch, __ATOMIC_RELEASE);
+  e.tiles_built.fetch_add(1, std::memory_order_release);
+}
+
+uint32_t tile_count(const Grid& grid) {
+  return static_cast<uint32_t>(grid.events.tiles_per_side) *
+         static_cast<uint32_t>(grid.events.tiles_per_side);
+}
+
+bool all_tiles_built(const Grid& grid) {
+  return grid.events.tiles_built.load(std::memory_order_acquire) == tile_count(grid);
+}
+
+void build_every_tile(const Grid& grid) {
+  if (all_tiles_built(grid)) return;
+  std::lock_guard<std::mutex> hold(grid.events.tile_lock);
+  const int32_t tiles = grid.events.tiles_per_side;
+  for (int32_t ty = 0; ty < tiles; ++ty)
+    for (int32_t tx = 0; tx < tiles; ++tx)
+      if (!tile_built(grid, tx, ty)) build_tile_locked(grid, tx, ty);
+}
+
+// The share of free cells that are events, over the four maps and the
+// tiles built; leaping until a tile tells otherwise.
+bool worth_leaping(const Grid& grid) {
+  const DiagonalEventsState& e = grid.events;
+  const double cells = static_cast<double>(e.cells_seen.load(std::memory_order_relaxed));
+  if (cells == 0) return true;
+  const double walls = static_cast<double>(e.walls_seen.load(std::memory_order_relaxed));
+  const double events = static_cast<double>(e.events_seen.load(std::memory_order_relaxed));
+  const double free_cells = cells - walls;
+  const double free_events = events / 4.0 - walls;
+  return free_cells > 0 && free_events <= kMostEventsForLeaping * free_cells;
 }
 
 DerivedUpdate update(const Grid& grid, uint64_t built) {
@@ -292,11 +213,27 @@ DerivedUpdate update(const Grid& grid, uint64_t built) {
     // With a border cell free the scans would not stop on it; the maps are
     // then of no use (the outcome says unusable until the walls change).
     if (!area_border_walled(grid)) return DerivedUpdate::NoMemory;
-    rebuild(grid);
+    new_epoch(grid);
     return DerivedUpdate::Current;
   }
   wall_changes_since(grid.changes, built, [&](const WallChange& c) { refresh_around(grid, c.x, c.y); });
   return DerivedUpdate::Current;
+}
+
+bool bring_up_to_date(const Grid& grid) {
+  return derived_current(grid.events.sync, wall_version(grid.changes),
+                         [&](uint64_t built) { return update(grid, built); });
+}
+
+void describe(const Grid& grid, DiagonalEvents* out) {
+  const DiagonalEventsState& e = grid.events;
+  out->maps = e.block;
+  out->size = e.size;
+  out->words = e.words;
+  out->worth_leaping = worth_leaping(grid);
+  out->tiles = all_tiles_built(grid) ? nullptr : e.stamps;
+  out->epoch = e.epoch;
+  out->tiles_per_side = e.tiles_per_side;
 }
 
 }  // namespace
@@ -312,14 +249,38 @@ uint32_t diagonal_events_of_cell(const Grid& grid, int32_t x, int32_t y) {
 }
 
 bool diagonal_events_current(const Grid& grid, DiagonalEvents* out) {
-  if (!derived_current(grid.events.sync, wall_version(grid.changes),
-                       [&](uint64_t built) { return update(grid, built); }))
-    return false;
-  out->maps = grid.events.block;
-  out->size = grid.events.size;
-  out->words = grid.events.words;
-  out->worth_leaping = grid.events.worth_leaping;
+  if (!bring_up_to_date(grid)) return false;
+  build_every_tile(grid);
+  describe(grid, out);
   return true;
+}
+
+bool diagonal_events_for_search(const Grid& grid, DiagonalEvents* out) {
+  if (!bring_up_to_date(grid)) return false;
+  describe(grid, out);
+  return true;
+}
+
+void diagonal_events_build_tile(const Grid& grid, int32_t tx, int32_t ty) {
+  if (tile_built(grid, tx, ty)) return;
+  std::lock_guard<std::mutex> hold(grid.events.tile_lock);
+  if (!tile_built(grid, tx, ty)) build_tile_locked(grid, tx, ty);
+}
+
+void diagonal_events_build_more(const Grid& grid, uint64_t nanoseconds) {
+  if (all_tiles_built(grid)) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(nanoseconds);
+  std::lock_guard<std::mutex> hold(grid.events.tile_lock);
+  DiagonalEventsState& e = grid.events;
+  const uint32_t tiles = tile_count(grid);
+  for (bool first = true; e.next_tile < tiles; ++e.next_tile) {
+    const int32_t tx = static_cast<int32_t>(e.next_tile % static_cast<uint32_t>(e.tiles_per_side));
+    const int32_t ty = static_cast<int32_t>(e.next_tile / static_cast<uint32_t>(e.tiles_per_side));
+    if (tile_built(grid, tx, ty)) continue;
+    if (!first && std::chrono::steady_clock::now() >= until) return;
+    build_tile_locked(grid, tx, ty);
+    first = false;
+  }
 }
 
 void diagonal_events_release(const Grid& grid) {

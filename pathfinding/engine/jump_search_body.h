@@ -1,7 +1,9 @@
 // The jump point search itself: best-first search over jump points.
 // Straight moves are single word-wise scans of the wall maps; diagonal walks
 // launch a row and a column scan from every diagonal cell they stop at:
-// every cell they pass without the event maps, only the events with them. Each
+// every cell they pass without the event maps, only the events with them.
+// While some tiles of the maps are not built, the walks build those they
+// reach and leap one tile at a time. Each
 // search owns a fresh node table and heap and frees both before it returns.
 //
 // Included by one translation unit per instruction set (see
@@ -38,6 +40,12 @@ struct Search {
   const uint64_t* events;  // the walks' event maps; null: walk cell by cell
   int32_t event_words;     // words per line of an event map
   NodeHeap* heap_home;     // where the open list goes back, emptied; null: freed
+  // While not every tile of the maps is built: their stamps (see
+  // DiagonalEvents), and the grid the walks build them for.
+  const uint32_t* tiles;
+  uint32_t epoch;
+  int32_t tiles_per_side;
+  const Grid* grid;
 };
 
 // The open list is done with: back to its owner, emptied, or freed.
@@ -52,6 +60,10 @@ inline void release_heap(Search& s) {
   }
   s.heap = nullptr;
 }
+
+// How the diagonal walks go: every cell, leaping over the event maps, or
+// leaping tile by tile over maps that are still being built.
+enum class Walk { CellByCell, Leaping, LeapingByTiles };
 
 // The untraced search's tracer: nothing, and no code.
 struct NoTrace {
@@ -164,8 +176,9 @@ inline int32_t next_event(const uint64_t* words, int32_t x) {
 // from WallColumns (the maps hold the same walls), the lines the scans read
 // next anyway. With kLeap the walk skips the quiet cells, where both scans
 // would find nothing and the corner test would let it go on.
-template <bool kLeap, int kSx, int kSy, class Tracer>
+template <Walk kWalk, int kSx, int kSy, class Tracer>
 bool walk(Search& s, PathNode* from, Tracer tracer) {
+  constexpr bool kLeap = kWalk == Walk::Leaping;
   constexpr Branch branch = diagonal(kSx, kSy);
   int32_t x = from->X, y = from->Y;
   const int64_t stride = s.stride;
@@ -215,10 +228,104 @@ bool walk(Search& s, PathNode* from, Tracer tracer) {
   }
 }
 
+// The last cell, as its x, that a walk (kSx, kSy) passing (x, y) crosses
+// in the tile of (x, y), which it builds first if need be.
+template <int kSx, int kSy>
+inline int32_t tile_reach(const Search& s, int32_t x, int32_t y) {
+  const int32_t tx = x >> 6, ty = y >> 6;
+  if (__atomic_load_n(s.tiles + static_cast<int64_t>(ty) * s.tiles_per_side + tx, __ATOMIC_ACQUIRE) !=
+      s.epoch)
+    diagonal_events_build_tile(*s.grid, tx, ty);
+  const int32_t to_x = kSx > 0 ? 63 - (x & 63) : x & 63;
+  const int32_t to_y = kSy > 0 ? 63 - (y & 63) : y & 63;
+  return x + (to_x < to_y ? to_x : to_y) * kSx;
+}
+
+// The x of the next event after x toward kSx up to `reach`, in the same
+// tile and so in the same word; reach + kSx when there is none.
+template <int kSx>
+inline int32_t next_event_in_tile(const uint64_t* words, int32_t x, int32_t reach) {
+  const int32_t p = x + kSx;
+  const uint64_t word = __atomic_load_n(words + (p >> 6), __ATOMIC_RELAXED);
+  if (kSx > 0) {
+    const uint64_t bits = word & (~uint64_t{0} << (p & 63)) & (~uint64_t{0} >> (63 - (reach & 63)));
+    return bits ? (p & ~63) + __builtin_ctzll(bits) : reach + 1;
+  }
+  const uint64_t bits = word & (~uint64_t{0} >> (63 - (p & 63))) & (~uint64_t{0} << (reach & 63));
+  return bits ? (p & ~63) + 63 - __builtin_clzll(bits) : reach - 1;
+}
+
+// The leaping walk over maps still being built: it leaps within one tile
+// at a time, building each tile it enters, and stops exactly where the
+// walk over complete maps does.
+template <int kSx, int kSy, class Tracer>
+bool walk_by_tiles(Search& s, PathNode* from, Tracer tracer) {
+  constexpr Branch branch = diagonal(kSx, kSy);
+  int32_t x = from->X, y = from->Y;
+  const int64_t stride = s.stride;
+  const uint8_t* row = s.rows + y * stride;
+  const uint8_t* column = s.columns + x * stride;
+  const uint64_t* events = event_line<kSx, kSy>(s, x, y);
+  const int32_t goal_column = s.goal_x, goal_row = x + (s.goal_y - y) * kSx * kSy;
+  auto goal_stop_after = [&](int32_t at) {
+    int32_t stop = kSx > 0 ? s.size : -1;
+    if ((goal_column - at) * kSx > 0) stop = goal_column;
+    if ((goal_row - at) * kSx > 0 && (goal_row - stop) * kSx < 0) stop = goal_row;
+    return stop;
+  };
+  int32_t goal_stop = goal_stop_after(x);
+  int32_t reach = x;  // the cells after x up to here lie in built tiles
+  for (;;) {
+    if (bit(row, x + kSx) && bit(column, y + kSy)) {
+      tracer.walked(from->X, from->Y, x, y);
+      return true;
+    }
+    int32_t next;
+    for (;;) {
+      if (x == reach) reach = tile_reach<kSx, kSy>(s, x + kSx, y + kSy);
+      next = next_event_in_tile<kSx>(events, x, reach);
+      if (next != reach + kSx || (goal_stop - reach) * kSx <= 0) break;
+      // Quiet up to the tile's edge: on into the next tile.
+      const int32_t steps = (reach - x) * kSx;
+      x = reach;
+      y += steps * kSy;
+      row += steps * kSy * stride;
+      column += steps * kSx * stride;
+    }
+    if ((next - goal_stop) * kSx >= 0) {
+      next = goal_stop;
+      goal_stop = goal_stop_after(next);
+    }
+    const int32_t steps = (next - x) * kSx;
+    x = next;
+    y += steps * kSy;
+    row += steps * kSy * stride;
+    column += steps * kSx * stride;
+    int32_t r = scan_row_at<kSx>(s, row, x, y);
+    if (jump_scan::start_is_wall(r, s.size)) {
+      tracer.walked(from->X, from->Y, x - kSx, y - kSy);
+      return true;
+    }
+    tracer.scanned(s, x, y, kSx, 0, r);
+    if (r != jump_scan::kBlocked && !relax(s, from, r, y, branch)) return false;
+    r = scan_column_at<kSy>(s, column, x, y);
+    tracer.scanned(s, x, y, 0, kSy, r);
+    if (r != jump_scan::kBlocked && !relax(s, from, x, r, branch)) return false;
+  }
+}
+
+template <Walk kWalk, int kSx, int kSy, class Tracer>
+inline bool walk_as(Search& s, PathNode* from, Tracer tracer) {
+  if constexpr (kWalk == Walk::LeapingByTiles)
+    return walk_by_tiles<kSx, kSy>(s, from, tracer);
+  else
+    return walk<kWalk, kSx, kSy>(s, from, tracer);
+}
+
 // The eight branches of one expansion; the one going straight back the way
 // the record was first reached is skipped: branch b is skipped when the
 // record came by opposite(b).
-template <bool kLeap, class Tracer>
+template <Walk kWalk, class Tracer>
 bool expand(Search& s, PathNode* n, Tracer tracer) {
   const int32_t x = n->X, y = n->Y;
   const Branch came_by = static_cast<Branch>(n->Direction);
@@ -245,10 +352,10 @@ bool expand(Search& s, PathNode* n, Tracer tracer) {
     tracer.scanned(s, x, y - 1, 0, -1, r);
     if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::North)) return false;
   }
-  if (came_by != opposite(Branch::SouthEast) && !walk<kLeap, +1, +1>(s, n, tracer)) return false;
-  if (came_by != opposite(Branch::NorthEast) && !walk<kLeap, +1, -1>(s, n, tracer)) return false;
-  if (came_by != opposite(Branch::SouthWest) && !walk<kLeap, -1, +1>(s, n, tracer)) return false;
-  if (came_by != opposite(Branch::NorthWest) && !walk<kLeap, -1, -1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::SouthEast) && !walk_as<kWalk, +1, +1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::NorthEast) && !walk_as<kWalk, +1, -1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::SouthWest) && !walk_as<kWalk, -1, +1>(s, n, tracer)) return false;
+  if (came_by != opposite(Branch::NorthWest) && !walk_as<kWalk, -1, -1>(s, n, tracer)) return false;
   return true;
 }
 
@@ -288,7 +395,7 @@ int32_t give_up(Search& s, PathList* list) {
 // The main loop, from the start record in the heap. Each way of walking
 // gets a loop of its own, so that the cell-by-cell one stays as tight as
 // it was before the event maps.
-template <bool kLeap, class Tracer>
+template <Walk kWalk, class Tracer>
 int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list, uint64_t* expanded,
                    Tracer tracer) {
   uint64_t taken = 0;
@@ -307,7 +414,7 @@ int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_l
       }
       break;
     }
-    if (!expand<kLeap>(s, n, tracer)) {
+    if (!expand<kWalk>(s, n, tracer)) {
       result = give_up(s, path_list) + kSearchOutOfMemory;
       break;
     }
@@ -324,15 +431,22 @@ int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_l
 // every call into the other libraries.
 [[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y, PathList* path_list,
                                              uint64_t* expanded) {
-  return best_first<true>(s, start_x, start_y, path_list, expanded, NoTrace{});
+  return best_first<Walk::Leaping>(s, start_x, start_y, path_list, expanded, NoTrace{});
+}
+
+[[gnu::noinline]] int32_t best_first_leaping_by_tiles(Search s, int32_t start_x, int32_t start_y,
+                                                      PathList* path_list, uint64_t* expanded) {
+  return best_first<Walk::LeapingByTiles>(s, start_x, start_y, path_list, expanded, NoTrace{});
 }
 
 // The traced search, either way of walking: kept apart so that the
 // untraced loops stay as they are.
 [[gnu::noinline]] int32_t best_first_traced(Search s, int32_t start_x, int32_t start_y, PathList* path_list,
                                             uint64_t* expanded, const SearchTrace* trace) {
-  return s.events ? best_first<true>(s, start_x, start_y, path_list, expanded, TraceTo{trace})
-                  : best_first<false>(s, start_x, start_y, path_list, expanded, TraceTo{trace});
+  if (!s.events)
+    return best_first<Walk::CellByCell>(s, start_x, start_y, path_list, expanded, TraceTo{trace});
+  return s.tiles ? best_first<Walk::LeapingByTiles>(s, start_x, start_y, path_list, expanded, TraceTo{trace})
+                 : best_first<Walk::Leaping>(s, start_x, start_y, path_list, expanded, TraceTo{trace});
 }
 
 // A search between cells already checked by the caller: the start lies
@@ -358,7 +472,11 @@ inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int
            goalY,
            events ? events->maps : nullptr,
            events ? events->words : 0,
-           options.heap};
+           options.heap,
+           events ? events->tiles : nullptr,
+           events ? events->epoch : 0,
+           events ? events->tiles_per_side : 0,
+           &grid};
   PathList_Clear(pathList);
   if (options.heap) {
     s.heap = *options.heap ? *options.heap : Heap_New();
@@ -381,8 +499,9 @@ inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int
   s.heap = grown;
 
   if (trace) return best_first_traced(s, startX, startY, pathList, expanded, trace);
-  return s.events ? best_first_leaping(s, startX, startY, pathList, expanded)
-                  : best_first<false>(s, startX, startY, pathList, expanded, NoTrace{});
+  if (!s.events) return best_first<Walk::CellByCell>(s, startX, startY, pathList, expanded, NoTrace{});
+  return s.tiles ? best_first_leaping_by_tiles(s, startX, startY, pathList, expanded)
+                 : best_first_leaping(s, startX, startY, pathList, expanded);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "pathfinding/engine/jump_search_dispatch.h"
 
 #include <atomic>
+#include <chrono>
 #if defined(CORVATH_JUMP_SEARCH_BITS)
 #include <cpuid.h>
 #endif
@@ -61,13 +62,24 @@ int32_t jump_search_run(const Grid& grid, int32_t startX, int32_t startY, int32_
       jump_search_bits_usable() && g_chosen_isa.load(std::memory_order_relaxed) != JumpSearchIsa::Plain;
   const JumpSearchWalk walk = g_chosen_walk.load(std::memory_order_relaxed);
   DiagonalEvents maps;
-  const DiagonalEvents* events = walk != JumpSearchWalk::CellByCell && diagonal_events_current(grid, &maps) &&
-                                         (maps.worth_leaping || walk == JumpSearchWalk::Leaping)
-                                     ? &maps
-                                     : nullptr;
+  const bool have_maps = walk != JumpSearchWalk::CellByCell && diagonal_events_for_search(grid, &maps);
+  const DiagonalEvents* events =
+      have_maps && (maps.worth_leaping || walk == JumpSearchWalk::Leaping) ? &maps : nullptr;
+  const RegionLabelsSearchClock clock(grid);
+  // While the maps are incomplete, whether the walks leap or not: complete,
+  // they judge that from every cell.
+  const bool maps_incomplete = have_maps && maps.tiles;
+  const auto started =
+      maps_incomplete ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   const int32_t found =
       bits ? jump_search_bits(grid, startX, startY, goalX, goalY, pathList, events, options)
            : jump_search_plain(grid, startX, startY, goalX, goalY, pathList, events, options);
+  if (maps_incomplete) {
+    // A quarter of the search's own time for the tiles no walk has reached.
+    const auto took = std::chrono::steady_clock::now() - started;
+    diagonal_events_build_more(
+        grid, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()) / 4);
+  }
   if (found <= 0 && !wall_at(grid, startX, startY) && !wall_at(grid, goalX, goalY))
     region_labels_note_no_path(grid);
   return found;

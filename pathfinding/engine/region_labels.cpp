@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstring>
 
 #include "pathfinding/engine/grid.h"
@@ -144,6 +145,7 @@ void release(Labels& l) {
   l.matches = 0;
   l.ids_used = l.ids_capacity = 0;
   l.runs = l.regions = 0;
+  l.build_phase = 0;
 }
 
 uint64_t bytes_held(const Labels& l, uint64_t* blocks) {
@@ -196,12 +198,36 @@ void unite(uint32_t* parent, uint32_t a, uint32_t b) {
     parent[a] = b;
 }
 
-enum class Built { Done, NoMemory, OpenBorder };
+enum class Built { Done, NoMemory, OpenBorder, UnderWay };
 
-Built build(const Grid& grid, Labels& l) {
+// A step of a build spread over queries goes on until it has taken its time
+// and worked through at least this many cells, so that areas up to 128 x
+// 128 are built in one step.
+constexpr uint64_t kLeastCellsPerStep = uint64_t{1} << 14;
+// The rows between two looks at the clock.
+constexpr int32_t kRowsPerClockLook = 16;
+
+// When a build step has done enough: never, for a build done at once.
+struct StepBudget {
+  bool unlimited = true;
+  std::chrono::steady_clock::time_point until{};
+  uint64_t cells = 0;  // done in this step
+  int32_t rows_since_look = 0;
+
+  bool spent(int32_t size) {
+    if (unlimited) return false;
+    cells += static_cast<uint64_t>(size);
+    if (cells < kLeastCellsPerStep || ++rows_since_look < kRowsPerClockLook) return false;
+    rows_since_look = 0;
+    return std::chrono::steady_clock::now() >= until;
+  }
+};
+
+// Starts a build for the walls as they are now.
+Built start_build(const Grid& grid, Labels& l) {
   l.matches = 0;
   forget_edits(l, 0);
-  const int32_t size = grid.area_size;
+  l.build_phase = 0;
   // The searches and the fill treat an opened border each in its own way;
   // the labels answer only for a walled one.
   if (!area_border_walled(grid)) return Built::OpenBorder;
@@ -209,58 +235,86 @@ Built build(const Grid& grid, Labels& l) {
   // whatever it held before.
   release(l);
   if (!size_row_tables(grid, l)) return Built::NoMemory;
+  l.build_phase = 1;
+  l.build_row = 0;
+  l.build_slots = 0;
+  l.build_version = wall_version(grid.changes);
+  return Built::UnderWay;
+}
 
-  uint64_t slots = 0;
-  for (int32_t y = 0; y < size; ++y) {
-    const uint8_t* row = wall_row(grid, y);
-    uint16_t* counts = l.run_counts + static_cast<int64_t>(y) * l.words_per_row;
-    uint32_t count = 0;
-    uint64_t before = ~uint64_t{0};
-    for (int32_t k = 0; k < l.words_per_row; ++k) {
-      const uint64_t w = wall_word(row, k, size);
-      counts[k] = static_cast<uint16_t>(count);
-      count += static_cast<uint32_t>(std::popcount(run_starts(w, before)));
-      before = w;
-    }
-    l.row_first[y] = static_cast<uint32_t>(slots);
-    l.row_runs[y] = count;
-    slots += count + kRowSpare;
-  }
-  l.row_first[size] = static_cast<uint32_t>(slots);
-  if (!resize_block(l.run_region, slots)) return Built::NoMemory;
-
+// Goes on with the build under way, in three passes over the rows: the
+// runs of each row, the runs joined with those of the row below, region ids.
+Built continue_build(const Grid& grid, Labels& l, StepBudget budget) {
+  const int32_t size = grid.area_size;
   uint32_t* parent = l.run_region;
-  for (int32_t y = 0; y < size; ++y)
-    for (uint32_t i = 0; i < l.row_runs[y]; ++i) parent[l.row_first[y] + i] = l.row_first[y] + i;
-  Run* above = l.row_a;
-  Run* below = l.row_b;
-  uint32_t n_above = row_runs_of(grid, l, 0, false, above);
-  for (int32_t y = 0; y + 1 < size; ++y) {
-    const uint32_t n_below = row_runs_of(grid, l, y + 1, false, below);
-    uint32_t i = 0, j = 0;
-    while (i < n_above && j < n_below) {
-      if (above[i].end < below[j].start) {
-        ++i;
-      } else if (below[j].end < above[i].start) {
-        ++j;
-      } else {
-        unite(parent, l.row_first[y] + i, l.row_first[y + 1] + j);
-        if (above[i].end < below[j].end)
-          ++i;
-        else
-          ++j;
+  if (l.build_phase == 1) {
+    for (; l.build_row < size; ++l.build_row) {
+      if (budget.spent(size)) return Built::UnderWay;
+      const int32_t y = l.build_row;
+      const uint8_t* row = wall_row(grid, y);
+      uint16_t* counts = l.run_counts + static_cast<int64_t>(y) * l.words_per_row;
+      uint32_t count = 0;
+      uint64_t before = ~uint64_t{0};
+      for (int32_t k = 0; k < l.words_per_row; ++k) {
+        const uint64_t w = wall_word(row, k, size);
+        counts[k] = static_cast<uint16_t>(count);
+        count += static_cast<uint32_t>(std::popcount(run_starts(w, before)));
+        before = w;
       }
+      l.row_first[y] = static_cast<uint32_t>(l.build_slots);
+      l.row_runs[y] = count;
+      l.build_slots += count + kRowSpare;
     }
-    std::swap(above, below);
-    n_above = n_below;
+    l.row_first[size] = static_cast<uint32_t>(l.build_slots);
+    if (!resize_block(l.run_region, l.build_slots)) return Built::NoMemory;
+    parent = l.run_region;
+    for (uint32_t i = 0; i < l.row_runs[0]; ++i) parent[l.row_first[0] + i] = l.row_first[0] + i;
+    l.build_runs_above = row_runs_of(grid, l, 0, false, l.row_a);
+    l.build_above_in_a = true;
+    l.build_phase = 2;
+    l.build_row = 0;
   }
-
+  if (l.build_phase == 2) {
+    for (; l.build_row + 1 < size; ++l.build_row) {
+      if (budget.spent(size)) return Built::UnderWay;
+      const int32_t y = l.build_row;
+      Run* above = l.build_above_in_a ? l.row_a : l.row_b;
+      Run* below = l.build_above_in_a ? l.row_b : l.row_a;
+      for (uint32_t i = 0; i < l.row_runs[y + 1]; ++i)
+        parent[l.row_first[y + 1] + i] = l.row_first[y + 1] + i;
+      const uint32_t n_above = l.build_runs_above;
+      const uint32_t n_below = row_runs_of(grid, l, y + 1, false, below);
+      uint32_t i = 0, j = 0;
+      while (i < n_above && j < n_below) {
+        if (above[i].end < below[j].start) {
+          ++i;
+        } else if (below[j].end < above[i].start) {
+          ++j;
+        } else {
+          unite(parent, l.row_first[y] + i, l.row_first[y + 1] + j);
+          if (above[i].end < below[j].end)
+            ++i;
+          else
+            ++j;
+        }
+      }
+      l.build_above_in_a = !l.build_above_in_a;
+      l.build_runs_above = n_below;
+    }
+    l.build_phase = 3;
+    l.build_row = 0;
+    l.build_regions = 0;
+  }
   // Roots become region ids 0, 1, ...; a parent, always at a lower slot,
   // already holds its id when its children are reached.
-  uint32_t regions = 0;
-  for (int32_t y = 0; y < size; ++y)
+  for (; l.build_row < size; ++l.build_row) {
+    if (budget.spent(size)) return Built::UnderWay;
+    const int32_t y = l.build_row;
     for (uint32_t s = l.row_first[y]; s < l.row_first[y] + l.row_runs[y]; ++s)
-      parent[s] = parent[s] == s ? regions++ : parent[parent[s]];
+      parent[s] = parent[s] == s ? l.build_regions++ : parent[parent[s]];
+  }
+  l.build_phase = 0;
+  const uint32_t regions = l.build_regions;
 
   // Spare ids for the regions that deleted walls may open up.
   const uint64_t capacity = static_cast<uint64_t>(regions) + 2 * kWallChangeRing;
@@ -268,10 +322,20 @@ Built build(const Grid& grid, Labels& l) {
   for (uint32_t id = 0; id < capacity; ++id) l.root[id] = id;
   l.ids_used = regions;
   l.ids_capacity = static_cast<uint32_t>(capacity);
-  l.runs = slots - static_cast<uint64_t>(size) * kRowSpare;
+  l.runs = l.build_slots - static_cast<uint64_t>(size) * kRowSpare;
   l.regions = regions;
   l.builds.fetch_add(1, std::memory_order_relaxed);
   return Built::Done;
+}
+
+// A build for the current walls, started anew unless one for them is under
+// way, taken as far as `budget` lets it go.
+Built build(const Grid& grid, Labels& l, StepBudget budget) {
+  if (l.build_phase == 0 || l.build_version != wall_version(grid.changes) || l.size != grid.area_size) {
+    const Built started = start_build(grid, l);
+    if (started != Built::UnderWay) return started;
+  }
+  return continue_build(grid, l, budget);
 }
 
 // Joins the walls deleted since the labels were made, when nothing else
@@ -392,6 +456,8 @@ DerivedUpdate bring_up_to_date(const Grid& grid, Labels& l, RegionQuery kind, co
     l.deferred_count = 0;
   }
   ++l.deferred_count;
+  // Queries at these walls are now timed, for the steps of a build.
+  l.timing_version.store(now, std::memory_order_relaxed);
   const bool pays = mode == RegionLabelMode::Eager || kind == RegionQuery::Fill ||
                     l.no_path_seen.load(std::memory_order_relaxed) || l.deferred_count >= 2;
   if (!pays) {
@@ -401,8 +467,20 @@ DerivedUpdate bring_up_to_date(const Grid& grid, Labels& l, RegionQuery kind, co
     }
     return DerivedUpdate::Deferred;
   }
+  // The second query on unchanged walls builds them a step at a time, each
+  // step about a quarter as long as the latest search, so that no query stalls
+  // on a build of a large area; the others build at once.
+  StepBudget budget;
+  if (mode != RegionLabelMode::Eager && kind != RegionQuery::Fill &&
+      !l.no_path_seen.load(std::memory_order_relaxed)) {
+    budget.unlimited = false;
+    budget.until = std::chrono::steady_clock::now() +
+                   std::chrono::nanoseconds(l.search_ns.load(std::memory_order_relaxed) / 4);
+  }
+  const Built built = build(grid, l, budget);
+  if (built == Built::UnderWay) return DerivedUpdate::Deferred;
   l.no_path_seen.store(false, std::memory_order_relaxed);
-  switch (build(grid, l)) {
+  switch (built) {
     case Built::Done:
       l.matches = now;
       forget_edits(l, now);
@@ -410,7 +488,8 @@ DerivedUpdate bring_up_to_date(const Grid& grid, Labels& l, RegionQuery kind, co
     case Built::OpenBorder:
       // Unusable until the walls change again, like a map with no memory.
       return DerivedUpdate::NoMemory;
-    case Built::NoMemory: break;
+    case Built::NoMemory:
+    case Built::UnderWay: break;
   }
   release(l);
   return DerivedUpdate::NoMemory;
@@ -448,6 +527,18 @@ bool region_labels_apart(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, i
       }))
     return !region_labels_same(grid, ax, ay, bx, by);
   return apart_as_built;
+}
+
+bool region_labels_behind(const Grid& grid) {
+  const Labels& l = grid.labels;
+  const uint64_t now = wall_version(grid.changes);
+  return l.mode.load(std::memory_order_relaxed) != RegionLabelMode::Off &&
+         l.sync.version.load(std::memory_order_relaxed) != now &&
+         l.timing_version.load(std::memory_order_relaxed) == now;
+}
+
+void region_labels_note_search_time(const Grid& grid, uint64_t nanoseconds) {
+  grid.labels.search_ns.store(nanoseconds, std::memory_order_relaxed);
 }
 
 void region_labels_note_no_path(const Grid& grid) {

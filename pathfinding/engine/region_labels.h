@@ -19,14 +19,19 @@
 //
 // Upkeep: AddWall and DeleteWall only number the edit. At a query, wall
 // deletions since the labels were made are joined in place (O(the rows they
-// touch + regions)); an added wall may split a region, so the labels are rebuilt in
-// O(cells / 64 + runs) only when that pays: at a fill, after a search that
-// found no path, or at the second query on unchanged walls. Meanwhile two
-// cells they put apart stay apart (walls only ever split regions), and
-// every other answer comes from the walls alone, as it does when their
-// memory cannot be had or the border has been opened.
+// touch + regions)); an added wall may split a region, so the labels are
+// rebuilt in O(cells / 64 + runs) (about 1.2 ns a cell on rooms of 32) only
+// when that pays: at once at a fill or after a search that found no path;
+// from the second query on unchanged walls, a step per query, each about
+// a quarter as long as the search before it (and at least 16384 cells, so
+// areas up to 128 x 128 are built in one step), so that no query stalls on the
+// build of a large area. Meanwhile two cells they put apart stay apart
+// (walls only ever split regions), and every other answer comes from the
+// walls alone, as it does when their memory cannot be had or the border
+// has been opened.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "pathfinding/engine/region_labels_state.h"
@@ -55,6 +60,35 @@ bool region_labels_apart(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, i
 // A search found no path while the labels were out of date: the next query
 // rebuilds them.
 void region_labels_note_no_path(const Grid& grid);
+
+// How long a search took: a build spread over queries takes steps of about
+// a quarter of that.
+void region_labels_note_search_time(const Grid& grid, uint64_t nanoseconds);
+
+// True while the labels do not match the walls (and are not off) and a query
+// at these walls has asked for them: they may then be built over queries.
+bool region_labels_behind(const Grid& grid);
+
+// Times the search in its scope while the labels are behind, for the steps
+// of their build.
+struct RegionLabelsSearchClock {
+  explicit RegionLabelsSearchClock(const Grid& g) : grid(g), on(region_labels_behind(g)) {
+    if (on) start = std::chrono::steady_clock::now();
+  }
+  ~RegionLabelsSearchClock() {
+    if (on)
+      region_labels_note_search_time(
+          grid, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count()));
+  }
+  RegionLabelsSearchClock(const RegionLabelsSearchClock&) = delete;
+  RegionLabelsSearchClock& operator=(const RegionLabelsSearchClock&) = delete;
+
+  const Grid& grid;
+  bool on;
+  std::chrono::steady_clock::time_point start{};
+};
 
 // With the grid's area: the labels' memory goes back to the pool.
 void region_labels_release(const Grid& grid);

@@ -63,6 +63,20 @@ struct RegionLabels {
   uint64_t deferred_version = 0;  // stale queries counted at this version
   uint32_t deferred_count = 0;
 
+  // A build spread over several queries: where it stands, for the walls of
+  // `build_version`. Phase 0: none under way.
+  int build_phase = 0;
+  int32_t build_row = 0;
+  uint64_t build_version = 0;
+  uint64_t build_slots = 0;
+  uint32_t build_regions = 0;
+  uint32_t build_runs_above = 0;
+  bool build_above_in_a = true;
+  // How long the latest search took: a build step under way may take about
+  // a quarter of it.
+  std::atomic<uint64_t> search_ns{0};
+  std::atomic<uint64_t> timing_version{0};  // searches are timed at this wall version
+
   std::atomic<uint64_t> builds{0};
   std::atomic<uint64_t> joins{0};
   std::atomic<uint64_t> apart_as_built{0};
