@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 #include "pathfinding/engine/diagonal_events.h"
 #include "pathfinding/engine/shortest_scan.h"
@@ -55,7 +56,23 @@ bool entry_less(const ShortestHeapEntry& a, const ShortestHeapEntry& b) {
   return a.f < b.f || (a.f == b.f && a.tie < b.tie);
 }
 
-template <MoveRule kRule, bool kLeap>
+// The untraced search's tracer: nothing, and no code.
+struct NoTrace {
+  void expanded(int32_t, int32_t) const {}
+  void line(int32_t, int32_t, int32_t, int32_t) const {}
+};
+
+// The traced search's: every expansion, and every straight or diagonal
+// line scanned, from its first to its last cell, to the sink.
+struct TraceTo {
+  const SearchTrace* sink;
+  void expanded(int32_t x, int32_t y) const { sink->record(sink->context, TraceKind::Expand, x, y, x, y); }
+  void line(int32_t ax, int32_t ay, int32_t bx, int32_t by) const {
+    sink->record(sink->context, TraceKind::Scan, ax, ay, bx, by);
+  }
+};
+
+template <MoveRule kRule, bool kLeap, class Tracer = NoTrace>
 struct Search {
   ShortestNode* nodes;
   std::vector<ShortestHeapEntry>* heap;
@@ -68,6 +85,7 @@ struct Search {
   uint32_t stamp;
   const uint64_t* events;  // with kLeap: the rule's event maps
   int32_t event_words;
+  Tracer tracer;
 
   bool wall(int32_t x, int32_t y) const { return wall_view_bit(rows, stride, x, y); }
   uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
@@ -136,6 +154,7 @@ struct Search {
   void scan_row(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
     const int32_t r = shortest_scan::scan<kRule, kStep>(rows + y * stride, static_cast<uint32_t>(x + kStep),
                                                         stride, y == goal_y ? goal_x : -1);
+    if constexpr (!std::is_same_v<Tracer, NoTrace>) trace_scan(x, y, kStep, 0, r);
     if (r >= 0)
       relax(r, y, g + static_cast<uint64_t>(std::abs(r - x)) * kStraight, parent, straight_x(kStep));
   }
@@ -144,8 +163,25 @@ struct Search {
   void scan_column(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
     const int32_t r = shortest_scan::scan<kRule, kStep>(
         columns + x * stride, static_cast<uint32_t>(y + kStep), stride, x == goal_x ? goal_y : -1);
+    if constexpr (!std::is_same_v<Tracer, NoTrace>) trace_scan(x, y, 0, kStep, r);
     if (r >= 0)
       relax(x, r, g + static_cast<uint64_t>(std::abs(r - y)) * kStraight, parent, straight_y(kStep));
+  }
+
+  // A straight scan from the cell after (x, y) along (dx, dy) that answered
+  // r: it ran to the cell found, or up to the wall that stopped it.
+  void trace_scan(int32_t x, int32_t y, int dx, int dy, int32_t r) const {
+    if (wall(x + dx, y + dy)) return;
+    int32_t ex = x + dx, ey = y + dy;
+    if (r >= 0) {
+      (dx != 0 ? ex : ey) = r;
+    } else {
+      while (!wall(ex + dx, ey + dy)) {
+        ex += dx;
+        ey += dy;
+      }
+    }
+    tracer.line(x + dx, y + dy, ex, ey);
   }
 
   // A diagonal walk from the node at (x, y): at every cell it reaches, the
@@ -157,6 +193,18 @@ struct Search {
   // would have done nothing.
   template <int kDx, int kDy>
   void walk(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
+    if constexpr (std::is_same_v<Tracer, NoTrace>) {
+      walk_to<kDx, kDy>(x, y, g, parent);
+    } else {
+      const int32_t steps = walk_to<kDx, kDy>(x, y, g, parent);
+      if (steps > 0) tracer.line(x, y, x + steps * kDx, y + steps * kDy);
+    }
+  }
+
+  // The walk itself; the number of diagonal steps it took.
+  template <int kDx, int kDy>
+  int32_t walk_to(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
+    const int32_t from_x = x;
     [[maybe_unused]] const uint64_t* line = nullptr;
     [[maybe_unused]] int32_t goal_stop = 0;
     // The goal's column and row, as the x at which the walk crosses them.
@@ -175,8 +223,9 @@ struct Search {
     }
     for (;;) {
       bool side_x = wall(x + kDx, y), side_y = wall(x, y + kDy);
-      if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y)) return;
-      if (wall(x + kDx, y + kDy)) return;
+      if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y))
+        return (x - from_x) * kDx;
+      if (wall(x + kDx, y + kDy)) return (x - from_x) * kDx;
       if constexpr (kLeap) {
         int32_t next = next_event<kDx>(line, x);
         if ((next - goal_stop) * kDx >= 0) {
@@ -192,8 +241,9 @@ struct Search {
           // the arrival's corner test below reads their sides.
           side_x = wall(x + kDx, y);
           side_y = wall(x, y + kDy);
-          if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y)) return;
-          if (wall(x + kDx, y + kDy)) return;
+          if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y))
+            return (x - from_x) * kDx;
+          if (wall(x + kDx, y + kDy)) return (x - from_x) * kDx;
         }
       }
       x += kDx;
@@ -201,12 +251,12 @@ struct Search {
       g += kDiagonal;
       if (x == goal_x && y == goal_y) {
         relax(x, y, g, parent, diagonal(kDx, kDy));
-        return;
+        return (x - from_x) * kDx;
       }
       if constexpr (kRule == MoveRule::kToolkit) {
         if ((side_y && !wall(x - kDx, y + kDy)) || (side_x && !wall(x + kDx, y - kDy))) {
           relax(x, y, g, parent, diagonal(kDx, kDy));
-          return;
+          return (x - from_x) * kDx;
         }
       }
       scan_row<kDx>(x, y, g, parent);
@@ -277,6 +327,7 @@ struct Search {
       ++expanded;
       const int32_t x = static_cast<int32_t>(top.cell % static_cast<uint32_t>(size));
       const int32_t y = static_cast<int32_t>(top.cell / static_cast<uint32_t>(size));
+      tracer.expanded(x, y);
       expand(x, y, n.g, top.cell, n.tag & kArrivals);
     }
     return false;
@@ -324,25 +375,34 @@ void write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal
   }
 }
 
-template <MoveRule kRule, bool kLeap>
-bool search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e) {
-  Search<kRule, kLeap> s{m.nodes.data(),
-                         &m.heap,
-                         w.rows,
-                         w.columns,
-                         w.stride,
-                         w.size,
-                         q.goal_x,
-                         q.goal_y,
-                         m.stamp,
-                         kLeap ? e->maps : nullptr,
-                         kLeap ? e->words : 0};
+template <MoveRule kRule, bool kLeap, class Tracer>
+bool search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
+                 Tracer tracer) {
+  Search<kRule, kLeap, Tracer> s{m.nodes.data(),
+                                 &m.heap,
+                                 w.rows,
+                                 w.columns,
+                                 w.stride,
+                                 w.size,
+                                 q.goal_x,
+                                 q.goal_y,
+                                 m.stamp,
+                                 kLeap ? e->maps : nullptr,
+                                 kLeap ? e->words : 0,
+                                 tracer};
   return s.run(q.start_x, q.start_y, m.expanded);
 }
 
+// The traced search is kept apart, so that the untraced one has no test for it.
 template <MoveRule kRule>
-bool search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e) {
-  return e && e->maps ? search_with<kRule, true>(m, w, q, e) : search_with<kRule, false>(m, w, q, e);
+bool search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
+                 const SearchTrace* trace) {
+  const bool leap = e && e->maps;
+  if (trace)
+    return leap ? search_with<kRule, true>(m, w, q, e, TraceTo{trace})
+                : search_with<kRule, false>(m, w, q, e, TraceTo{trace});
+  return leap ? search_with<kRule, true>(m, w, q, e, NoTrace{})
+              : search_with<kRule, false>(m, w, q, e, NoTrace{});
 }
 
 }  // namespace
@@ -356,7 +416,7 @@ void shortest_clear(ShortestMemory& m) {
 }
 
 ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q,
-                             const ShortestEvents* events) {
+                             const ShortestEvents* events, const SearchTrace* trace) {
   shortest_clear(m);
   if (!w.rows || !w.columns || w.size < 8 || w.size % 8 != 0 || w.stride != w.size / 8)
     return ShortestStatus::kBadArgument;
@@ -382,8 +442,9 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
       if (q.want_cells) m.cells.push_back({q.start_x, q.start_y});
       return ShortestStatus::kFound;
     }
-    const bool found = q.rule == MoveRule::kNoCornerCut ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events)
-                                                        : search_rule<MoveRule::kToolkit>(m, w, q, events);
+    const bool found = q.rule == MoveRule::kNoCornerCut
+                           ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, trace)
+                           : search_rule<MoveRule::kToolkit>(m, w, q, events, trace);
     m.heap.clear();
     if (!found) return ShortestStatus::kNoPath;
     const uint32_t size = static_cast<uint32_t>(w.size);

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pathfinding/engine/search_trace.h"
 #include "pathfinding/engine/wall_view.h"
 
 enum class MoveRule : uint8_t {
@@ -95,9 +96,11 @@ struct ShortestQuery {
 // Runs one query on the area the view shows; the answer stays in `memory`.
 // Start and goal must lie inside the border (1 .. size - 2). A start equal
 // to the goal gives that one cell and length 0. `events`, when given, must
-// match the view's walls and the query's rule. Never throws.
+// match the view's walls and the query's rule. With `trace`, every
+// expansion and every line scanned or walked goes to it, in order. Never
+// throws.
 ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query,
-                             const ShortestEvents* events = nullptr);
+                             const ShortestEvents* events = nullptr, const SearchTrace* trace = nullptr);
 
 // Empties the latest answer.
 void shortest_clear(ShortestMemory& memory);
