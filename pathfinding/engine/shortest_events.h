@@ -28,11 +28,13 @@
 // Memory: 4 bits per cell and rule (whole words per line), from the
 // library's bitmap pool; 512 KiB per rule for a 1024 x 1024 grid.
 // Build: one word-wise pass over every row and column, then one bit set per
-// event; about 1 ms per rule on a 512 grid, 2-5 ms on a 1024 grid.
+// event: about 10 ns a cell and rule (2.5 ms for a 512 grid, 10 ms for a
+// 1024 grid of rooms; search_bench ShortestEvents/build).
 // One edit: the cells of rows y - 1 .. y + 1 and columns x - 1 .. x + 1
-// whose scans or step tests can read (x, y), up to the walls around it, are
-// recomputed from their scans: tens of microseconds on the benchmark maps,
-// up to about a millisecond on an open 1024 grid (six whole lines).
+// whose scans or step tests can read (x, y), up to the walls around them,
+// are recomputed from their scans: 2-5 us on 1024 grids of scattered walls,
+// rooms or mazes, 0.4 ms at worst on an open 1024 grid, whose six lines are
+// all free (ShortestEvents/one_edit).
 //
 // Kept up to date lazily, once per wall version, by the first query under
 // the rule that needs them (derived_sync.h); up to kMostEditsPatched single
