@@ -166,6 +166,7 @@ void corvath_search_free(corvath_search* search) {
   pool_array_free(search->trace);
   pool_array_free(search->visited);
   pool_array_free(search->seeds);
+  shortest_memory_free(search->shortest);
   search->~corvath_search();
   pool_free(list_pool(), search);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <type_traits>
 
 #include "pathfinding/engine/diagonal_events.h"
@@ -75,7 +74,8 @@ struct TraceTo {
 template <MoveRule kRule, bool kLeap, class Tracer = NoTrace>
 struct Search {
   ShortestNode* nodes;
-  std::vector<ShortestHeapEntry>* heap;
+  ShortestArray<ShortestHeapEntry>* heap;
+  bool out_of_memory;
   const uint8_t* rows;
   const uint8_t* columns;
   int64_t stride;
@@ -91,7 +91,10 @@ struct Search {
   uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
 
   void push(ShortestHeapEntry e) {
-    heap->push_back(e);
+    if (!shortest_array_push(*heap, e)) {
+      out_of_memory = true;
+      return;
+    }
     ShortestHeapEntry* h = heap->data();
     size_t i = heap->size() - 1;
     while (i > 0) {
@@ -318,7 +321,7 @@ struct Search {
     s.parent = start;
     s.tag = stamp << kStampShift;
     push(entry(start_x, start_y, 0, start));
-    while (!heap->empty()) {
+    while (!heap->empty() && !out_of_memory) {
       const ShortestHeapEntry top = pop();
       ShortestNode& n = nodes[top.cell];
       if (n.tag & kClosed) continue;  // a costlier entry of a node already expanded
@@ -337,23 +340,36 @@ struct Search {
 int sign(int32_t v) { return (v > 0) - (v < 0); }
 
 // Waypoints from the parent chain, with the turn of every diagonal-then-
-// straight leg put back, then the length and, if asked, every cell.
-void write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal, bool want_cells) {
-  std::vector<ShortestCell>& out = m.waypoints;
-  for (uint32_t c = goal;; c = m.nodes[c].parent) {
-    out.push_back({static_cast<int32_t>(c % static_cast<uint32_t>(size)),
-                   static_cast<int32_t>(c / static_cast<uint32_t>(size))});
-    if (c == start) break;
+// straight leg put back, then the length and, if asked, every cell. False
+// without memory for them.
+bool write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal, bool want_cells) {
+  const auto cell_of = [&](uint32_t c) {
+    return ShortestCell{static_cast<int32_t>(c % static_cast<uint32_t>(size)),
+                        static_cast<int32_t>(c / static_cast<uint32_t>(size))};
+  };
+  // Nodes and turns, counted before anything is written.
+  size_t nodes = 1, turns = 0;
+  for (uint32_t c = goal; c != start; c = m.nodes[c].parent) {
+    const ShortestCell q = cell_of(c), p = cell_of(m.nodes[c].parent);
+    const int32_t ax = std::abs(q.x - p.x), ay = std::abs(q.y - p.y);
+    ++nodes;
+    if (ax != 0 && ay != 0 && ax != ay) ++turns;
   }
-  std::reverse(out.begin(), out.end());
-  // Turns go in from the back so that indices ahead stay valid.
-  for (size_t i = out.size() - 1; i > 0; --i) {
-    const ShortestCell p = out[i - 1], q = out[i];
+  ShortestArray<ShortestCell>& out = m.waypoints;
+  if (!shortest_array_reserve(out, nodes + turns)) return false;
+  out.count = nodes + turns;
+  // From the goal back, into the array's end first: each leg's turn goes
+  // between its two nodes.
+  size_t at = out.count;
+  for (uint32_t c = goal;; c = m.nodes[c].parent) {
+    const ShortestCell q = cell_of(c);
+    out[--at] = q;
+    if (c == start) break;
+    const ShortestCell p = cell_of(m.nodes[c].parent);
     const int32_t dx = q.x - p.x, dy = q.y - p.y;
     const int32_t k = std::min(std::abs(dx), std::abs(dy));
     if (k != 0 && std::abs(dx) != std::abs(dy))
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(i),
-                 ShortestCell{p.x + k * sign(dx), p.y + k * sign(dy)});
+      out[--at] = ShortestCell{p.x + k * sign(dx), p.y + k * sign(dy)};
   }
   int64_t straight = 0, diagonal_steps = 0;
   for (size_t i = 1; i < out.size(); ++i) {
@@ -362,24 +378,28 @@ void write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal
     diagonal_steps += std::min(ax, ay);
   }
   m.length = static_cast<double>(straight) + static_cast<double>(diagonal_steps) * M_SQRT2;
-  if (!want_cells) return;
-  m.cells.push_back(out[0]);
+  if (!want_cells) return true;
+  if (!shortest_array_reserve(m.cells, static_cast<size_t>(straight + diagonal_steps) + 1)) return false;
+  m.cells.items[m.cells.count++] = out[0];
   for (size_t i = 1; i < out.size(); ++i) {
     ShortestCell c = out[i - 1];
     const int32_t sx = sign(out[i].x - c.x), sy = sign(out[i].y - c.y);
     while (!(c == out[i])) {
       c.x += sx;
       c.y += sy;
-      m.cells.push_back(c);
+      m.cells.items[m.cells.count++] = c;
     }
   }
+  return true;
 }
 
+// 1: the goal reached, 0: out of reach, -1: no memory for the open list.
 template <MoveRule kRule, bool kLeap, class Tracer>
-bool search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
-                 Tracer tracer) {
+int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
+                Tracer tracer) {
   Search<kRule, kLeap, Tracer> s{m.nodes.data(),
                                  &m.heap,
+                                 false,
                                  w.rows,
                                  w.columns,
                                  w.stride,
@@ -390,13 +410,14 @@ bool search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, c
                                  kLeap ? e->maps : nullptr,
                                  kLeap ? e->words : 0,
                                  tracer};
-  return s.run(q.start_x, q.start_y, m.expanded);
+  const bool found = s.run(q.start_x, q.start_y, m.expanded);
+  return s.out_of_memory ? -1 : found ? 1 : 0;
 }
 
 // The traced search is kept apart, so that the untraced one has no test for it.
 template <MoveRule kRule>
-bool search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
-                 const SearchTrace* trace) {
+int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
+                const SearchTrace* trace) {
   const bool leap = e && e->maps;
   if (trace)
     return leap ? search_with<kRule, true>(m, w, q, e, TraceTo{trace})
@@ -415,6 +436,15 @@ void shortest_clear(ShortestMemory& m) {
   m.expanded = 0;
 }
 
+void shortest_memory_free(ShortestMemory& m) {
+  shortest_array_free(m.nodes);
+  shortest_array_free(m.heap);
+  shortest_array_free(m.waypoints);
+  shortest_array_free(m.cells);
+  m.stamp = 0;
+  shortest_clear(m);
+}
+
 ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q,
                              const ShortestEvents* events, const SearchTrace* trace) {
   shortest_clear(m);
@@ -425,37 +455,36 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     return ShortestStatus::kOutOfRange;
   if (wall_view_wall(w, q.start_x, q.start_y) || wall_view_wall(w, q.goal_x, q.goal_y))
     return ShortestStatus::kNoPath;
-  try {
-    const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
-    if (m.nodes.size() < cells) {
-      m.nodes.clear();
-      m.nodes.shrink_to_fit();
-      m.nodes.resize(cells, ShortestNode{});
-      m.stamp = 0;
-    }
-    if (++m.stamp == kStampLimit) {
-      for (ShortestNode& n : m.nodes) n.tag = 0;
-      m.stamp = 1;
-    }
-    if (q.start_x == q.goal_x && q.start_y == q.goal_y) {
-      m.waypoints.push_back({q.start_x, q.start_y});
-      if (q.want_cells) m.cells.push_back({q.start_x, q.start_y});
-      return ShortestStatus::kFound;
-    }
-    const bool found = q.rule == MoveRule::kNoCornerCut
-                           ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, trace)
-                           : search_rule<MoveRule::kToolkit>(m, w, q, events, trace);
-    m.heap.clear();
-    if (!found) return ShortestStatus::kNoPath;
-    const uint32_t size = static_cast<uint32_t>(w.size);
-    write_answer(m, w.size, static_cast<uint32_t>(q.start_y) * size + static_cast<uint32_t>(q.start_x),
-                 static_cast<uint32_t>(q.goal_y) * size + static_cast<uint32_t>(q.goal_x), q.want_cells);
-    return ShortestStatus::kFound;
-  } catch (const std::bad_alloc&) {
-    m.waypoints.clear();
-    m.cells.clear();
-    m.heap.clear();
-    m.length = 0;
+  const auto no_memory = [&] {
+    shortest_clear(m);
     return ShortestStatus::kNoMemory;
+  };
+  const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
+  if (m.nodes.size() < cells) {
+    // Fresh records come zeroed: no query's stamp.
+    shortest_array_free(m.nodes);
+    m.stamp = 0;
+    if (!shortest_array_reserve(m.nodes, cells)) return no_memory();
+    m.nodes.count = cells;
   }
+  if (++m.stamp == kStampLimit) {
+    for (ShortestNode& n : m.nodes) n.tag = 0;
+    m.stamp = 1;
+  }
+  if (q.start_x == q.goal_x && q.start_y == q.goal_y) {
+    if (!shortest_array_push(m.waypoints, ShortestCell{q.start_x, q.start_y})) return no_memory();
+    if (q.want_cells && !shortest_array_push(m.cells, ShortestCell{q.start_x, q.start_y})) return no_memory();
+    return ShortestStatus::kFound;
+  }
+  const int found = q.rule == MoveRule::kNoCornerCut
+                        ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, trace)
+                        : search_rule<MoveRule::kToolkit>(m, w, q, events, trace);
+  m.heap.clear();
+  if (found < 0) return no_memory();
+  if (found == 0) return ShortestStatus::kNoPath;
+  const uint32_t size = static_cast<uint32_t>(w.size);
+  if (!write_answer(m, w.size, static_cast<uint32_t>(q.start_y) * size + static_cast<uint32_t>(q.start_x),
+                    static_cast<uint32_t>(q.goal_y) * size + static_cast<uint32_t>(q.goal_x), q.want_cells))
+    return no_memory();
+  return ShortestStatus::kFound;
 }

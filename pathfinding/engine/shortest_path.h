@@ -20,14 +20,13 @@
 // entries where a cheaper cost is a new entry (no positions to keep up in
 // the records; JPS rarely lowers a cost, and then O(log n)); both grow to the
 // largest area and query seen and are then reused: no allocation in steady
-// state. One memory per thread; many memories may search one area at once
-// while its walls do not change.
+// state. A request the pool refuses ends the query with kNoMemory. One memory per thread; many memories may
+// search one area at once while its walls do not change.
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include "pathfinding/engine/search_trace.h"
+#include "pathfinding/engine/shortest_array.h"
 #include "pathfinding/engine/wall_view.h"
 
 enum class MoveRule : uint8_t {
@@ -66,14 +65,15 @@ struct ShortestHeapEntry {
 };
 
 // The working memory of one thread's queries, and the latest answer.
+// All of it from the library's list pool; shortest_memory_free gives it back.
 struct ShortestMemory {
-  std::vector<ShortestNode> nodes;  // one per cell of the largest area seen
-  std::vector<ShortestHeapEntry> heap;
+  ShortestArray<ShortestNode> nodes;  // one per cell of the largest area seen
+  ShortestArray<ShortestHeapEntry> heap;
   uint32_t stamp = 0;  // of the latest query, below 2^23
   // The latest answer: waypoints (start, turns, goal), every cell when asked
   // for, the length and the number of nodes expanded. Empty without a path.
-  std::vector<ShortestCell> waypoints;
-  std::vector<ShortestCell> cells;
+  ShortestArray<ShortestCell> waypoints;
+  ShortestArray<ShortestCell> cells;
   double length = 0;
   uint64_t expanded = 0;
 };
@@ -104,3 +104,6 @@ ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, cons
 
 // Empties the latest answer.
 void shortest_clear(ShortestMemory& memory);
+
+// Gives the memory back to the pool; it is left empty and usable.
+void shortest_memory_free(ShortestMemory& memory);

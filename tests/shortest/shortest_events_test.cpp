@@ -114,6 +114,7 @@ void compare_queries(GridFixture& f, std::mt19937& rng, int queries, const std::
   const testsupport::GridView view = f.view();
   const WallView walls{f.grid.wall_rows, f.grid.wall_columns, f.grid.area_size, f.grid.row_stride};
   ShortestMemory leaping, stepping;
+  const testsupport::FreedAtEnd freed_leaping{leaping}, freed_stepping{stepping};
   for (int i = 0; i < queries; ++i) {
     const MoveRule rule = kRules[i % 2];
     const ShortestQuery q{testsupport::pick(rng, 1, f.size() - 2),
@@ -138,8 +139,9 @@ void compare_queries(GridFixture& f, std::mt19937& rng, int queries, const std::
     EXPECT_NEAR(leaping.length, expected, 1e-9) << what;
     EXPECT_NEAR(stepping.length, expected, 1e-9) << what;
     double walked = 0;
-    EXPECT_EQ(testsupport::shortest_path_problem(view, leaping.waypoints, {q.start_x, q.start_y},
-                                                 {q.goal_x, q.goal_y}, rule, walked),
+    EXPECT_EQ(testsupport::shortest_path_problem(
+                  view, std::vector<ShortestCell>(leaping.waypoints.begin(), leaping.waypoints.end()),
+                  {q.start_x, q.start_y}, {q.goal_x, q.goal_y}, rule, walked),
               "")
         << what;
   }

@@ -59,6 +59,7 @@ TEST(ShortestEventsThreads, FirstQueriesAfterEachEditRaceToTheSameMaps) {
     for (int t = 0; t < kThreads; ++t)
       threads.emplace_back([&, t] {
         ShortestMemory memory;
+        const testsupport::FreedAtEnd freed{memory};
         ++ready;
         while (ready.load() < kThreads) {
         }
