@@ -25,6 +25,15 @@
 
 namespace {
 
+// The tiles of event maps still being built (see DiagonalEvents), and the
+// grid the walks build them for.
+struct EventTiles {
+  const uint32_t* stamps;
+  uint32_t epoch;
+  int32_t per_side;
+  const Grid* grid;
+};
+
 // What one search works on. The area's fields are copied in so that the
 // compiler keeps them in registers across the calls into the other
 // libraries.
@@ -40,12 +49,10 @@ struct Search {
   const uint64_t* events;  // the walks' event maps; null: walk cell by cell
   int32_t event_words;     // words per line of an event map
   NodeHeap* heap_home;     // where the open list goes back, emptied; null: freed
-  // While not every tile of the maps is built: their stamps (see
-  // DiagonalEvents), and the grid the walks build them for.
-  const uint32_t* tiles;
-  uint32_t epoch;
-  int32_t tiles_per_side;
-  const Grid* grid;
+  // While not every tile of the maps is built; null once they all are. One
+  // pointer, so that the record stays small enough for the compiler to
+  // keep its fields in registers in the cell-by-cell loop.
+  const EventTiles* tiles;
 };
 
 // The open list is done with: back to its owner, emptied, or freed.
@@ -233,9 +240,9 @@ bool walk(Search& s, PathNode* from, Tracer tracer) {
 template <int kSx, int kSy>
 inline int32_t tile_reach(const Search& s, int32_t x, int32_t y) {
   const int32_t tx = x >> 6, ty = y >> 6;
-  if (__atomic_load_n(s.tiles + static_cast<int64_t>(ty) * s.tiles_per_side + tx, __ATOMIC_ACQUIRE) !=
-      s.epoch)
-    diagonal_events_build_tile(*s.grid, tx, ty);
+  const EventTiles& t = *s.tiles;
+  if (__atomic_load_n(t.stamps + static_cast<int64_t>(ty) * t.per_side + tx, __ATOMIC_ACQUIRE) != t.epoch)
+    diagonal_events_build_tile(*t.grid, tx, ty);
   const int32_t to_x = kSx > 0 ? 63 - (x & 63) : x & 63;
   const int32_t to_y = kSy > 0 ? 63 - (y & 63) : y & 63;
   return x + (to_x < to_y ? to_x : to_y) * kSx;
@@ -473,10 +480,12 @@ inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int
            events ? events->maps : nullptr,
            events ? events->words : 0,
            options.heap,
-           events ? events->tiles : nullptr,
-           events ? events->epoch : 0,
-           events ? events->tiles_per_side : 0,
-           &grid};
+           nullptr};
+  EventTiles tiles{nullptr, 0, 0, &grid};
+  if (events && events->tiles) {
+    tiles = EventTiles{events->tiles, events->epoch, events->tiles_per_side, &grid};
+    s.tiles = &tiles;
+  }
   PathList_Clear(pathList);
   if (options.heap) {
     s.heap = *options.heap ? *options.heap : Heap_New();
