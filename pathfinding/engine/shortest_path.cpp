@@ -74,6 +74,7 @@ struct TraceTo {
 template <MoveRule kRule, bool kLeap, class Tracer = NoTrace>
 struct Search {
   ShortestNode* nodes;
+  uint32_t* tags;
   ShortestArray<ShortestHeapEntry>* heap;
   bool out_of_memory;
   const uint8_t* rows;
@@ -135,21 +136,22 @@ struct Search {
     const uint32_t cell = index(x, y);
     ShortestNode& n = nodes[cell];
     const uint32_t arrival = 1u << dir;
-    if ((n.tag >> kStampShift) != stamp) {
+    uint32_t& tag = tags[cell];
+    if ((tag >> kStampShift) != stamp) {
       n.g = g;
       n.parent = parent;
-      n.tag = (stamp << kStampShift) | arrival;
+      tag = (stamp << kStampShift) | arrival;
       push(entry(x, y, g, cell));
       return;
     }
-    if ((n.tag & kClosed) || g > n.g) return;
+    if ((tag & kClosed) || g > n.g) return;
     if (g == n.g) {
-      n.tag |= arrival;
+      tag |= arrival;
       return;
     }
     n.g = g;
     n.parent = parent;
-    n.tag = (stamp << kStampShift) | arrival;
+    tag = (stamp << kStampShift) | arrival;
     push(entry(x, y, g, cell));
   }
 
@@ -319,19 +321,19 @@ struct Search {
     ShortestNode& s = nodes[start];
     s.g = 0;
     s.parent = start;
-    s.tag = stamp << kStampShift;
+    tags[start] = stamp << kStampShift;
     push(entry(start_x, start_y, 0, start));
     while (!heap->empty() && !out_of_memory) {
       const ShortestHeapEntry top = pop();
-      ShortestNode& n = nodes[top.cell];
-      if (n.tag & kClosed) continue;  // a costlier entry of a node already expanded
-      n.tag |= kClosed;
+      uint32_t& tag = tags[top.cell];
+      if (tag & kClosed) continue;  // a costlier entry of a node already expanded
+      tag |= kClosed;
       if (top.cell == goal) return true;
       ++expanded;
       const int32_t x = static_cast<int32_t>(top.cell % static_cast<uint32_t>(size));
       const int32_t y = static_cast<int32_t>(top.cell / static_cast<uint32_t>(size));
       tracer.expanded(x, y);
-      expand(x, y, n.g, top.cell, n.tag & kArrivals);
+      expand(x, y, nodes[top.cell].g, top.cell, tag & kArrivals);
     }
     return false;
   }
@@ -398,6 +400,7 @@ template <MoveRule kRule, bool kLeap, class Tracer>
 int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
                 Tracer tracer) {
   Search<kRule, kLeap, Tracer> s{m.nodes.data(),
+                                 m.tags.data(),
                                  &m.heap,
                                  false,
                                  w.rows,
@@ -438,6 +441,7 @@ void shortest_clear(ShortestMemory& m) {
 
 void shortest_memory_free(ShortestMemory& m) {
   shortest_array_free(m.nodes);
+  shortest_array_free(m.tags);
   shortest_array_free(m.heap);
   shortest_array_free(m.waypoints);
   shortest_array_free(m.cells);
@@ -460,15 +464,17 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     return ShortestStatus::kNoMemory;
   };
   const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
-  if (m.nodes.size() < cells) {
-    // Fresh records come zeroed: no query's stamp.
+  if (m.nodes.size() < cells || m.tags.size() < cells) {
+    // Fresh tags come zeroed: no query's stamp.
     shortest_array_free(m.nodes);
+    shortest_array_free(m.tags);
     m.stamp = 0;
-    if (!shortest_array_reserve(m.nodes, cells)) return no_memory();
+    if (!shortest_array_reserve(m.nodes, cells) || !shortest_array_reserve(m.tags, cells)) return no_memory();
     m.nodes.count = cells;
+    m.tags.count = cells;
   }
   if (++m.stamp == kStampLimit) {
-    for (ShortestNode& n : m.nodes) n.tag = 0;
+    for (uint32_t& t : m.tags) t = 0;
     m.stamp = 1;
   }
   if (q.start_x == q.goal_x && q.start_y == q.goal_y) {

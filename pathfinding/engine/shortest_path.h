@@ -15,13 +15,14 @@
 // octile estimate is consistent in exact arithmetic, so a closed node is
 // final. The length returned is summed from the path's step counts.
 //
-// Memory: a flat node record per cell (16 bytes) with generation stamps,
-// so a query touches only what it reaches, and a binary heap of open
-// entries where a cheaper cost is a new entry (no positions to keep up in
-// the records; JPS rarely lowers a cost, and then O(log n)); both grow to the
-// largest area and query seen and are then reused: no allocation in steady
-// state. A request the pool refuses ends the query with kNoMemory. One memory per thread; many memories may
-// search one area at once while its walls do not change.
+// Memory: a flat node record per cell (16 bytes) and a tag per cell (4
+// bytes) with generation stamps, so a query touches only what it reaches,
+// and a binary heap of open entries where a cheaper cost is a new entry (no
+// positions to keep up in the records; JPS rarely lowers a cost, and then
+// O(log n)); all from the library's list pool, grown to the largest area
+// and query seen and then reused: no allocation in steady state. A request
+// the pool refuses ends the query with kNoMemory. One memory per thread;
+// many memories may search one area at once while its walls do not change.
 #pragma once
 
 #include <cstdint>
@@ -48,12 +49,11 @@ enum class ShortestStatus {
   kBadArgument = 4,  // an unusable wall view
 };
 
+// A node's cost and parent; valid only where its cell's tag carries the
+// query's stamp.
 struct ShortestNode {
   uint64_t g;       // cost from the start, fixed point
   uint32_t parent;  // cell index of the previous node; the start's is itself
-  // The query the record belongs to (high bits), closed (bit 8), and the
-  // directions it was reached from at cost g (bits 0-7; none for the start).
-  uint32_t tag;
 };
 
 // An open list entry. A node whose cost drops is pushed again; the old
@@ -68,6 +68,11 @@ struct ShortestHeapEntry {
 // All of it from the library's list pool; shortest_memory_free gives it back.
 struct ShortestMemory {
   ShortestArray<ShortestNode> nodes;  // one per cell of the largest area seen
+  // Per cell, apart from the records so that the test every relaxation
+  // makes first reads a quarter of the memory: the query the record belongs
+  // to (high bits), closed (bit 8), and the directions the node was reached
+  // from at its cost (bits 0-7; none for the start).
+  ShortestArray<uint32_t> tags;
   ShortestArray<ShortestHeapEntry> heap;
   uint32_t stamp = 0;  // of the latest query, below 2^23
   // The latest answer: waypoints (start, turns, goal), every cell when asked
