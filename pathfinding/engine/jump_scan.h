@@ -69,9 +69,9 @@ inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | c
 // After the nearest event or wall is found the result is chosen without
 // branches: the stop cell is the jump point or the wall, and the goal test
 // is one unsigned range comparison over the cells from the start to it.
-inline int32_t lower_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64_t down, uint32_t pos,
-                          int32_t line, int64_t stride, int32_t area_size, int32_t goal_pos,
-                          int32_t goal_line) {
+[[gnu::always_inline]] inline int32_t lower_from(const uint8_t* word, uint64_t up, uint64_t mid,
+                                                 uint64_t down, uint32_t pos, int32_t line, int64_t stride,
+                                                 int32_t area_size, int32_t goal_pos, int32_t goal_line) {
   const uint32_t skip = 7 - (pos & 7);  // cells of the first word above pos
   mid &= ~uint64_t{0} << skip;
   // No event at pos itself: its cell c + 1 lies behind the start.
@@ -96,9 +96,9 @@ inline int32_t lower_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64
   return result;
 }
 
-inline int32_t higher_from(const uint8_t* word, uint64_t up, uint64_t mid, uint64_t down, uint32_t pos,
-                           int32_t line, int64_t stride, int32_t area_size, int32_t goal_pos,
-                           int32_t goal_line) {
+[[gnu::always_inline]] inline int32_t higher_from(const uint8_t* word, uint64_t up, uint64_t mid,
+                                                  uint64_t down, uint32_t pos, int32_t line, int64_t stride,
+                                                  int32_t area_size, int32_t goal_pos, int32_t goal_line) {
   const uint32_t skip = pos & 7;  // cells of the first word below pos
   mid &= ~uint64_t{0} >> skip;
   uint64_t events = ((higher_events(up, 0) | higher_events(down, 0)) & (~uint64_t{0} >> (skip + 1))) | mid;
@@ -132,8 +132,9 @@ inline const uint8_t* first_word(const uint8_t* line_start, uint32_t pos) {
 // when -1. `line_start` is the address of byte 0 of the scanned line, whose
 // index is `line`; goal coordinates are in the line's frame.
 template <int kStep>
-inline int32_t scan(const uint8_t* line_start, uint32_t pos, int32_t line, int64_t stride, int32_t area_size,
-                    int32_t goal_pos, int32_t goal_line) {
+[[gnu::always_inline]] inline int32_t scan(const uint8_t* line_start, uint32_t pos, int32_t line,
+                                           int64_t stride, int32_t area_size, int32_t goal_pos,
+                                           int32_t goal_line) {
   const uint8_t* w = first_word<kStep>(line_start, pos);
   const uint64_t up = load_be64(w - stride), mid = load_be64(w), down = load_be64(w + stride);
   return kStep > 0 ? higher_from(w, up, mid, down, pos, line, stride, area_size, goal_pos, goal_line)

@@ -141,12 +141,13 @@ inline bool bit(const uint8_t* line_start, int32_t pos) {
 // Scans from a diagonal cell, given the start of its row in WallRows and of
 // its column in WallColumns.
 template <int kStep>
-inline int32_t scan_row_at(const Search& s, const uint8_t* row, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline int32_t scan_row_at(const Search& s, const uint8_t* row, int32_t x, int32_t y) {
   return jump_scan::scan<kStep>(row, x, y, s.stride, s.size, s.goal_x, s.goal_y);
 }
 
 template <int kStep>
-inline int32_t scan_column_at(const Search& s, const uint8_t* column, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline int32_t scan_column_at(const Search& s, const uint8_t* column, int32_t x,
+                                                     int32_t y) {
   return jump_scan::scan<kStep>(column, y, x, s.stride, s.size, s.goal_y, s.goal_x);
 }
 
