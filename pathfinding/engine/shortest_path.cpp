@@ -237,6 +237,8 @@ struct Search {
           next = goal_stop;
           goal_stop = goal_stop_after(next);
         }
+        // cppcheck takes the template's integers for pointers here.
+        // cppcheck-suppress AssignmentAddressToInteger
         const int32_t quiet = (next - x) * kDx - 1;  // cells before `next`, all quiet
         if (quiet > 0) {
           x += quiet * kDx;
