@@ -101,11 +101,19 @@ bool take_shortest(corvath_search* s, bool with_cells) {
 
 corvath_status run_shortest(corvath_search* s, const Grid& g, const corvath_query* query, int32_t sx,
                             int32_t sy, int32_t gx, int32_t gy) {
+  TraceSink sink{s, false};
+  const SearchTrace trace{record_event, &sink};
+  const SearchTrace* traced = (query->flags & CORVATH_QUERY_TRACE) ? &trace : nullptr;
   const bool with_cells = (query->flags & CORVATH_QUERY_CELLS) != 0;
   const MoveRule rule =
       query->rule == CORVATH_RULE_NO_CORNER_CUT ? MoveRule::kNoCornerCut : MoveRule::kToolkit;
-  const ShortestStatus status = shortest_path_on_grid(g, s->shortest, {sx, sy, gx, gy, rule, with_cells});
+  const ShortestStatus status =
+      shortest_path_on_grid(g, s->shortest, {sx, sy, gx, gy, rule, with_cells}, traced);
   s->expanded = s->shortest.expanded;
+  if (sink.out_of_memory && status != ShortestStatus::kOutOfRange && status != ShortestStatus::kBadArgument) {
+    clear_results(s);
+    return CORVATH_NO_MEMORY;
+  }
   switch (status) {
     case ShortestStatus::kFound:
       if (take_shortest(s, with_cells)) return CORVATH_OK;
@@ -158,6 +166,7 @@ void corvath_search_free(corvath_search* search) {
   pool_array_free(search->trace);
   pool_array_free(search->visited);
   pool_array_free(search->seeds);
+  shortest_memory_free(search->shortest);
   search->~corvath_search();
   pool_free(list_pool(), search);
 }
@@ -179,7 +188,6 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
   const int32_t gx = query->goal_x + 1, gy = query->goal_y + 1;
   if (wall_bit(g, g.wall_rows, sx, sy) || wall_bit(g, g.wall_rows, gx, gy)) return CORVATH_NO_PATH;
 
-  // It records no trace: the trace stays empty.
   if (query->method == CORVATH_METHOD_SHORTEST) return run_shortest(search, g, query, sx, sy, gx, gy);
 
   TraceSink sink{search, false};

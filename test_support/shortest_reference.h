@@ -19,6 +19,12 @@
 
 namespace testsupport {
 
+// Gives a search memory back to the pool at the end of its scope.
+struct FreedAtEnd {
+  ShortestMemory& memory;
+  ~FreedAtEnd() { shortest_memory_free(memory); }
+};
+
 // a + b sqrt 2, exactly.
 struct OctileCost {
   int64_t straight = 0;

@@ -13,6 +13,7 @@
 #include "common/path_list.h"
 #include "pathfinding/process_grid.h"
 #include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/shortest_events.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
@@ -54,11 +55,13 @@ struct Query {
 
 enum Map { kScatter10, kScatter20, kScatter30, kRooms, kMaze };
 
+// The map the area holds; -1 when it holds none of them.
+int g_prepared = -1;
+
 // The area and its queries are rebuilt only when the map changes.
 const std::vector<Query>& prepare(int map) {
-  static int current = -1;
   static std::vector<Query> queries;
-  if (current == map) return queries;
+  if (g_prepared == map) return queries;
   std::mt19937 rng(2026 + map);
   switch (map) {
     case kScatter10: testsupport::build_scatter(kSide, 0.10, rng); break;
@@ -74,7 +77,7 @@ const std::vector<Query>& prepare(int map) {
     auto [gx, gy] = testsupport::random_free_cell(g, rng);
     if (testsupport::reachable(g, {sx, sy}, {gx, gy})) queries.push_back({sx, sy, gx, gy});
   }
-  current = map;
+  g_prepared = map;
   return queries;
 }
 
@@ -155,6 +158,7 @@ void BM_EventMapsBuild(benchmark::State& state) {
   const int32_t side = static_cast<int32_t>(state.range(0));
   std::mt19937 rng(7);
   testsupport::build_rooms(side, 32, 0.8, 0.02, rng);
+  g_prepared = -1;
   DiagonalEvents events;
   for (auto _ : state) {
     diagonal_events_release(g_grid);
@@ -196,6 +200,66 @@ void BM_EventMapsOneEdit(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EventMapsOneEdit)->Name("EventMaps/one_edit")->DenseRange(kScatter10, kMaze);
+
+// The shortest-path walks' event maps of one rule (argument 1: 0 toolkit,
+// 1 no corner cut): a full build on rooms of several sides, allocation
+// included, and bringing them up to date after one wall edit, on the maps
+// above and on an open area (map 5: the longest lines to recompute).
+void BM_ShortestEventsBuild(benchmark::State& state) {
+  const int32_t side = static_cast<int32_t>(state.range(0));
+  const MoveRule rule = state.range(1) ? MoveRule::kNoCornerCut : MoveRule::kToolkit;
+  std::mt19937 rng(7);
+  testsupport::build_rooms(side, 32, 0.8, 0.02, rng);
+  g_prepared = -1;
+  ShortestEvents events;
+  for (auto _ : state) {
+    shortest_events_release(g_grid);
+    benchmark::DoNotOptimize(shortest_events_current(g_grid, rule, &events));
+  }
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(static_cast<double>(side) * side * static_cast<double>(state.iterations()) / 1e9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShortestEventsBuild)
+    ->Name("ShortestEvents/build")
+    ->ArgsProduct({{512, 1024, 4096}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ShortestEventsOneEdit(benchmark::State& state) {
+  const int map = static_cast<int>(state.range(0));
+  const MoveRule rule = state.range(1) ? MoveRule::kNoCornerCut : MoveRule::kToolkit;
+  if (map <= kMaze) {
+    prepare(map);
+    state.SetLabel(map_name(map));
+  } else {
+    CreateArea(kSide);
+    g_prepared = -1;
+    state.SetLabel("open");
+  }
+  std::mt19937 rng(11);
+  ShortestEvents events;
+  shortest_events_current(g_grid, rule, &events);
+  for (auto _ : state) {
+    const int32_t x = testsupport::pick(rng, 1, kSide - 2), y = testsupport::pick(rng, 1, kSide - 2);
+    const bool wall = IsWall(x, y) != 0;
+    if (wall)
+      DeleteWall(x, y);
+    else
+      AddWall(x, y);
+    benchmark::DoNotOptimize(shortest_events_current(g_grid, rule, &events));
+    if (wall)
+      AddWall(x, y);
+    else
+      DeleteWall(x, y);
+    benchmark::DoNotOptimize(shortest_events_current(g_grid, rule, &events));
+  }
+  state.counters["us_per_edit"] =
+      benchmark::Counter(2.0 * static_cast<double>(state.iterations()) / 1e6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShortestEventsOneEdit)
+    ->Name("ShortestEvents/one_edit")
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}});
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "memory_pool/memory_pool.h"
 #include "pathfinding/engine/diagonal_events_state.h"
 #include "pathfinding/engine/region_labels_state.h"
+#include "pathfinding/engine/shortest_events_state.h"
 #include "pathfinding/engine/wall_changes.h"
 
 struct PathContext {
@@ -42,9 +43,10 @@ struct Grid {
   uint8_t* wall_rows = nullptr;
   uint8_t* wall_columns = nullptr;
   WallChanges changes;
-  mutable DiagonalEventsState events;    // derived: brought up to date by queries
-  mutable RegionLabels labels;           // derived, likewise
-  PathContext* contexts_head = nullptr;  // A* contexts made for this grid
+  mutable DiagonalEventsState events;           // derived: brought up to date by queries
+  mutable RegionLabels labels;                  // derived, likewise
+  mutable ShortestEventsState shortest_events;  // derived, likewise
+  PathContext* contexts_head = nullptr;         // A* contexts made for this grid
   PathContext* contexts_tail = nullptr;
 };
 

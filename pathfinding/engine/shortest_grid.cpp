@@ -2,8 +2,10 @@
 
 #include "pathfinding/engine/grid.h"
 #include "pathfinding/engine/region_labels.h"
+#include "pathfinding/engine/shortest_events.h"
 
-ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, const ShortestQuery& q) {
+ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, const ShortestQuery& q,
+                                     const SearchTrace* trace) {
   const WallView view{grid.wall_rows, grid.wall_columns, grid.area_size, grid.row_stride};
   const bool inner = q.start_x >= 1 && q.start_y >= 1 && q.goal_x >= 1 && q.goal_y >= 1 &&
                      q.start_x <= grid.area_size - 2 && q.start_y <= grid.area_size - 2 &&
@@ -12,7 +14,9 @@ ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, c
     shortest_clear(memory);
     return ShortestStatus::kNoPath;
   }
-  const ShortestStatus status = shortest_path(memory, view, q);
+  ShortestEvents events;
+  const bool leap = shortest_events_current(grid, q.rule, &events);
+  const ShortestStatus status = shortest_path(memory, view, q, leap ? &events : nullptr, trace);
   if (status == ShortestStatus::kNoPath && inner && !wall_at(grid, q.start_x, q.start_y) &&
       !wall_at(grid, q.goal_x, q.goal_y))
     region_labels_note_no_path(grid);

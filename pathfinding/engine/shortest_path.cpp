@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <new>
+#include <type_traits>
 
+#include "pathfinding/engine/diagonal_events.h"
 #include "pathfinding/engine/shortest_scan.h"
 
 namespace {
@@ -32,14 +33,50 @@ uint64_t octile(int32_t dx, int32_t dy) {
   return (hi - lo) * kStraight + lo * kDiagonal;
 }
 
+// The x of the next event after x on an event map line, toward kDx. The
+// border is an event, so the walk never leaves its diagonal.
+template <int kDx>
+inline int32_t next_event(const uint64_t* words, int32_t x) {
+  if (kDx > 0) {
+    const int32_t p = x + 1;
+    int32_t w = p >> 6;
+    uint64_t bits = words[w] & (~uint64_t{0} << (p & 63));
+    while (bits == 0) bits = words[++w];
+    return (w << 6) + __builtin_ctzll(bits);
+  }
+  const int32_t p = x - 1;
+  int32_t w = p >> 6;
+  uint64_t bits = words[w] & (~uint64_t{0} >> (63 - (p & 63)));
+  while (bits == 0) bits = words[--w];
+  return (w << 6) + 63 - __builtin_clzll(bits);
+}
+
 bool entry_less(const ShortestHeapEntry& a, const ShortestHeapEntry& b) {
   return a.f < b.f || (a.f == b.f && a.tie < b.tie);
 }
 
-template <MoveRule kRule>
+// The untraced search's tracer: nothing, and no code.
+struct NoTrace {
+  void expanded(int32_t, int32_t) const {}
+  void line(int32_t, int32_t, int32_t, int32_t) const {}
+};
+
+// The traced search's: every expansion, and every straight or diagonal
+// line scanned, from its first to its last cell, to the sink.
+struct TraceTo {
+  const SearchTrace* sink;
+  void expanded(int32_t x, int32_t y) const { sink->record(sink->context, TraceKind::Expand, x, y, x, y); }
+  void line(int32_t ax, int32_t ay, int32_t bx, int32_t by) const {
+    sink->record(sink->context, TraceKind::Scan, ax, ay, bx, by);
+  }
+};
+
+template <MoveRule kRule, bool kLeap, class Tracer = NoTrace>
 struct Search {
   ShortestNode* nodes;
-  std::vector<ShortestHeapEntry>* heap;
+  uint32_t* tags;
+  ShortestArray<ShortestHeapEntry>* heap;
+  bool out_of_memory;
   const uint8_t* rows;
   const uint8_t* columns;
   int64_t stride;
@@ -47,12 +84,18 @@ struct Search {
   int32_t goal_x;
   int32_t goal_y;
   uint32_t stamp;
+  const uint64_t* events;  // with kLeap: the rule's event maps
+  int32_t event_words;
+  Tracer tracer;
 
   bool wall(int32_t x, int32_t y) const { return wall_view_bit(rows, stride, x, y); }
   uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
 
   void push(ShortestHeapEntry e) {
-    heap->push_back(e);
+    if (!shortest_array_push(*heap, e)) {
+      out_of_memory = true;
+      return;
+    }
     ShortestHeapEntry* h = heap->data();
     size_t i = heap->size() - 1;
     while (i > 0) {
@@ -93,21 +136,22 @@ struct Search {
     const uint32_t cell = index(x, y);
     ShortestNode& n = nodes[cell];
     const uint32_t arrival = 1u << dir;
-    if ((n.tag >> kStampShift) != stamp) {
+    uint32_t& tag = tags[cell];
+    if ((tag >> kStampShift) != stamp) {
       n.g = g;
       n.parent = parent;
-      n.tag = (stamp << kStampShift) | arrival;
+      tag = (stamp << kStampShift) | arrival;
       push(entry(x, y, g, cell));
       return;
     }
-    if ((n.tag & kClosed) || g > n.g) return;
+    if ((tag & kClosed) || g > n.g) return;
     if (g == n.g) {
-      n.tag |= arrival;
+      tag |= arrival;
       return;
     }
     n.g = g;
     n.parent = parent;
-    n.tag = (stamp << kStampShift) | arrival;
+    tag = (stamp << kStampShift) | arrival;
     push(entry(x, y, g, cell));
   }
 
@@ -115,6 +159,7 @@ struct Search {
   void scan_row(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
     const int32_t r = shortest_scan::scan<kRule, kStep>(rows + y * stride, static_cast<uint32_t>(x + kStep),
                                                         stride, y == goal_y ? goal_x : -1);
+    if constexpr (!std::is_same_v<Tracer, NoTrace>) trace_scan(x, y, kStep, 0, r);
     if (r >= 0)
       relax(r, y, g + static_cast<uint64_t>(std::abs(r - x)) * kStraight, parent, straight_x(kStep));
   }
@@ -123,32 +168,102 @@ struct Search {
   void scan_column(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
     const int32_t r = shortest_scan::scan<kRule, kStep>(
         columns + x * stride, static_cast<uint32_t>(y + kStep), stride, x == goal_x ? goal_y : -1);
+    if constexpr (!std::is_same_v<Tracer, NoTrace>) trace_scan(x, y, 0, kStep, r);
     if (r >= 0)
       relax(x, r, g + static_cast<uint64_t>(std::abs(r - y)) * kStraight, parent, straight_y(kStep));
+  }
+
+  // A straight scan from the cell after (x, y) along (dx, dy) that answered
+  // r: it ran to the cell found, or up to the wall that stopped it.
+  void trace_scan(int32_t x, int32_t y, int dx, int dy, int32_t r) const {
+    if (wall(x + dx, y + dy)) return;
+    int32_t ex = x + dx, ey = y + dy;
+    if (r >= 0) {
+      (dx != 0 ? ex : ey) = r;
+    } else {
+      while (!wall(ex + dx, ey + dy)) {
+        ex += dx;
+        ey += dy;
+      }
+    }
+    tracer.line(x + dx, y + dy, ex, ey);
   }
 
   // A diagonal walk from the node at (x, y): at every cell it reaches, the
   // straight scans along both axes; points they find get the node as parent.
   // It ends at a wall, at a step the rule refuses, at the goal, and (toolkit
   // rule) at a cell where passing a wall's corner opens another diagonal,
-  // which becomes a node of its own.
+  // which becomes a node of its own. With kLeap it goes straight to the cell
+  // before the next event (or the goal's row or column): the cells passed
+  // would have done nothing.
   template <int kDx, int kDy>
   void walk(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
+    if constexpr (std::is_same_v<Tracer, NoTrace>) {
+      walk_to<kDx, kDy>(x, y, g, parent);
+    } else {
+      const int32_t steps = walk_to<kDx, kDy>(x, y, g, parent);
+      if (steps > 0) tracer.line(x, y, x + steps * kDx, y + steps * kDy);
+    }
+  }
+
+  // The walk itself; the number of diagonal steps it took.
+  template <int kDx, int kDy>
+  int32_t walk_to(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
+    const int32_t from_x = x;
+    [[maybe_unused]] const uint64_t* line = nullptr;
+    [[maybe_unused]] int32_t goal_stop = 0;
+    // The goal's column and row, as the x at which the walk crosses them.
+    [[maybe_unused]] const int32_t goal_row_x = x + (goal_y - y) * kDx * kDy;
+    [[maybe_unused]] const auto goal_stop_after = [&](int32_t at) {
+      int32_t stop = kDx > 0 ? size : -1;
+      if ((goal_x - at) * kDx > 0) stop = goal_x;
+      if ((goal_row_x - at) * kDx > 0 && (goal_row_x - stop) * kDx < 0) stop = goal_row_x;
+      return stop;
+    };
+    if constexpr (kLeap) {
+      const int32_t n = size;
+      const int32_t l = kDx == kDy ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
+      line = events + (static_cast<int64_t>(event_map_index(kDx, kDy)) * n + l) * event_words;
+      goal_stop = goal_stop_after(x);
+    }
     for (;;) {
-      const bool side_x = wall(x + kDx, y), side_y = wall(x, y + kDy);
-      if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y)) return;
-      if (wall(x + kDx, y + kDy)) return;
+      bool side_x = wall(x + kDx, y), side_y = wall(x, y + kDy);
+      if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y))
+        return (x - from_x) * kDx;
+      if (wall(x + kDx, y + kDy)) return (x - from_x) * kDx;
+      if constexpr (kLeap) {
+        int32_t next = next_event<kDx>(line, x);
+        if ((next - goal_stop) * kDx >= 0) {
+          next = goal_stop;
+          goal_stop = goal_stop_after(next);
+        }
+        // cppcheck takes the template's integers for pointers here.
+        // cppcheck-suppress AssignmentAddressToInteger
+        const int32_t quiet = (next - x) * kDx - 1;  // cells before `next`, all quiet
+        if (quiet > 0) {
+          x += quiet * kDx;
+          y += quiet * kDy;
+          g += static_cast<uint64_t>(quiet) * kDiagonal;
+          // A quiet cell passes the step tests; they run all the same, and
+          // the arrival's corner test below reads their sides.
+          side_x = wall(x + kDx, y);
+          side_y = wall(x, y + kDy);
+          if (kRule == MoveRule::kNoCornerCut ? (side_x || side_y) : (side_x && side_y))
+            return (x - from_x) * kDx;
+          if (wall(x + kDx, y + kDy)) return (x - from_x) * kDx;
+        }
+      }
       x += kDx;
       y += kDy;
       g += kDiagonal;
       if (x == goal_x && y == goal_y) {
         relax(x, y, g, parent, diagonal(kDx, kDy));
-        return;
+        return (x - from_x) * kDx;
       }
       if constexpr (kRule == MoveRule::kToolkit) {
         if ((side_y && !wall(x - kDx, y + kDy)) || (side_x && !wall(x + kDx, y - kDy))) {
           relax(x, y, g, parent, diagonal(kDx, kDy));
-          return;
+          return (x - from_x) * kDx;
         }
       }
       scan_row<kDx>(x, y, g, parent);
@@ -208,18 +323,19 @@ struct Search {
     ShortestNode& s = nodes[start];
     s.g = 0;
     s.parent = start;
-    s.tag = stamp << kStampShift;
+    tags[start] = stamp << kStampShift;
     push(entry(start_x, start_y, 0, start));
-    while (!heap->empty()) {
+    while (!heap->empty() && !out_of_memory) {
       const ShortestHeapEntry top = pop();
-      ShortestNode& n = nodes[top.cell];
-      if (n.tag & kClosed) continue;  // a costlier entry of a node already expanded
-      n.tag |= kClosed;
+      uint32_t& tag = tags[top.cell];
+      if (tag & kClosed) continue;  // a costlier entry of a node already expanded
+      tag |= kClosed;
       if (top.cell == goal) return true;
       ++expanded;
       const int32_t x = static_cast<int32_t>(top.cell % static_cast<uint32_t>(size));
       const int32_t y = static_cast<int32_t>(top.cell / static_cast<uint32_t>(size));
-      expand(x, y, n.g, top.cell, n.tag & kArrivals);
+      tracer.expanded(x, y);
+      expand(x, y, nodes[top.cell].g, top.cell, tag & kArrivals);
     }
     return false;
   }
@@ -228,23 +344,36 @@ struct Search {
 int sign(int32_t v) { return (v > 0) - (v < 0); }
 
 // Waypoints from the parent chain, with the turn of every diagonal-then-
-// straight leg put back, then the length and, if asked, every cell.
-void write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal, bool want_cells) {
-  std::vector<ShortestCell>& out = m.waypoints;
-  for (uint32_t c = goal;; c = m.nodes[c].parent) {
-    out.push_back({static_cast<int32_t>(c % static_cast<uint32_t>(size)),
-                   static_cast<int32_t>(c / static_cast<uint32_t>(size))});
-    if (c == start) break;
+// straight leg put back, then the length and, if asked, every cell. False
+// without memory for them.
+bool write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal, bool want_cells) {
+  const auto cell_of = [&](uint32_t c) {
+    return ShortestCell{static_cast<int32_t>(c % static_cast<uint32_t>(size)),
+                        static_cast<int32_t>(c / static_cast<uint32_t>(size))};
+  };
+  // Nodes and turns, counted before anything is written.
+  size_t nodes = 1, turns = 0;
+  for (uint32_t c = goal; c != start; c = m.nodes[c].parent) {
+    const ShortestCell q = cell_of(c), p = cell_of(m.nodes[c].parent);
+    const int32_t ax = std::abs(q.x - p.x), ay = std::abs(q.y - p.y);
+    ++nodes;
+    if (ax != 0 && ay != 0 && ax != ay) ++turns;
   }
-  std::reverse(out.begin(), out.end());
-  // Turns go in from the back so that indices ahead stay valid.
-  for (size_t i = out.size() - 1; i > 0; --i) {
-    const ShortestCell p = out[i - 1], q = out[i];
+  ShortestArray<ShortestCell>& out = m.waypoints;
+  if (!shortest_array_reserve(out, nodes + turns)) return false;
+  out.count = nodes + turns;
+  // From the goal back, into the array's end first: each leg's turn goes
+  // between its two nodes.
+  size_t at = out.count;
+  for (uint32_t c = goal;; c = m.nodes[c].parent) {
+    const ShortestCell q = cell_of(c);
+    out[--at] = q;
+    if (c == start) break;
+    const ShortestCell p = cell_of(m.nodes[c].parent);
     const int32_t dx = q.x - p.x, dy = q.y - p.y;
     const int32_t k = std::min(std::abs(dx), std::abs(dy));
     if (k != 0 && std::abs(dx) != std::abs(dy))
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(i),
-                 ShortestCell{p.x + k * sign(dx), p.y + k * sign(dy)});
+      out[--at] = ShortestCell{p.x + k * sign(dx), p.y + k * sign(dy)};
   }
   int64_t straight = 0, diagonal_steps = 0;
   for (size_t i = 1; i < out.size(); ++i) {
@@ -253,23 +382,53 @@ void write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal
     diagonal_steps += std::min(ax, ay);
   }
   m.length = static_cast<double>(straight) + static_cast<double>(diagonal_steps) * M_SQRT2;
-  if (!want_cells) return;
-  m.cells.push_back(out[0]);
+  if (!want_cells) return true;
+  if (!shortest_array_reserve(m.cells, static_cast<size_t>(straight + diagonal_steps) + 1)) return false;
+  m.cells.items[m.cells.count++] = out[0];
   for (size_t i = 1; i < out.size(); ++i) {
     ShortestCell c = out[i - 1];
     const int32_t sx = sign(out[i].x - c.x), sy = sign(out[i].y - c.y);
     while (!(c == out[i])) {
       c.x += sx;
       c.y += sy;
-      m.cells.push_back(c);
+      m.cells.items[m.cells.count++] = c;
     }
   }
+  return true;
 }
 
+// 1: the goal reached, 0: out of reach, -1: no memory for the open list.
+template <MoveRule kRule, bool kLeap, class Tracer>
+int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
+                Tracer tracer) {
+  Search<kRule, kLeap, Tracer> s{m.nodes.data(),
+                                 m.tags.data(),
+                                 &m.heap,
+                                 false,
+                                 w.rows,
+                                 w.columns,
+                                 w.stride,
+                                 w.size,
+                                 q.goal_x,
+                                 q.goal_y,
+                                 m.stamp,
+                                 kLeap ? e->maps : nullptr,
+                                 kLeap ? e->words : 0,
+                                 tracer};
+  const bool found = s.run(q.start_x, q.start_y, m.expanded);
+  return s.out_of_memory ? -1 : found ? 1 : 0;
+}
+
+// The traced search is kept apart, so that the untraced one has no test for it.
 template <MoveRule kRule>
-bool search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q) {
-  Search<kRule> s{m.nodes.data(), &m.heap, w.rows, w.columns, w.stride, w.size, q.goal_x, q.goal_y, m.stamp};
-  return s.run(q.start_x, q.start_y, m.expanded);
+int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
+                const SearchTrace* trace) {
+  const bool leap = e && e->maps;
+  if (trace)
+    return leap ? search_with<kRule, true>(m, w, q, e, TraceTo{trace})
+                : search_with<kRule, false>(m, w, q, e, TraceTo{trace});
+  return leap ? search_with<kRule, true>(m, w, q, e, NoTrace{})
+              : search_with<kRule, false>(m, w, q, e, NoTrace{});
 }
 
 }  // namespace
@@ -282,7 +441,18 @@ void shortest_clear(ShortestMemory& m) {
   m.expanded = 0;
 }
 
-ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q) {
+void shortest_memory_free(ShortestMemory& m) {
+  shortest_array_free(m.nodes);
+  shortest_array_free(m.tags);
+  shortest_array_free(m.heap);
+  shortest_array_free(m.waypoints);
+  shortest_array_free(m.cells);
+  m.stamp = 0;
+  shortest_clear(m);
+}
+
+ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q,
+                             const ShortestEvents* events, const SearchTrace* trace) {
   shortest_clear(m);
   if (!w.rows || !w.columns || w.size < 8 || w.size % 8 != 0 || w.stride != w.size / 8)
     return ShortestStatus::kBadArgument;
@@ -291,36 +461,38 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     return ShortestStatus::kOutOfRange;
   if (wall_view_wall(w, q.start_x, q.start_y) || wall_view_wall(w, q.goal_x, q.goal_y))
     return ShortestStatus::kNoPath;
-  try {
-    const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
-    if (m.nodes.size() < cells) {
-      m.nodes.clear();
-      m.nodes.shrink_to_fit();
-      m.nodes.resize(cells, ShortestNode{});
-      m.stamp = 0;
-    }
-    if (++m.stamp == kStampLimit) {
-      for (ShortestNode& n : m.nodes) n.tag = 0;
-      m.stamp = 1;
-    }
-    if (q.start_x == q.goal_x && q.start_y == q.goal_y) {
-      m.waypoints.push_back({q.start_x, q.start_y});
-      if (q.want_cells) m.cells.push_back({q.start_x, q.start_y});
-      return ShortestStatus::kFound;
-    }
-    const bool found = q.rule == MoveRule::kNoCornerCut ? search_with<MoveRule::kNoCornerCut>(m, w, q)
-                                                        : search_with<MoveRule::kToolkit>(m, w, q);
-    m.heap.clear();
-    if (!found) return ShortestStatus::kNoPath;
-    const uint32_t size = static_cast<uint32_t>(w.size);
-    write_answer(m, w.size, static_cast<uint32_t>(q.start_y) * size + static_cast<uint32_t>(q.start_x),
-                 static_cast<uint32_t>(q.goal_y) * size + static_cast<uint32_t>(q.goal_x), q.want_cells);
-    return ShortestStatus::kFound;
-  } catch (const std::bad_alloc&) {
-    m.waypoints.clear();
-    m.cells.clear();
-    m.heap.clear();
-    m.length = 0;
+  const auto no_memory = [&] {
+    shortest_clear(m);
     return ShortestStatus::kNoMemory;
+  };
+  const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
+  if (m.nodes.size() < cells || m.tags.size() < cells) {
+    // Fresh tags come zeroed: no query's stamp.
+    shortest_array_free(m.nodes);
+    shortest_array_free(m.tags);
+    m.stamp = 0;
+    if (!shortest_array_reserve(m.nodes, cells) || !shortest_array_reserve(m.tags, cells)) return no_memory();
+    m.nodes.count = cells;
+    m.tags.count = cells;
   }
+  if (++m.stamp == kStampLimit) {
+    for (uint32_t& t : m.tags) t = 0;
+    m.stamp = 1;
+  }
+  if (q.start_x == q.goal_x && q.start_y == q.goal_y) {
+    if (!shortest_array_push(m.waypoints, ShortestCell{q.start_x, q.start_y})) return no_memory();
+    if (q.want_cells && !shortest_array_push(m.cells, ShortestCell{q.start_x, q.start_y})) return no_memory();
+    return ShortestStatus::kFound;
+  }
+  const int found = q.rule == MoveRule::kNoCornerCut
+                        ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, trace)
+                        : search_rule<MoveRule::kToolkit>(m, w, q, events, trace);
+  m.heap.clear();
+  if (found < 0) return no_memory();
+  if (found == 0) return ShortestStatus::kNoPath;
+  const uint32_t size = static_cast<uint32_t>(w.size);
+  if (!write_answer(m, w.size, static_cast<uint32_t>(q.start_y) * size + static_cast<uint32_t>(q.start_x),
+                    static_cast<uint32_t>(q.goal_y) * size + static_cast<uint32_t>(q.goal_x), q.want_cells))
+    return no_memory();
+  return ShortestStatus::kFound;
 }

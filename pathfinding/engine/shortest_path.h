@@ -15,18 +15,19 @@
 // octile estimate is consistent in exact arithmetic, so a closed node is
 // final. The length returned is summed from the path's step counts.
 //
-// Memory: a flat node record per cell (16 bytes) with generation stamps,
-// so a query touches only what it reaches, and a binary heap of open
-// entries where a cheaper cost is a new entry (no positions to keep up in
-// the records; JPS rarely lowers a cost, and then O(log n)); both grow to the
-// largest area and query seen and are then reused: no allocation in steady
-// state. One memory per thread; many memories may search one area at once
-// while its walls do not change.
+// Memory: a flat node record per cell (16 bytes) and a tag per cell (4
+// bytes) with generation stamps, so a query touches only what it reaches,
+// and a binary heap of open entries where a cheaper cost is a new entry (no
+// positions to keep up in the records; JPS rarely lowers a cost, and then
+// O(log n)); all from the library's list pool, grown to the largest area
+// and query seen and then reused: no allocation in steady state. A request
+// the pool refuses ends the query with kNoMemory. One memory per thread;
+// many memories may search one area at once while its walls do not change.
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
+#include "pathfinding/engine/search_trace.h"
+#include "pathfinding/engine/shortest_array.h"
 #include "pathfinding/engine/wall_view.h"
 
 enum class MoveRule : uint8_t {
@@ -48,12 +49,11 @@ enum class ShortestStatus {
   kBadArgument = 4,  // an unusable wall view
 };
 
+// A node's cost and parent; valid only where its cell's tag carries the
+// query's stamp.
 struct ShortestNode {
   uint64_t g;       // cost from the start, fixed point
   uint32_t parent;  // cell index of the previous node; the start's is itself
-  // The query the record belongs to (high bits), closed (bit 8), and the
-  // directions it was reached from at cost g (bits 0-7; none for the start).
-  uint32_t tag;
 };
 
 // An open list entry. A node whose cost drops is pushed again; the old
@@ -65,16 +65,30 @@ struct ShortestHeapEntry {
 };
 
 // The working memory of one thread's queries, and the latest answer.
+// All of it from the library's list pool; shortest_memory_free gives it back.
 struct ShortestMemory {
-  std::vector<ShortestNode> nodes;  // one per cell of the largest area seen
-  std::vector<ShortestHeapEntry> heap;
+  ShortestArray<ShortestNode> nodes;  // one per cell of the largest area seen
+  // Per cell, apart from the records so that the test every relaxation
+  // makes first reads a quarter of the memory: the query the record belongs
+  // to (high bits), closed (bit 8), and the directions the node was reached
+  // from at its cost (bits 0-7; none for the start).
+  ShortestArray<uint32_t> tags;
+  ShortestArray<ShortestHeapEntry> heap;
   uint32_t stamp = 0;  // of the latest query, below 2^23
   // The latest answer: waypoints (start, turns, goal), every cell when asked
   // for, the length and the number of nodes expanded. Empty without a path.
-  std::vector<ShortestCell> waypoints;
-  std::vector<ShortestCell> cells;
+  ShortestArray<ShortestCell> waypoints;
+  ShortestArray<ShortestCell> cells;
   double length = 0;
   uint64_t expanded = 0;
+};
+
+// The diagonal walks' event maps for the query's rule (shortest_events.h):
+// with them a walk leaps over quiet cells; without, it steps cell by cell
+// to the same answer.
+struct ShortestEvents {
+  const uint64_t* maps = nullptr;  // 4 maps of `size` lines; null: none
+  int32_t words = 0;               // per line
 };
 
 struct ShortestQuery {
@@ -86,8 +100,15 @@ struct ShortestQuery {
 
 // Runs one query on the area the view shows; the answer stays in `memory`.
 // Start and goal must lie inside the border (1 .. size - 2). A start equal
-// to the goal gives that one cell and length 0. Never throws.
-ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query);
+// to the goal gives that one cell and length 0. `events`, when given, must
+// match the view's walls and the query's rule. With `trace`, every
+// expansion and every line scanned or walked goes to it, in order. Never
+// throws.
+ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query,
+                             const ShortestEvents* events = nullptr, const SearchTrace* trace = nullptr);
 
 // Empties the latest answer.
 void shortest_clear(ShortestMemory& memory);
+
+// Gives the memory back to the pool; it is left empty and usable.
+void shortest_memory_free(ShortestMemory& memory);

@@ -120,6 +120,20 @@ Answer path_answer(State& s, corvath_method method, corvath_point a, corvath_poi
   return out;
 }
 
+// A shortest-path query under `rule`, with every cell and a trace, so that
+// all of its memory is asked for.
+Answer shortest_answer(State& s, corvath_move_rule rule, corvath_point a, corvath_point b) {
+  corvath_query q = gridtest::query(CORVATH_METHOD_SHORTEST, a, b, CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE);
+  q.rule = rule;
+  Answer out{corvath_find_path(s.search.get(), s.grid.get(), &q), gridtest::path_points(s.search.get())};
+  const std::vector<corvath_point> cells = gridtest::path_cells(s.search.get());
+  out.points.insert(out.points.end(), cells.begin(), cells.end());
+  double length = 0;
+  corvath_path_length(s.search.get(), &length);
+  out.value = static_cast<uint64_t>(length * 1e6);
+  return out;
+}
+
 Answer made_answer(State& s, corvath_status status, corvath_grid* made) {
   s.made.reset(made);
   Answer out{status};
@@ -189,6 +203,16 @@ const Scenario kScenarios[] = {
     {"jump point search out of reach after a bulk edit", with_grid_after_bulk_edit,
      [](State& s) {
        return path_answer(s, CORVATH_METHOD_JUMP_POINT, {0, 0}, kCut);
+     },
+     true},
+    {"shortest path after cell edits", with_grid_after_cell_edits,
+     [](State& s) {
+       return shortest_answer(s, CORVATH_RULE_PASS_CORNER, {0, 0}, the_far_cell());
+     },
+     true},
+    {"shortest path without corner cutting after a bulk edit", with_grid_after_bulk_edit,
+     [](State& s) {
+       return shortest_answer(s, CORVATH_RULE_NO_CORNER_CUT, {0, 0}, the_far_cell());
      },
      true},
     {"A* on a new search memory", with_grid_after_bulk_edit,

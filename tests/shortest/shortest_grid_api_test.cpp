@@ -126,6 +126,57 @@ TEST(ShortestGridApi, MatchesTheReferenceWithEditsBetweenQueries) {
   EXPECT_GT(none, 100);
 }
 
+// A traced query: one expansion per node expanded, the start first; every
+// line straight or diagonal over free cells; the answer as untraced.
+TEST(ShortestGridApi, TraceRecordsExpansionsAndLinesAndLeavesTheAnswerAlone) {
+  std::mt19937 rng(17);
+  constexpr int32_t kSide = 40;
+  corvath_grid* grid = nullptr;
+  ASSERT_EQ(corvath_grid_create(kSide, kSide, &grid), CORVATH_OK);
+  for (int32_t y = 0; y < kSide; ++y)
+    for (int32_t x = 0; x < kSide; ++x) corvath_grid_set_wall(grid, x, y, testsupport::chance(rng, 0.2));
+  corvath_grid_set_wall(grid, 0, 0, false);
+  corvath_grid_set_wall(grid, kSide - 1, kSide - 1, false);
+  const GridView view = view_of(grid, kSide, kSide);
+  Searcher traced, plain;
+  for (const corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT}) {
+    corvath_query q = shortest_query(0, 0, kSide - 1, kSide - 1, rule);
+    const corvath_status want = corvath_find_path(plain.search, grid, &q);
+    q.flags |= CORVATH_QUERY_TRACE;
+    ASSERT_EQ(corvath_find_path(traced.search, grid, &q), want);
+    double a = -1, b = -2;
+    corvath_path_length(traced.search, &a);
+    corvath_path_length(plain.search, &b);
+    EXPECT_EQ(a, b);
+    const corvath_trace_event* events = nullptr;
+    size_t count = 0;
+    ASSERT_EQ(corvath_trace(traced.search, &events, &count), CORVATH_OK);
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(events[0].kind, 0);
+    EXPECT_EQ(events[0].a.x, 0);
+    EXPECT_EQ(events[0].a.y, 0);
+    uint64_t expansions = 0, expanded = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const corvath_trace_event& e = events[i];
+      if (e.kind == 0) {
+        ++expansions;
+        continue;
+      }
+      const int32_t dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+      ASSERT_TRUE(dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) << "line " << i;
+      const int32_t sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+      for (int32_t x = e.a.x, y = e.a.y;; x += sx, y += sy) {
+        ASSERT_FALSE(view.wall(x + 1, y + 1))
+            << "line " << i << " crosses a wall at (" << x << ", " << y << ")";
+        if (x == e.b.x && y == e.b.y) break;
+      }
+    }
+    ASSERT_EQ(corvath_search_expanded(traced.search, &expanded), CORVATH_OK);
+    EXPECT_EQ(expansions, expanded);
+  }
+  corvath_grid_free(grid);
+}
+
 TEST(ShortestGridApi, RefusesCellsOutsideTheGrid) {
   corvath_grid* grid = nullptr;
   ASSERT_EQ(corvath_grid_create(5, 3, &grid), CORVATH_OK);

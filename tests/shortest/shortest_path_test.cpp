@@ -40,7 +40,8 @@ ShortestStatus check_query(ShortestMemory& memory, const GridView& g, const Wall
   EXPECT_EQ(status, ShortestStatus::kFound) << what;
   if (status != ShortestStatus::kFound) return status;
   double walked = 0;
-  const std::string problem = testsupport::shortest_path_problem(g, memory.waypoints, s, t, rule, walked);
+  const std::string problem = testsupport::shortest_path_problem(
+      g, std::vector<ShortestCell>(memory.waypoints.begin(), memory.waypoints.end()), s, t, rule, walked);
   EXPECT_EQ(problem, "") << what;
   EXPECT_NEAR(memory.length, expected, kTolerance) << what;
   EXPECT_NEAR(walked, memory.length, kTolerance) << what;
@@ -75,6 +76,7 @@ const AsciiCase kCases[] = {
 
 TEST(ShortestPath, SmallCasesBothRules) {
   ShortestMemory memory;
+  const testsupport::FreedAtEnd freed{memory};
   for (const AsciiCase& c : kCases) {
     const GridView g = testsupport::ascii_grid(c.rows);
     const testsupport::PackedWalls packed = testsupport::pack_walls(g);
@@ -92,6 +94,7 @@ TEST(ShortestPath, RefusesCellsOutsideAndUnusableViews) {
   const GridView g = testsupport::ascii_grid({"....", "...."});
   const testsupport::PackedWalls packed = testsupport::pack_walls(g);
   ShortestMemory memory;
+  const testsupport::FreedAtEnd freed{memory};
   const int32_t last = g.size - 1;
   const Cell outside[] = {{0, 1}, {1, 0}, {last, 1}, {1, last}, {-5, 1}, {1, 1 << 30}};
   for (const Cell c : outside) {
@@ -140,6 +143,7 @@ TEST(ShortestPath, MatchesTheReferenceOnSeededGrids) {
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
   std::mt19937 rng(seed);
   ShortestMemory memory;
+  const testsupport::FreedAtEnd freed{memory};
   int found = 0, none = 0;
   for (int a = 0; a < 600 && !HasFailure(); ++a) {
     std::string what;

@@ -1,0 +1,56 @@
+// A growable array for the shortest-path search's memory, from the
+// library's list pool (so that its fault injection reaches the search):
+// grows by doubling, never throws, and reports a failed growth instead.
+// Internal to the library.
+#pragma once
+
+#include <cstddef>
+
+#include "memory_pool/memory_pool.h"
+
+MemoryPool& list_pool();
+
+template <class T>
+struct ShortestArray {
+  T* items = nullptr;
+  size_t count = 0;
+  size_t capacity = 0;
+
+  T* data() const { return items; }
+  T* begin() const { return items; }
+  T* end() const { return items + count; }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  T& operator[](size_t i) const { return items[i]; }
+  T& front() const { return items[0]; }
+  T& back() const { return items[count - 1]; }
+  void pop_back() { --count; }
+  void clear() { count = 0; }
+};
+
+// Room for `n` items (new room zero-filled); false, the array unchanged,
+// without memory.
+template <class T>
+bool shortest_array_reserve(ShortestArray<T>& a, size_t n) {
+  if (n <= a.capacity) return true;
+  size_t capacity = a.capacity ? a.capacity : 16;
+  while (capacity < n) capacity *= 2;
+  void* grown = pool_resize(list_pool(), a.items, capacity * sizeof(T));
+  if (!grown) return false;
+  a.items = static_cast<T*>(grown);
+  a.capacity = capacity;
+  return true;
+}
+
+template <class T>
+bool shortest_array_push(ShortestArray<T>& a, const T& item) {
+  if (a.count == a.capacity && !shortest_array_reserve(a, a.count + 1)) return false;
+  a.items[a.count++] = item;
+  return true;
+}
+
+template <class T>
+void shortest_array_free(ShortestArray<T>& a) {
+  pool_free(list_pool(), a.items);
+  a = ShortestArray<T>{};
+}
