@@ -12,20 +12,13 @@
 #include "common/path_list.h"
 #include "grid/corvath_grid.h"
 #include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/pool_array.h"
 #include "pathfinding/engine/shortest_path.h"
 
 struct corvath_grid {
   Grid grid;
   int32_t width = 0;
   int32_t height = 0;
-};
-
-// A growable array of T from the library's list pool.
-template <class T>
-struct PoolArray {
-  T* items = nullptr;
-  size_t count = 0;
-  size_t capacity = 0;
 };
 
 struct corvath_search {
@@ -51,30 +44,4 @@ inline int32_t padded_side(int32_t width, int32_t height) {
 inline bool inside_user(const corvath_grid* g, int32_t x, int32_t y) {
   return static_cast<uint32_t>(x) < static_cast<uint32_t>(g->width) &&
          static_cast<uint32_t>(y) < static_cast<uint32_t>(g->height);
-}
-
-// Makes room for `count` items; false (the array unchanged) without memory.
-template <class T>
-bool pool_array_reserve(PoolArray<T>& a, size_t count) {
-  if (count <= a.capacity) return true;
-  size_t capacity = a.capacity ? a.capacity : 16;
-  while (capacity < count) capacity *= 2;
-  void* grown = pool_resize(list_pool(), a.items, capacity * sizeof(T));
-  if (!grown) return false;
-  a.items = static_cast<T*>(grown);
-  a.capacity = capacity;
-  return true;
-}
-
-template <class T>
-bool pool_array_push(PoolArray<T>& a, const T& item) {
-  if (a.count == a.capacity && !pool_array_reserve(a, a.count + 1)) return false;
-  a.items[a.count++] = item;
-  return true;
-}
-
-template <class T>
-void pool_array_free(PoolArray<T>& a) {
-  pool_free(list_pool(), a.items);
-  a = PoolArray<T>{};
 }

@@ -75,7 +75,7 @@ template <MoveRule kRule, bool kLeap, class Tracer = NoTrace>
 struct Search {
   ShortestNode* nodes;
   uint32_t* tags;
-  ShortestArray<ShortestHeapEntry>* heap;
+  PoolArray<ShortestHeapEntry>* heap;
   bool out_of_memory;
   const uint8_t* rows;
   const uint8_t* columns;
@@ -92,7 +92,7 @@ struct Search {
   uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
 
   void push(ShortestHeapEntry e) {
-    if (!shortest_array_push(*heap, e)) {
+    if (!pool_array_push(*heap, e)) {
       out_of_memory = true;
       return;
     }
@@ -359,8 +359,8 @@ bool write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal
     ++nodes;
     if (ax != 0 && ay != 0 && ax != ay) ++turns;
   }
-  ShortestArray<ShortestCell>& out = m.waypoints;
-  if (!shortest_array_reserve(out, nodes + turns)) return false;
+  PoolArray<ShortestCell>& out = m.waypoints;
+  if (!pool_array_reserve(out, nodes + turns)) return false;
   out.count = nodes + turns;
   // From the goal back, into the array's end first: each leg's turn goes
   // between its two nodes.
@@ -383,7 +383,7 @@ bool write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal
   }
   m.length = static_cast<double>(straight) + static_cast<double>(diagonal_steps) * M_SQRT2;
   if (!want_cells) return true;
-  if (!shortest_array_reserve(m.cells, static_cast<size_t>(straight + diagonal_steps) + 1)) return false;
+  if (!pool_array_reserve(m.cells, static_cast<size_t>(straight + diagonal_steps) + 1)) return false;
   m.cells.items[m.cells.count++] = out[0];
   for (size_t i = 1; i < out.size(); ++i) {
     ShortestCell c = out[i - 1];
@@ -442,11 +442,11 @@ void shortest_clear(ShortestMemory& m) {
 }
 
 void shortest_memory_free(ShortestMemory& m) {
-  shortest_array_free(m.nodes);
-  shortest_array_free(m.tags);
-  shortest_array_free(m.heap);
-  shortest_array_free(m.waypoints);
-  shortest_array_free(m.cells);
+  pool_array_free(m.nodes);
+  pool_array_free(m.tags);
+  pool_array_free(m.heap);
+  pool_array_free(m.waypoints);
+  pool_array_free(m.cells);
   m.stamp = 0;
   shortest_clear(m);
 }
@@ -468,10 +468,10 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
   const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
   if (m.nodes.size() < cells || m.tags.size() < cells) {
     // Fresh tags come zeroed: no query's stamp.
-    shortest_array_free(m.nodes);
-    shortest_array_free(m.tags);
+    pool_array_free(m.nodes);
+    pool_array_free(m.tags);
     m.stamp = 0;
-    if (!shortest_array_reserve(m.nodes, cells) || !shortest_array_reserve(m.tags, cells)) return no_memory();
+    if (!pool_array_reserve(m.nodes, cells) || !pool_array_reserve(m.tags, cells)) return no_memory();
     m.nodes.count = cells;
     m.tags.count = cells;
   }
@@ -480,8 +480,8 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     m.stamp = 1;
   }
   if (q.start_x == q.goal_x && q.start_y == q.goal_y) {
-    if (!shortest_array_push(m.waypoints, ShortestCell{q.start_x, q.start_y})) return no_memory();
-    if (q.want_cells && !shortest_array_push(m.cells, ShortestCell{q.start_x, q.start_y})) return no_memory();
+    if (!pool_array_push(m.waypoints, ShortestCell{q.start_x, q.start_y})) return no_memory();
+    if (q.want_cells && !pool_array_push(m.cells, ShortestCell{q.start_x, q.start_y})) return no_memory();
     return ShortestStatus::kFound;
   }
   const int found = q.rule == MoveRule::kNoCornerCut

@@ -27,7 +27,7 @@
 
 #include <cstdint>
 #include "pathfinding/engine/search_trace.h"
-#include "pathfinding/engine/shortest_array.h"
+#include "pathfinding/engine/pool_array.h"
 #include "pathfinding/engine/wall_view.h"
 
 enum class MoveRule : uint8_t {
@@ -67,18 +67,18 @@ struct ShortestHeapEntry {
 // The working memory of one thread's queries, and the latest answer.
 // All of it from the library's list pool; shortest_memory_free gives it back.
 struct ShortestMemory {
-  ShortestArray<ShortestNode> nodes;  // one per cell of the largest area seen
+  PoolArray<ShortestNode> nodes;  // one per cell of the largest area seen
   // Per cell, apart from the records so that the test every relaxation
   // makes first reads a quarter of the memory: the query the record belongs
   // to (high bits), closed (bit 8), and the directions the node was reached
   // from at its cost (bits 0-7; none for the start).
-  ShortestArray<uint32_t> tags;
-  ShortestArray<ShortestHeapEntry> heap;
+  PoolArray<uint32_t> tags;
+  PoolArray<ShortestHeapEntry> heap;
   uint32_t stamp = 0;  // of the latest query, below 2^23
   // The latest answer: waypoints (start, turns, goal), every cell when asked
   // for, the length and the number of nodes expanded. Empty without a path.
-  ShortestArray<ShortestCell> waypoints;
-  ShortestArray<ShortestCell> cells;
+  PoolArray<ShortestCell> waypoints;
+  PoolArray<ShortestCell> cells;
   double length = 0;
   uint64_t expanded = 0;
 };

@@ -1,7 +1,7 @@
-// A growable array for the shortest-path search's memory, from the
-// library's list pool (so that its fault injection reaches the search):
-// grows by doubling, never throws, and reports a failed growth instead.
-// Internal to the library.
+// A growable array from the library's list pool, for the search memories
+// (so that the pool's fault injection reaches them): grows by doubling,
+// never throws, and reports a failed growth instead. Internal to the
+// libraries.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 MemoryPool& list_pool();
 
 template <class T>
-struct ShortestArray {
+struct PoolArray {
   T* items = nullptr;
   size_t count = 0;
   size_t capacity = 0;
@@ -31,7 +31,7 @@ struct ShortestArray {
 // Room for `n` items (new room zero-filled); false, the array unchanged,
 // without memory.
 template <class T>
-bool shortest_array_reserve(ShortestArray<T>& a, size_t n) {
+bool pool_array_reserve(PoolArray<T>& a, size_t n) {
   if (n <= a.capacity) return true;
   size_t capacity = a.capacity ? a.capacity : 16;
   while (capacity < n) capacity *= 2;
@@ -43,14 +43,14 @@ bool shortest_array_reserve(ShortestArray<T>& a, size_t n) {
 }
 
 template <class T>
-bool shortest_array_push(ShortestArray<T>& a, const T& item) {
-  if (a.count == a.capacity && !shortest_array_reserve(a, a.count + 1)) return false;
+bool pool_array_push(PoolArray<T>& a, const T& item) {
+  if (a.count == a.capacity && !pool_array_reserve(a, a.count + 1)) return false;
   a.items[a.count++] = item;
   return true;
 }
 
 template <class T>
-void shortest_array_free(ShortestArray<T>& a) {
+void pool_array_free(PoolArray<T>& a) {
   pool_free(list_pool(), a.items);
-  a = ShortestArray<T>{};
+  a = PoolArray<T>{};
 }
