@@ -5,6 +5,7 @@
 #include "pathfinding/engine/diagonal_events.h"
 #include "pathfinding/engine/grid.h"
 #include "pathfinding/engine/jump_scan.h"
+#include "pathfinding/engine/occluded_fill.h"
 
 namespace {
 
@@ -27,36 +28,6 @@ inline uint64_t interior_of_word(int32_t base, int32_t n) {
   const int32_t last = n - 2 - base;  // bit index (from the top) of position n - 2
   if (last < 63) inside &= last < 0 ? 0 : ~(~uint64_t{0} >> (last + 1));
   return inside;
-}
-
-// Spreads `g` toward higher bits (lower positions) through the cells of
-// `p`: the occluded fill, in six steps for 64 cells.
-inline uint64_t fill_up(uint64_t g, uint64_t p) {
-  g |= p & (g << 1);
-  p &= p << 1;
-  g |= p & (g << 2);
-  p &= p << 2;
-  g |= p & (g << 4);
-  p &= p << 4;
-  g |= p & (g << 8);
-  p &= p << 8;
-  g |= p & (g << 16);
-  p &= p << 16;
-  return g | (p & (g << 32));
-}
-
-inline uint64_t fill_down(uint64_t g, uint64_t p) {
-  g |= p & (g >> 1);
-  p &= p >> 1;
-  g |= p & (g >> 2);
-  p &= p >> 2;
-  g |= p & (g >> 4);
-  p &= p >> 4;
-  g |= p & (g >> 8);
-  p &= p >> 8;
-  g |= p & (g >> 16);
-  p &= p >> 16;
-  return g | (p & (g >> 32));
 }
 
 // One line of a wall map with the lines on either side of it.

@@ -7,6 +7,7 @@
 #include "pathfinding/engine/grid.h"
 #include "pathfinding/engine/shortest_scan.h"
 #include "pathfinding/engine/wall_changes.h"
+#include "pathfinding/engine/occluded_fill.h"
 
 namespace {
 
@@ -76,36 +77,6 @@ inline void mark_word(const ShortestRuleEventsState& st, uint32_t maps, uint64_t
     const int32_t x = columns ? line : pos, y = columns ? pos : line;
     for (uint32_t m = maps; m != 0; m &= m - 1) mark(st, __builtin_ctz(m), x, y);
   }
-}
-
-// Spreads `g` (a subset of `p`) toward lower positions (higher bits)
-// through the cells of `p`, six steps for 64 cells; fill_down the mirror.
-inline uint64_t fill_up(uint64_t g, uint64_t p) {
-  g |= p & (g << 1);
-  p &= p << 1;
-  g |= p & (g << 2);
-  p &= p << 2;
-  g |= p & (g << 4);
-  p &= p << 4;
-  g |= p & (g << 8);
-  p &= p << 8;
-  g |= p & (g << 16);
-  p &= p << 16;
-  return g | (p & (g << 32));
-}
-
-inline uint64_t fill_down(uint64_t g, uint64_t p) {
-  g |= p & (g >> 1);
-  p &= p >> 1;
-  g |= p & (g >> 2);
-  p &= p >> 2;
-  g |= p & (g >> 4);
-  p &= p >> 4;
-  g |= p & (g >> 8);
-  p &= p >> 8;
-  g |= p & (g >> 16);
-  p &= p >> 16;
-  return g | (p & (g >> 32));
 }
 
 // One line of a wall map and its two neighbours, as big-endian words with
