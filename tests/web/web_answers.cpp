@@ -39,13 +39,13 @@ struct Map {
 };
 
 bool MakeMap(const char* name, Map* map) {
-  BuiltinMap spec;
-  if (!ParseBuiltinName(name, &spec)) return false;
+  BuiltinMap builtin;
+  if (!ParseBuiltinName(name, &builtin)) return false;
   map->name = name;
-  map->side = spec.side;
-  map->cells = MakeBuiltinCells(spec);
-  if (corvath_grid_create(spec.side, spec.side, &map->grid) != CORVATH_OK) return false;
-  return corvath_grid_set_cells(map->grid, map->cells.data(), static_cast<size_t>(spec.side)) == CORVATH_OK;
+  map->side = builtin.side;
+  map->cells = MakeBuiltinCells(builtin);
+  if (corvath_grid_create(builtin.side, builtin.side, &map->grid) != CORVATH_OK) return false;
+  return corvath_grid_set_cells(map->grid, map->cells.data(), static_cast<size_t>(builtin.side)) == CORVATH_OK;
 }
 
 // Start and goal on free cells, the same ones on every platform; one query
