@@ -16,6 +16,7 @@
 #include "heap/heap_exports.h"
 #include "pathfinding/engine/grid.h"
 #include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/event_line.h"
 #include "pathfinding/engine/jump_branch.h"
 #include "pathfinding/engine/jump_search_dispatch.h"
 #include "pathfinding/engine/jump_scan.h"
@@ -158,24 +159,6 @@ inline const uint64_t* event_line(const Search& s, int32_t x, int32_t y) {
   const int32_t n = s.size;
   const int32_t line = kSx == kSy ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
   return s.events + (static_cast<int64_t>(event_map_index(kSx, kSy)) * n + line) * s.event_words;
-}
-
-// The x of the next event after x on an event map line, toward kSx. The
-// border is an event, so the walk never leaves its diagonal.
-template <int kSx>
-inline int32_t next_event(const uint64_t* words, int32_t x) {
-  if (kSx > 0) {
-    const int32_t p = x + 1;
-    int32_t w = p >> 6;
-    uint64_t bits = words[w] & (~uint64_t{0} << (p & 63));
-    while (bits == 0) bits = words[++w];
-    return (w << 6) + __builtin_ctzll(bits);
-  }
-  const int32_t p = x - 1;
-  int32_t w = p >> 6;
-  uint64_t bits = words[w] & (~uint64_t{0} >> (63 - (p & 63)));
-  while (bits == 0) bits = words[--w];
-  return (w << 6) + 63 - __builtin_clzll(bits);
 }
 
 // One diagonal walk from `from`: it goes on past its jump points until two

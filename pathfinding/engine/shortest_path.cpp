@@ -7,6 +7,7 @@
 
 #include "pathfinding/engine/diagonal_events.h"
 #include "pathfinding/engine/shortest_scan.h"
+#include "pathfinding/engine/event_line.h"
 
 namespace {
 
@@ -31,24 +32,6 @@ uint64_t octile(int32_t dx, int32_t dy) {
   const uint64_t ax = static_cast<uint64_t>(std::abs(dx)), ay = static_cast<uint64_t>(std::abs(dy));
   const uint64_t lo = std::min(ax, ay), hi = std::max(ax, ay);
   return (hi - lo) * kStraight + lo * kDiagonal;
-}
-
-// The x of the next event after x on an event map line, toward kDx. The
-// border is an event, so the walk never leaves its diagonal.
-template <int kDx>
-inline int32_t next_event(const uint64_t* words, int32_t x) {
-  if (kDx > 0) {
-    const int32_t p = x + 1;
-    int32_t w = p >> 6;
-    uint64_t bits = words[w] & (~uint64_t{0} << (p & 63));
-    while (bits == 0) bits = words[++w];
-    return (w << 6) + __builtin_ctzll(bits);
-  }
-  const int32_t p = x - 1;
-  int32_t w = p >> 6;
-  uint64_t bits = words[w] & (~uint64_t{0} >> (63 - (p & 63)));
-  while (bits == 0) bits = words[--w];
-  return (w << 6) + 63 - __builtin_clzll(bits);
 }
 
 bool entry_less(const ShortestHeapEntry& a, const ShortestHeapEntry& b) {

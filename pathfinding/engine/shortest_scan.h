@@ -28,26 +28,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pathfinding/engine/jump_scan.h"
 #include "pathfinding/engine/shortest_path.h"
 
 namespace shortest_scan {
 namespace {
 
-inline uint64_t load_be64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_bswap64(v);
-}
-
-// Side events toward higher positions: bit 63 - i stands for cell base + i
-// and is set when that cell is free and the cell before it a wall. `carry`
-// is the cell just below the word, in bit 63.
-inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | carry) & ~w; }
-
-// Toward lower positions: bit i stands for cell top - i, set when that cell
-// is free and the cell after it a wall; `carry` is the cell just above the
-// word, in bit 0.
-inline uint64_t lower_events(uint64_t w, uint64_t carry) { return ((w << 1) | carry) & ~w; }
+// The word loads and side events of the jump point search's scans.
+using jump_scan::higher_events;
+using jump_scan::load_be64;
+using jump_scan::lower_events;
 
 template <MoveRule kRule>
 inline int32_t scan_higher(const uint8_t* line, uint32_t pos, int64_t stride, int32_t goal_pos) {
