@@ -45,7 +45,8 @@ bool MakeMap(const char* name, Map* map) {
   map->side = builtin.side;
   map->cells = MakeBuiltinCells(builtin);
   if (corvath_grid_create(builtin.side, builtin.side, &map->grid) != CORVATH_OK) return false;
-  return corvath_grid_set_cells(map->grid, map->cells.data(), static_cast<size_t>(builtin.side)) == CORVATH_OK;
+  return corvath_grid_set_cells(map->grid, map->cells.data(), static_cast<size_t>(builtin.side)) ==
+         CORVATH_OK;
 }
 
 // Start and goal on free cells, the same ones on every platform; one query
