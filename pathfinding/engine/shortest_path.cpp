@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/shortest_queue.h"
 #include "pathfinding/engine/shortest_scan.h"
 #include "pathfinding/engine/event_line.h"
 
@@ -34,8 +35,8 @@ uint64_t octile(int32_t dx, int32_t dy) {
   return (hi - lo) * kStraight + lo * kDiagonal;
 }
 
-bool entry_less(const ShortestHeapEntry& a, const ShortestHeapEntry& b) {
-  return a.f < b.f || (a.f == b.f && a.tie < b.tie);
+constexpr uint64_t order_of(uint64_t h, int32_t x, int32_t y) {
+  return ((h >> 29) << 32) | (static_cast<uint64_t>(y) << 16) | static_cast<uint64_t>(x);
 }
 
 // The untraced search's tracer: nothing, and no code.
@@ -57,8 +58,7 @@ struct TraceTo {
 template <MoveRule kRule, bool kLeap, class Tracer = NoTrace>
 struct Search {
   ShortestNode* nodes;
-  uint32_t* tags;
-  PoolArray<ShortestHeapEntry>* heap;
+  ShortestQueue* open;
   bool out_of_memory;
   const uint8_t* rows;
   const uint8_t* columns;
@@ -74,68 +74,30 @@ struct Search {
   bool wall(int32_t x, int32_t y) const { return wall_view_bit(rows, stride, x, y); }
   uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
 
-  void push(ShortestHeapEntry e) {
-    if (!pool_array_push(*heap, e)) {
-      out_of_memory = true;
-      return;
-    }
-    ShortestHeapEntry* h = heap->data();
-    size_t i = heap->size() - 1;
-    while (i > 0) {
-      const size_t p = (i - 1) / 2;
-      if (!entry_less(e, h[p])) break;
-      h[i] = h[p];
-      i = p;
-    }
-    h[i] = e;
+  void push(const ShortestHeapEntry& e) {
+    if (!shortest_queue_push(*open, e)) out_of_memory = true;
   }
 
-  ShortestHeapEntry pop() {
-    ShortestHeapEntry* h = heap->data();
-    const ShortestHeapEntry top = h[0], e = heap->back();
-    heap->pop_back();
-    const size_t n = heap->size();
-    if (n == 0) return top;
-    size_t i = 0;
-    for (;;) {
-      size_t c = 2 * i + 1;
-      if (c >= n) break;
-      if (c + 1 < n && entry_less(h[c + 1], h[c])) ++c;
-      if (!entry_less(h[c], e)) break;
-      h[i] = h[c];
-      i = c;
-    }
-    h[i] = e;
-    return top;
-  }
-
-  ShortestHeapEntry entry(int32_t x, int32_t y, uint64_t g, uint32_t cell) const {
+  ShortestHeapEntry entry(int32_t x, int32_t y, uint64_t g) const {
     const uint64_t h = octile(goal_x - x, goal_y - y);
-    return ShortestHeapEntry{g + h, static_cast<uint32_t>(h >> 29), cell};
+    return ShortestHeapEntry{g + h, order_of(h, x, y)};
   }
 
   // A node reached at cost g from `parent` by a last move in direction `dir`.
   [[gnu::always_inline]] void relax(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
-    const uint32_t cell = index(x, y);
-    ShortestNode& n = nodes[cell];
+    ShortestNode& n = nodes[index(x, y)];
     const uint32_t arrival = 1u << dir;
-    uint32_t& tag = tags[cell];
-    if ((tag >> kStampShift) != stamp) {
-      n.g = g;
-      n.parent = parent;
-      tag = (stamp << kStampShift) | arrival;
-      push(entry(x, y, g, cell));
-      return;
-    }
-    if ((tag & kClosed) || g > n.g) return;
-    if (g == n.g) {
-      tag |= arrival;
-      return;
+    if ((n.tag >> kStampShift) == stamp) {
+      if ((n.tag & kClosed) || g > n.g) return;
+      if (g == n.g) {
+        n.tag |= arrival;
+        return;
+      }
     }
     n.g = g;
     n.parent = parent;
-    tag = (stamp << kStampShift) | arrival;
-    push(entry(x, y, g, cell));
+    n.tag = (stamp << kStampShift) | arrival;
+    push(entry(x, y, g));
   }
 
   template <int kStep>
@@ -306,19 +268,25 @@ struct Search {
     ShortestNode& s = nodes[start];
     s.g = 0;
     s.parent = start;
-    tags[start] = stamp << kStampShift;
-    push(entry(start_x, start_y, 0, start));
-    while (!heap->empty() && !out_of_memory) {
-      const ShortestHeapEntry top = pop();
-      uint32_t& tag = tags[top.cell];
-      if (tag & kClosed) continue;  // a costlier entry of a node already expanded
-      tag |= kClosed;
-      if (top.cell == goal) return true;
+    s.tag = stamp << kStampShift;
+    const ShortestHeapEntry first = entry(start_x, start_y, 0);
+    if (!shortest_queue_reset(*open, first.f)) {
+      out_of_memory = true;
+      return false;
+    }
+    push(first);
+    ShortestHeapEntry top;
+    while (!out_of_memory && shortest_queue_pop(*open, &top, &out_of_memory)) {
+      const int32_t x = static_cast<int32_t>(top.order & 0xFFFF);
+      const int32_t y = static_cast<int32_t>((top.order >> 16) & 0xFFFF);
+      const uint32_t cell = index(x, y);
+      ShortestNode& n = nodes[cell];
+      if (n.tag & kClosed) continue;  // a costlier entry of a node already expanded
+      n.tag |= kClosed;
+      if (cell == goal) return true;
       ++expanded;
-      const int32_t x = static_cast<int32_t>(top.cell % static_cast<uint32_t>(size));
-      const int32_t y = static_cast<int32_t>(top.cell / static_cast<uint32_t>(size));
       tracer.expanded(x, y);
-      expand(x, y, nodes[top.cell].g, top.cell, tag & kArrivals);
+      expand(x, y, n.g, cell, n.tag & kArrivals);
     }
     return false;
   }
@@ -385,8 +353,7 @@ template <MoveRule kRule, bool kLeap, class Tracer>
 int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
                 Tracer tracer) {
   Search<kRule, kLeap, Tracer> s{m.nodes.data(),
-                                 m.tags.data(),
-                                 &m.heap,
+                                 &m.open,
                                  false,
                                  w.rows,
                                  w.columns,
@@ -419,15 +386,13 @@ int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
 void shortest_clear(ShortestMemory& m) {
   m.waypoints.clear();
   m.cells.clear();
-  m.heap.clear();
   m.length = 0;
   m.expanded = 0;
 }
 
 void shortest_memory_free(ShortestMemory& m) {
   pool_array_free(m.nodes);
-  pool_array_free(m.tags);
-  pool_array_free(m.heap);
+  shortest_queue_free(m.open);
   pool_array_free(m.waypoints);
   pool_array_free(m.cells);
   m.stamp = 0;
@@ -449,17 +414,15 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     return ShortestStatus::kNoMemory;
   };
   const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
-  if (m.nodes.size() < cells || m.tags.size() < cells) {
-    // Fresh tags come zeroed: no query's stamp.
+  if (m.nodes.size() < cells) {
+    // Fresh records come zeroed: no query's stamp.
     pool_array_free(m.nodes);
-    pool_array_free(m.tags);
     m.stamp = 0;
-    if (!pool_array_reserve(m.nodes, cells) || !pool_array_reserve(m.tags, cells)) return no_memory();
+    if (!pool_array_reserve(m.nodes, cells)) return no_memory();
     m.nodes.count = cells;
-    m.tags.count = cells;
   }
   if (++m.stamp == kStampLimit) {
-    for (uint32_t& t : m.tags) t = 0;
+    for (ShortestNode& n : m.nodes) n.tag = 0;
     m.stamp = 1;
   }
   if (q.start_x == q.goal_x && q.start_y == q.goal_y) {
@@ -470,7 +433,6 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
   const int found = q.rule == MoveRule::kNoCornerCut
                         ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, trace)
                         : search_rule<MoveRule::kToolkit>(m, w, q, events, trace);
-  m.heap.clear();
   if (found < 0) return no_memory();
   if (found == 0) return ShortestStatus::kNoPath;
   const uint32_t size = static_cast<uint32_t>(w.size);

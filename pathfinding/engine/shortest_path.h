@@ -15,9 +15,8 @@
 // octile estimate is consistent in exact arithmetic, so a closed node is
 // final. The length returned is summed from the path's step counts.
 //
-// Memory: a flat node record per cell (16 bytes) and a tag per cell (4
-// bytes) with generation stamps, so a query touches only what it reaches,
-// and a binary heap of open entries where a cheaper cost is a new entry (no
+// Memory: a flat node record per cell (16 bytes) with a generation stamp,
+// so a query touches only what it reaches, and a binary heap of open entries where a cheaper cost is a new entry (no
 // positions to keep up in the records; JPS rarely lowers a cost, and then
 // O(log n)); all from the library's list pool, grown to the largest area
 // and query seen and then reused: no allocation in steady state. A request
@@ -27,6 +26,7 @@
 
 #include <cstdint>
 #include "pathfinding/engine/search_trace.h"
+#include "pathfinding/engine/shortest_queue.h"
 #include "pathfinding/engine/pool_array.h"
 #include "pathfinding/engine/wall_view.h"
 
@@ -49,31 +49,22 @@ enum class ShortestStatus {
   kBadArgument = 4,  // an unusable wall view
 };
 
-// A node's cost and parent; valid only where its cell's tag carries the
-// query's stamp.
+// A node's cost, parent and tag, in one record so that a relaxation reads
+// one cache line. The tag holds the query the record belongs to (high
+// bits), closed (bit 8), and the directions the node was reached from at
+// its cost (bits 0-7; none for the start); g and parent are valid only
+// while the tag carries the query's stamp.
 struct ShortestNode {
   uint64_t g;       // cost from the start, fixed point
   uint32_t parent;  // cell index of the previous node; the start's is itself
-};
-
-// An open list entry. A node whose cost drops is pushed again; the old
-// entry is passed over when it comes up, as its node is closed by then.
-struct ShortestHeapEntry {
-  uint64_t f;
-  uint32_t tie;  // high bits of the estimate: the deeper of equal f first
-  uint32_t cell;
+  uint32_t tag;
 };
 
 // The working memory of one thread's queries, and the latest answer.
 // All of it from the library's list pool; shortest_memory_free gives it back.
 struct ShortestMemory {
   PoolArray<ShortestNode> nodes;  // one per cell of the largest area seen
-  // Per cell, apart from the records so that the test every relaxation
-  // makes first reads a quarter of the memory: the query the record belongs
-  // to (high bits), closed (bit 8), and the directions the node was reached
-  // from at its cost (bits 0-7; none for the start).
-  PoolArray<uint32_t> tags;
-  PoolArray<ShortestHeapEntry> heap;
+  ShortestQueue open;
   uint32_t stamp = 0;  // of the latest query, below 2^23
   // The latest answer: waypoints (start, turns, goal), every cell when asked
   // for, the length and the number of nodes expanded. Empty without a path.
