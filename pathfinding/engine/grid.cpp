@@ -3,6 +3,7 @@
 #include "pathfinding/engine/diagonal_events.h"
 #include "pathfinding/engine/region_labels.h"
 #include "pathfinding/engine/shortest_events.h"
+#include "pathfinding/engine/shortest_landmarks.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void grid_release(Grid& grid, PathContext** dropped, size_t* dropped_count) {
   grid.contexts_tail = nullptr;
   diagonal_events_release(grid);
   shortest_events_release(grid);
+  shortest_landmarks_release(grid);
   free_map(grid.wall_rows, grid.row_stride);
   free_map(grid.wall_columns, grid.row_stride);
   grid.area_size = 0;

@@ -24,6 +24,7 @@
 #include "pathfinding/engine/diagonal_events_state.h"
 #include "pathfinding/engine/region_labels_state.h"
 #include "pathfinding/engine/shortest_events_state.h"
+#include "pathfinding/engine/shortest_landmarks_state.h"
 #include "pathfinding/engine/wall_changes.h"
 
 struct PathContext {
@@ -46,6 +47,7 @@ struct Grid {
   mutable DiagonalEventsState events;           // derived: brought up to date by queries
   mutable RegionLabels labels;                  // derived, likewise
   mutable ShortestEventsState shortest_events;  // derived, likewise
+  mutable ShortestLandmarksState shortest_landmarks;  // derived, likewise (built over queries)
   PathContext* contexts_head = nullptr;         // A* contexts made for this grid
   PathContext* contexts_tail = nullptr;
 };

@@ -3,6 +3,9 @@
 #include "pathfinding/engine/grid.h"
 #include "pathfinding/engine/region_labels.h"
 #include "pathfinding/engine/shortest_events.h"
+#include "pathfinding/engine/shortest_landmarks.h"
+
+#include <chrono>
 
 ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, const ShortestQuery& q,
                                      const SearchTrace* trace) {
@@ -16,7 +19,17 @@ ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, c
   }
   ShortestEvents events;
   const bool leap = shortest_events_current(grid, q.rule, &events);
-  const ShortestStatus status = shortest_path(memory, view, q, leap ? &events : nullptr, trace);
+  ShortestLandmarks landmarks;
+  const bool marks = shortest_landmarks_current(grid, q.rule, &landmarks);
+  const bool timed = !marks && shortest_landmarks_behind(grid, q.rule);
+  const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  const ShortestStatus status =
+      shortest_path(memory, view, q, leap ? &events : nullptr, trace, marks ? &landmarks : nullptr);
+  if (timed)
+    shortest_landmarks_note_search_time(
+        grid, q.rule,
+        static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()));
   if (status == ShortestStatus::kNoPath && inner && !wall_at(grid, q.start_x, q.start_y) &&
       !wall_at(grid, q.goal_x, q.goal_y))
     region_labels_note_no_path(grid);

@@ -6,14 +6,15 @@
 #include <type_traits>
 
 #include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/shortest_landmarks_state.h"
 #include "pathfinding/engine/shortest_queue.h"
 #include "pathfinding/engine/shortest_scan.h"
 #include "pathfinding/engine/event_line.h"
 
 namespace {
 
-constexpr uint64_t kStraight = uint64_t{1} << 34;
-constexpr uint64_t kDiagonal = 24296004000;  // sqrt 2 * 2^34, rounded
+constexpr uint64_t kStraight = kShortestStraight;
+constexpr uint64_t kDiagonal = kShortestDiagonal;
 constexpr uint32_t kClosed = 1u << 8;
 constexpr uint32_t kArrivals = 0xFF;
 constexpr int kStampShift = 9;
@@ -70,6 +71,36 @@ struct Search {
   const uint64_t* events;  // with kLeap: the rule's event maps
   int32_t event_words;
   Tracer tracer;
+  // Landmark distances (null: none), and the goal's, as costs; a landmark
+  // that does not reach the goal is left out (`marks_used`).
+  const uint32_t* marks = nullptr;
+  uint64_t goal_marks[kLandmarks] = {};
+  bool marks_used[kLandmarks] = {};
+
+  // The estimate at (x, y): the octile distance, or a landmark's bound where that is larger.
+  uint64_t estimate(int32_t x, int32_t y) const {
+    uint64_t h = octile(goal_x - x, goal_y - y);
+    if (!marks) return h;
+    const uint32_t* at = marks + static_cast<size_t>(index(x, y)) * kLandmarks;
+    for (int k = 0; k < kLandmarks; ++k) {
+      const uint32_t v = at[k];
+      if (!marks_used[k] || v == kLandmarkUnreached) continue;
+      const uint64_t d = landmark_cost(v), gd = goal_marks[k];
+      const uint64_t bound = d > gd ? d - gd : gd - d;
+      if (bound > h) h = bound;
+    }
+    return h;
+  }
+
+  void use_landmarks(const ShortestLandmarks* l) {
+    if (!l || !l->table || l->count != kLandmarks) return;
+    marks = l->table;
+    const uint32_t* at = marks + static_cast<size_t>(index(goal_x, goal_y)) * kLandmarks;
+    for (int k = 0; k < kLandmarks; ++k) {
+      marks_used[k] = at[k] != kLandmarkUnreached;
+      goal_marks[k] = landmark_cost(at[k]);
+    }
+  }
 
   bool wall(int32_t x, int32_t y) const { return wall_view_bit(rows, stride, x, y); }
   uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
@@ -79,7 +110,7 @@ struct Search {
   }
 
   ShortestHeapEntry entry(int32_t x, int32_t y, uint64_t g) const {
-    const uint64_t h = octile(goal_x - x, goal_y - y);
+    const uint64_t h = estimate(x, y);
     return ShortestHeapEntry{g + h, order_of(h, x, y)};
   }
 
@@ -351,7 +382,7 @@ bool write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal
 // 1: the goal reached, 0: out of reach, -1: no memory for the open list.
 template <MoveRule kRule, bool kLeap, class Tracer>
 int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
-                Tracer tracer) {
+                const ShortestLandmarks* l, Tracer tracer) {
   Search<kRule, kLeap, Tracer> s{m.nodes.data(),
                                  &m.open,
                                  false,
@@ -365,6 +396,7 @@ int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
                                  kLeap ? e->maps : nullptr,
                                  kLeap ? e->words : 0,
                                  tracer};
+  s.use_landmarks(l);
   const bool found = s.run(q.start_x, q.start_y, m.expanded);
   return s.out_of_memory ? -1 : found ? 1 : 0;
 }
@@ -372,13 +404,13 @@ int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
 // The traced search is kept apart, so that the untraced one has no test for it.
 template <MoveRule kRule>
 int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
-                const SearchTrace* trace) {
+                const ShortestLandmarks* l, const SearchTrace* trace) {
   const bool leap = e && e->maps;
   if (trace)
-    return leap ? search_with<kRule, true>(m, w, q, e, TraceTo{trace})
-                : search_with<kRule, false>(m, w, q, e, TraceTo{trace});
-  return leap ? search_with<kRule, true>(m, w, q, e, NoTrace{})
-              : search_with<kRule, false>(m, w, q, e, NoTrace{});
+    return leap ? search_with<kRule, true>(m, w, q, e, l, TraceTo{trace})
+                : search_with<kRule, false>(m, w, q, e, l, TraceTo{trace});
+  return leap ? search_with<kRule, true>(m, w, q, e, l, NoTrace{})
+              : search_with<kRule, false>(m, w, q, e, l, NoTrace{});
 }
 
 }  // namespace
@@ -400,7 +432,8 @@ void shortest_memory_free(ShortestMemory& m) {
 }
 
 ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q,
-                             const ShortestEvents* events, const SearchTrace* trace) {
+                             const ShortestEvents* events, const SearchTrace* trace,
+                             const ShortestLandmarks* landmarks) {
   shortest_clear(m);
   if (!w.rows || !w.columns || w.size < 8 || w.size % 8 != 0 || w.stride != w.size / 8)
     return ShortestStatus::kBadArgument;
@@ -431,8 +464,8 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     return ShortestStatus::kFound;
   }
   const int found = q.rule == MoveRule::kNoCornerCut
-                        ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, trace)
-                        : search_rule<MoveRule::kToolkit>(m, w, q, events, trace);
+                        ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, landmarks, trace)
+                        : search_rule<MoveRule::kToolkit>(m, w, q, events, landmarks, trace);
   if (found < 0) return no_memory();
   if (found == 0) return ShortestStatus::kNoPath;
   const uint32_t size = static_cast<uint32_t>(w.size);

@@ -35,6 +35,10 @@ enum class MoveRule : uint8_t {
   kNoCornerCut = 1,  // a diagonal step needs both side cells free
 };
 
+// The fixed-point costs of a straight and a diagonal step.
+inline constexpr uint64_t kShortestStraight = uint64_t{1} << 34;
+inline constexpr uint64_t kShortestDiagonal = 24296004000;  // sqrt 2 * 2^34, rounded
+
 struct ShortestCell {
   int32_t x;
   int32_t y;
@@ -82,6 +86,13 @@ struct ShortestEvents {
   int32_t words = 0;               // per line
 };
 
+// Landmark distances for the query's rule (shortest_landmarks.h): with
+// them the estimate is sharper; without, the octile distance alone.
+struct ShortestLandmarks {
+  const uint32_t* table = nullptr;  // per cell, `count` packed distances
+  int32_t count = 0;
+};
+
 struct ShortestQuery {
   int32_t start_x, start_y;
   int32_t goal_x, goal_y;
@@ -96,7 +107,8 @@ struct ShortestQuery {
 // expansion and every line scanned or walked goes to it, in order. Never
 // throws.
 ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query,
-                             const ShortestEvents* events = nullptr, const SearchTrace* trace = nullptr);
+                             const ShortestEvents* events = nullptr, const SearchTrace* trace = nullptr,
+                             const ShortestLandmarks* landmarks = nullptr);
 
 // Empties the latest answer.
 void shortest_clear(ShortestMemory& memory);

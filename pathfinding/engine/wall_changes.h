@@ -24,6 +24,7 @@ inline constexpr uint64_t kWallChangeRing = 1024;
 struct WallChanges {
   uint64_t version = 0;                   // the latest version handed out
   uint64_t area_version = 0;              // the version of the latest rebuild or bulk edit
+  uint64_t freed_version = 0;             // the latest version that may have freed a cell
   WallChange ring[kWallChangeRing] = {};  // change v at ring[v % kWallChangeRing]
 };
 
@@ -33,11 +34,12 @@ inline uint64_t wall_version(const WallChanges& c) { return c.version; }
 inline void note_wall_change(WallChanges& c, int32_t x, int32_t y, bool added) {
   const uint64_t v = ++c.version;
   c.ring[v % kWallChangeRing] = WallChange{x, y, added};
+  if (!added) c.freed_version = v;
 }
 
 // After the area was rebuilt or edited in bulk: every derived map built
 // before is void.
-inline void note_new_area(WallChanges& c) { c.area_version = ++c.version; }
+inline void note_new_area(WallChanges& c) { c.freed_version = c.area_version = ++c.version; }
 
 // Hands `visit` every change made after version `since`, oldest first, and
 // returns true. Returns false and visits nothing when `since` is older than

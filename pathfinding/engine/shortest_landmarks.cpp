@@ -1,0 +1,328 @@
+#include "pathfinding/engine/shortest_landmarks.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "pathfinding/engine/grid.h"
+
+namespace {
+
+constexpr uint64_t kStraight = kShortestStraight;
+constexpr uint64_t kDiagonal = kShortestDiagonal;
+constexpr uint64_t kCapCost = 65535 * kStraight;
+constexpr uint32_t kCapPair = 0xFFFF;  // 65535 straight steps
+constexpr int kProbes = 8;
+constexpr int64_t kLeastStepNs = 20000;
+constexpr uint64_t kOneStepCells = 64 * 64;  // areas this small are built in one step
+
+enum Phase { kClearAll, kProbe, kClearFirst, kLandmark };
+
+ShortestRuleLandmarksState& state_of(const Grid& grid, MoveRule rule) {
+  return grid.shortest_landmarks.rules[rule == MoveRule::kNoCornerCut ? 1 : 0];
+}
+
+uint64_t freed_version(const Grid& grid) { return grid.changes.freed_version; }
+
+
+inline bool wall(const Grid& grid, int32_t x, int32_t y) { return wall_bit(grid, grid.wall_rows, x, y) != 0; }
+
+// The probe cells: the first free cell at or after these points of the area, in row order.
+constexpr int kProbeAt[kProbes][2] = {{2, 2}, {1, 1}, {3, 1}, {1, 3}, {3, 3}, {2, 1}, {2, 3}, {1, 2}};
+
+bool probe_cell(const Grid& grid, int probe, uint32_t* out) {
+  const int32_t n = grid.area_size;
+  const uint64_t cells = static_cast<uint64_t>(n) * n;
+  const uint64_t from = static_cast<uint64_t>(kProbeAt[probe][1] * n / 4) * n + kProbeAt[probe][0] * n / 4;
+  for (uint64_t i = 0; i < cells; ++i) {
+    const uint64_t c = (from + i) % cells;
+    if (!wall(grid, static_cast<int32_t>(c % n), static_cast<int32_t>(c / n))) {
+      *out = static_cast<uint32_t>(c);
+      return true;
+    }
+  }
+  return false;
+}
+
+uint64_t count_free(const Grid& grid) {
+  const int32_t n = grid.area_size;
+  uint64_t walls = 0;
+  for (int64_t i = 0; i < static_cast<int64_t>(n) * grid.row_stride; ++i)
+    walls += static_cast<uint64_t>(__builtin_popcount(grid.wall_rows[i]));
+  return static_cast<uint64_t>(n) * n - walls;
+}
+
+bool begin_pass(ShortestRuleLandmarksState& st, uint32_t source) {
+  st.reached = 0;
+  st.farthest = source;
+  st.farthest_cost = 0;
+  if (!shortest_queue_reset(st.queue, 0)) return false;
+  return shortest_queue_push(st.queue, ShortestHeapEntry{0, static_cast<uint64_t>(source) << 32});
+}
+
+// Settles one cell of the current pass into slot `k`; false when the pass
+// is over (or out of memory: `oom`).
+template <MoveRule kRule>
+bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool track_set, bool* oom) {
+  ShortestHeapEntry e;
+  uint32_t* t = st.table;
+  for (;;) {
+    if (!shortest_queue_pop(st.queue, &e, oom)) return false;
+    const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
+    if (t[static_cast<uint64_t>(cell) * kLandmarks + k] == kLandmarkUnreached) break;
+  }
+  const uint64_t g = e.f;
+  const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
+  const uint32_t pair = g > kCapCost ? kCapPair : static_cast<uint32_t>(e.order);
+  uint32_t* here = t + static_cast<uint64_t>(cell) * kLandmarks;
+  here[k] = pair;
+  ++st.reached;
+  uint64_t from_set = g;
+  if (track_set)
+    for (int j = 0; j < k; ++j)
+      if (here[j] != kLandmarkUnreached && landmark_cost(here[j]) < from_set) from_set = landmark_cost(here[j]);
+  if (from_set > st.farthest_cost) {
+    st.farthest_cost = from_set;
+    st.farthest = cell;
+  }
+  const int32_t n = grid.area_size;
+  const int32_t x = static_cast<int32_t>(cell % static_cast<uint32_t>(n));
+  const int32_t y = static_cast<int32_t>(cell / static_cast<uint32_t>(n));
+  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  for (int d = 0; d < 8; ++d) {
+    const int32_t nx = x + kDx[d], ny = y + kDy[d];
+    if (wall(grid, nx, ny)) continue;
+    if (d >= 4) {
+      const bool a = wall(grid, nx, y), b = wall(grid, x, ny);
+      if (kRule == MoveRule::kNoCornerCut ? (a || b) : (a && b)) continue;
+    }
+    const uint32_t next = static_cast<uint32_t>(ny) * static_cast<uint32_t>(n) + static_cast<uint32_t>(nx);
+    if (t[static_cast<uint64_t>(next) * kLandmarks + k] != kLandmarkUnreached) continue;
+    const uint64_t cost = g + (d >= 4 ? kDiagonal : kStraight);
+    const uint32_t step = d >= 4 ? 0x10000u : 1u;
+    const uint32_t next_pair = cost > kCapCost ? kCapPair : pair + step;
+    if (!shortest_queue_push(st.queue, ShortestHeapEntry{cost, (static_cast<uint64_t>(next) << 32) | next_pair})) {
+      *oom = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Takes build steps until `deadline` (none: to the end). True when the table is complete.
+template <MoveRule kRule>
+bool build_until(const Grid& grid, ShortestRuleLandmarksState& st, const std::chrono::steady_clock::time_point* deadline) {
+  const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
+  // The clock is read about every 128 cells settled or 4096 cleared.
+  uint32_t work = 0;
+  const auto time_is_up = [&] {
+    if (!deadline) return false;
+    work += st.phase == kProbe || st.phase == kLandmark ? 1 : 32;
+    if (work < 128) return false;
+    work = 0;
+    return std::chrono::steady_clock::now() >= *deadline;
+  };
+  for (;;) {
+    switch (st.phase) {
+      case kClearAll: {
+        const uint64_t end = std::min<uint64_t>(cells, uint64_t{st.cursor} + 128);
+        std::memset(st.table + uint64_t{st.cursor} * kLandmarks, 0xFF, (end - st.cursor) * kLandmarks * 4);
+        st.cursor = static_cast<uint32_t>(end);
+        if (end == cells) {
+          uint32_t source;
+          if (!probe_cell(grid, 0, &source)) return true;  // no free cell: nothing to measure
+          st.probe = 0;
+          st.phase = kProbe;
+          if (!begin_pass(st, source)) {
+            st.no_memory = true;
+            return false;
+          }
+        }
+        break;
+      }
+      case kProbe:
+      case kLandmark: {
+        bool oom = false;
+        const bool probe = st.phase == kProbe;
+        if (settle_one<kRule>(grid, st, probe ? 0 : st.landmark, !probe, &oom)) break;
+        if (oom) {
+          st.no_memory = true;
+          return false;
+        }
+        if (probe) {
+          // Keep the probe that reached most; stop at one that reached a quarter of the area.
+          if (st.reached > st.best_reached) {
+            st.best_reached = st.reached;
+            st.best_farthest = st.farthest;
+          }
+          st.phase = kClearFirst;
+          st.cursor = 0;
+          st.probe += 1;
+          if (st.best_reached * 4 >= st.free_cells || st.probe == kProbes) st.probe = kProbes;
+        } else if (++st.landmark == kLandmarks) {
+          return true;
+        } else if (!begin_pass(st, st.farthest)) {
+          st.no_memory = true;
+          return false;
+        }
+        break;
+      }
+      case kClearFirst: {
+        const uint64_t end = std::min<uint64_t>(cells, uint64_t{st.cursor} + 128);
+        for (uint64_t c = st.cursor; c < end; ++c) st.table[c * kLandmarks] = kLandmarkUnreached;
+        st.cursor = static_cast<uint32_t>(end);
+        if (end == cells) {
+          uint32_t source = st.best_farthest;
+          if (st.probe < kProbes) {
+            st.phase = kProbe;
+            if (!probe_cell(grid, st.probe, &source)) return true;
+          } else {
+            st.phase = kLandmark;
+            st.landmark = 0;
+          }
+          if (!begin_pass(st, source)) {
+            st.no_memory = true;
+            return false;
+          }
+        }
+        break;
+      }
+    }
+    if (time_is_up()) return false;
+  }
+}
+
+bool build_until(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st,
+                 const std::chrono::steady_clock::time_point* deadline) {
+  return rule == MoveRule::kNoCornerCut ? build_until<MoveRule::kNoCornerCut>(grid, st, deadline)
+                                        : build_until<MoveRule::kToolkit>(grid, st, deadline);
+}
+
+bool eligible(const Grid& grid) {
+  const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
+  return grid.area_size > 0 && cells <= kMaxLandmarkCells && !grid.shortest_landmarks.off.load(std::memory_order_relaxed);
+}
+
+// Starts a build for the current walls; false without memory.
+bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
+  st.ready.store(false, std::memory_order_relaxed);
+  st.building = false;
+  st.build_for = freed_version(grid);
+  st.no_memory = false;
+  if (!area_border_walled(grid)) {
+    st.no_memory = true;  // the passes rely on a walled border; not tried again before a freeing edit
+    return false;
+  }
+  const size_t cells = static_cast<size_t>(grid.area_size) * static_cast<size_t>(grid.area_size);
+  if (st.table && st.size != grid.area_size) {
+    pool_free(bitmap_pool(), st.table);
+    st.table = nullptr;
+    st.size = 0;
+  }
+  if (!st.table) {
+    st.table = static_cast<uint32_t*>(pool_alloc(bitmap_pool(), cells * kLandmarks * sizeof(uint32_t)));
+    if (!st.table) {
+      st.no_memory = true;
+      return false;
+    }
+    st.size = grid.area_size;
+  }
+  st.building = true;
+  st.phase = kClearAll;
+  st.cursor = 0;
+  st.free_cells = count_free(grid);
+  st.best_reached = 0;
+  st.best_farthest = 0;
+  return true;
+}
+
+// Under the rule's lock: true when the table is ready for the current walls.
+bool advance(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bool to_the_end) {
+  const uint64_t freed = freed_version(grid);
+  if (st.ready.load(std::memory_order_relaxed) && st.ready_for.load(std::memory_order_relaxed) == freed &&
+      st.size == grid.area_size)
+    return true;
+  if (st.no_memory && st.build_for == freed) return false;
+  if (!to_the_end && st.seen_for != freed) {
+    st.seen_for = freed;
+    return false;
+  }
+  if ((!st.building || st.build_for != freed) && !start_build(grid, st)) return false;
+  st.steps.fetch_add(1, std::memory_order_relaxed);
+  const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
+  const int64_t step_ns = std::max<int64_t>(kLeastStepNs, static_cast<int64_t>(st.search_ns.load() / 4));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(step_ns);
+  static const bool at_once = getenv("LM_AT_ONCE") != nullptr;
+  if (!build_until(grid, rule, st, at_once || to_the_end || cells <= kOneStepCells ? nullptr : &deadline)) return false;
+  st.building = false;
+  st.ready_for.store(freed, std::memory_order_relaxed);
+  st.ready.store(true, std::memory_order_release);
+  st.builds.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace
+
+bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmarks* out) {
+  if (!eligible(grid)) return false;
+  ShortestRuleLandmarksState& st = state_of(grid, rule);
+  const auto give = [&] {
+    out->table = st.table;
+    out->count = kLandmarks;
+    return true;
+  };
+  if (st.ready.load(std::memory_order_acquire) && st.ready_for.load(std::memory_order_relaxed) == freed_version(grid) &&
+      st.size == grid.area_size)
+    return give();
+  std::unique_lock<std::mutex> hold(st.lock, std::try_to_lock);
+  if (!hold.owns_lock()) return false;  // another query is taking the step
+  return advance(grid, rule, st, false) && give();
+}
+
+bool shortest_landmarks_behind(const Grid& grid, MoveRule rule) {
+  if (!eligible(grid)) return false;
+  const ShortestRuleLandmarksState& st = state_of(grid, rule);
+  return !(st.ready.load(std::memory_order_acquire) &&
+           st.ready_for.load(std::memory_order_relaxed) == freed_version(grid));
+}
+
+void shortest_landmarks_note_search_time(const Grid& grid, MoveRule rule, uint64_t nanoseconds) {
+  state_of(grid, rule).search_ns.store(nanoseconds, std::memory_order_relaxed);
+}
+
+void shortest_landmarks_release(const Grid& grid) {
+  for (ShortestRuleLandmarksState& st : grid.shortest_landmarks.rules) {
+    if (st.table) pool_free(bitmap_pool(), st.table);
+    st.table = nullptr;
+    st.size = 0;
+    st.ready.store(false, std::memory_order_relaxed);
+    st.ready_for.store(0, std::memory_order_relaxed);
+    st.building = false;
+    st.no_memory = false;
+    st.seen_for = 0;
+    shortest_queue_free(st.queue);
+  }
+}
+
+bool shortest_landmarks_finish(const Grid& grid, MoveRule rule) {
+  if (!eligible(grid)) return false;
+  ShortestRuleLandmarksState& st = state_of(grid, rule);
+  std::lock_guard<std::mutex> hold(st.lock);
+  return advance(grid, rule, st, true);
+}
+
+void shortest_landmarks_set_off(const Grid& grid, bool off) {
+  grid.shortest_landmarks.off.store(off, std::memory_order_relaxed);
+}
+
+ShortestLandmarkStats shortest_landmarks_stats(const Grid& grid) {
+  ShortestLandmarkStats s{};
+  for (int r = 0; r < 2; ++r) {
+    const ShortestRuleLandmarksState& st = grid.shortest_landmarks.rules[r];
+    s.builds += st.builds.load(std::memory_order_relaxed);
+    s.steps += st.steps.load(std::memory_order_relaxed);
+    s.ready[r] = st.ready.load(std::memory_order_acquire) &&
+                 st.ready_for.load(std::memory_order_relaxed) == freed_version(grid);
+  }
+  return s;
+}

@@ -1,0 +1,75 @@
+// Landmark distances of the shortest-path search: a sharper estimate than
+// the octile distance where walls make paths wind.
+//
+// For a few landmark cells L the table holds the shortest distance d(L, c)
+// to every free cell c, under the rule. By the triangle inequality
+// |d(L, c) - d(L, goal)| is at most the distance from c to the goal, and it
+// changes by at most the cost of a step from one cell to the next; the
+// search takes the largest of these and the octile distance as its
+// estimate, which is then still consistent: a closed node stays final and
+// the length stays the shortest. On rooms and mazes this cuts the nodes
+// expanded two- to fivefold; on open ground the octile distance is already
+// exact and they change little.
+//
+// Exactness: a distance is kept as its straight and diagonal step counts,
+// 16 bits each, and turned into the search's fixed-point cost exactly.
+// Distances beyond 65535 straight steps are kept as that (a capped
+// distance keeps both properties above). A cell the landmark cannot reach
+// holds kLandmarkUnreached and adds nothing.
+//
+// Edits: an added wall only lengthens paths, so a table made before it
+// still gives a lower bound that changes by at most a step: it stays in use.
+// An edit that frees a cell (and a bulk edit or a new area) may shorten
+// paths: the table is set aside, queries use the octile distance alone, and
+// a new table is built over the following queries.
+//
+// Build: landmarks are placed far apart (the first at the farthest cell
+// from a probe in the largest region found, each next at the cell farthest
+// from those before), one plain Dijkstra pass each: about 25-40 ns a cell
+// and pass, five passes (a 512 x 512 grid: about 40 ms in all). It is spread
+// over queries, from the second query after a freeing edit: each takes a
+// step of about a quarter of the previous query's time (at least 20 us), so
+// no query stalls on it; areas up to 64 x 64 are built in one step.
+//
+// Memory: 4 bytes per cell and landmark (16 per cell), from the bitmap pool,
+// per rule used, for areas up to kMaxLandmarkCells cells (about 1448 x
+// 1448); larger areas go without. Without memory queries go without until
+// the next freeing edit. One edit costs nothing at the edit itself.
+#pragma once
+
+#include <cstdint>
+
+#include "pathfinding/engine/shortest_landmarks_state.h"
+#include "pathfinding/engine/shortest_path.h"
+
+struct Grid;
+
+inline constexpr uint64_t kMaxLandmarkCells = uint64_t{1} << 21;
+
+// The table for the query's rule when it is complete for the current walls;
+// otherwise takes a step of its build (when one is due) and returns false.
+bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmarks* out);
+
+// True while the rule's table is not ready for the current walls: the query
+// is then timed for the steps of the build.
+bool shortest_landmarks_behind(const Grid& grid, MoveRule rule);
+void shortest_landmarks_note_search_time(const Grid& grid, MoveRule rule, uint64_t nanoseconds);
+
+// Releases both rules' tables, with the grid's area. No search may run meanwhile.
+void shortest_landmarks_release(const Grid& grid);
+
+// --- testing and measuring ---------------------------------------------------
+
+// Builds the rule's table to the end at once; false without memory or for an
+// area that goes without.
+bool shortest_landmarks_finish(const Grid& grid, MoveRule rule);
+
+// Queries on the grid use no landmarks while `off` (both rules).
+void shortest_landmarks_set_off(const Grid& grid, bool off);
+
+struct ShortestLandmarkStats {
+  uint64_t builds;  // completed builds, both rules
+  uint64_t steps;   // build steps taken
+  bool ready[2];    // by MoveRule: complete for the current walls
+};
+ShortestLandmarkStats shortest_landmarks_stats(const Grid& grid);

@@ -1,0 +1,57 @@
+// What a grid keeps of the shortest-path search's landmark distances (see
+// shortest_landmarks.h): one table per move rule, each with its own lock,
+// and the state of a build spread over queries.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "pathfinding/engine/shortest_path.h"
+#include "pathfinding/engine/shortest_queue.h"
+
+inline constexpr int kLandmarks = 4;
+
+// A landmark distance: straight steps in the low 16 bits, diagonal steps in
+// the high 16; kLandmarkUnreached where the landmark does not reach.
+inline constexpr uint32_t kLandmarkUnreached = 0xFFFFFFFF;
+inline uint64_t landmark_cost(uint32_t packed) {
+  return (packed & 0xFFFF) * kShortestStraight + (packed >> 16) * kShortestDiagonal;
+}
+
+struct ShortestRuleLandmarksState {
+  // Per cell, kLandmarks packed distances (shortest_landmarks.h), from the
+  // bitmap pool; made for areas of `size`.
+  uint32_t* table = nullptr;
+  int32_t size = 0;
+  // Complete, for walls whose latest freeing edit is `ready_for`.
+  std::atomic<bool> ready{false};
+  std::atomic<uint64_t> ready_for{0};
+  std::mutex lock;  // held by the query taking a build step
+
+  // The build under way, for walls freed last at `build_for`.
+  bool building = false;
+  bool no_memory = false;  // for walls freed last at `build_for`: not tried again before a freeing edit
+  uint64_t build_for = 0;
+  uint64_t seen_for = 0;   // the freeing edit the latest query saw; a build starts at the second query
+  int phase = 0;           // shortest_landmarks.cpp
+  int probe = 0;           // probe cells tried
+  int landmark = 0;        // the slot being filled
+  uint32_t cursor = 0;     // the next cell of a clearing pass
+  uint64_t free_cells = 0;
+  uint64_t best_reached = 0;  // by the probes so far, and the cell farthest from that probe
+  uint32_t best_farthest = 0;
+  uint64_t reached = 0;    // cells the current distance pass has settled
+  uint32_t farthest = 0;   // the settled cell farthest from the landmarks so far
+  uint64_t farthest_cost = 0;
+  ShortestQueue queue;     // the distance pass's open list
+  std::atomic<uint64_t> search_ns{0};  // how long the latest query took while the build was under way
+
+  std::atomic<uint64_t> builds{0};  // completed builds
+  std::atomic<uint64_t> steps{0};
+};
+
+struct ShortestLandmarksState {
+  ShortestRuleLandmarksState rules[2];  // by MoveRule
+  std::atomic<bool> off{false};         // testing and measuring: queries go without
+};
