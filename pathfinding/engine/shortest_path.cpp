@@ -59,6 +59,7 @@ struct TraceTo {
 template <MoveRule kRule, bool kLeap, class Tracer = NoTrace>
 struct Search {
   ShortestNode* nodes;
+  uint32_t* tags;
   ShortestQueue* open;
   bool out_of_memory;
   const uint8_t* rows;
@@ -116,18 +117,20 @@ struct Search {
 
   // A node reached at cost g from `parent` by a last move in direction `dir`.
   [[gnu::always_inline]] void relax(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
-    ShortestNode& n = nodes[index(x, y)];
+    const uint32_t cell = index(x, y);
+    ShortestNode& n = nodes[cell];
+    uint32_t& tag = tags[cell];
     const uint32_t arrival = 1u << dir;
-    if ((n.tag >> kStampShift) == stamp) {
-      if ((n.tag & kClosed) || g > n.g) return;
+    if ((tag >> kStampShift) == stamp) {
+      if ((tag & kClosed) || g > n.g) return;
       if (g == n.g) {
-        n.tag |= arrival;
+        tag |= arrival;
         return;
       }
     }
     n.g = g;
     n.parent = parent;
-    n.tag = (stamp << kStampShift) | arrival;
+    tag = (stamp << kStampShift) | arrival;
     push(entry(x, y, g));
   }
 
@@ -299,7 +302,7 @@ struct Search {
     ShortestNode& s = nodes[start];
     s.g = 0;
     s.parent = start;
-    s.tag = stamp << kStampShift;
+    tags[start] = stamp << kStampShift;
     const ShortestHeapEntry first = entry(start_x, start_y, 0);
     if (!shortest_queue_reset(*open, first.f)) {
       out_of_memory = true;
@@ -312,12 +315,13 @@ struct Search {
       const int32_t y = static_cast<int32_t>((top.order >> 16) & 0xFFFF);
       const uint32_t cell = index(x, y);
       ShortestNode& n = nodes[cell];
-      if (n.tag & kClosed) continue;  // a costlier entry of a node already expanded
-      n.tag |= kClosed;
+      uint32_t& tag = tags[cell];
+      if (tag & kClosed) continue;  // a costlier entry of a node already expanded
+      tag |= kClosed;
       if (cell == goal) return true;
       ++expanded;
       tracer.expanded(x, y);
-      expand(x, y, n.g, cell, n.tag & kArrivals);
+      expand(x, y, n.g, cell, tag & kArrivals);
     }
     return false;
   }
@@ -384,6 +388,7 @@ template <MoveRule kRule, bool kLeap, class Tracer>
 int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
                 const ShortestLandmarks* l, Tracer tracer) {
   Search<kRule, kLeap, Tracer> s{m.nodes.data(),
+                                 m.tags.data(),
                                  &m.open,
                                  false,
                                  w.rows,
@@ -424,6 +429,7 @@ void shortest_clear(ShortestMemory& m) {
 
 void shortest_memory_free(ShortestMemory& m) {
   pool_array_free(m.nodes);
+  pool_array_free(m.tags);
   shortest_queue_free(m.open);
   pool_array_free(m.waypoints);
   pool_array_free(m.cells);
@@ -447,15 +453,17 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     return ShortestStatus::kNoMemory;
   };
   const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
-  if (m.nodes.size() < cells) {
-    // Fresh records come zeroed: no query's stamp.
+  if (m.nodes.size() < cells || m.tags.size() < cells) {
+    // Fresh tags come zeroed: no query's stamp.
     pool_array_free(m.nodes);
+    pool_array_free(m.tags);
     m.stamp = 0;
-    if (!pool_array_reserve(m.nodes, cells)) return no_memory();
+    if (!pool_array_reserve(m.nodes, cells) || !pool_array_reserve(m.tags, cells)) return no_memory();
     m.nodes.count = cells;
+    m.tags.count = cells;
   }
   if (++m.stamp == kStampLimit) {
-    for (ShortestNode& n : m.nodes) n.tag = 0;
+    for (uint32_t& t : m.tags) t = 0;
     m.stamp = 1;
   }
   if (q.start_x == q.goal_x && q.start_y == q.goal_y) {

@@ -61,13 +61,13 @@ enum class ShortestStatus {
 struct ShortestNode {
   uint64_t g;       // cost from the start, fixed point
   uint32_t parent;  // cell index of the previous node; the start's is itself
-  uint32_t tag;
 };
 
 // The working memory of one thread's queries, and the latest answer.
 // All of it from the library's list pool; shortest_memory_free gives it back.
 struct ShortestMemory {
   PoolArray<ShortestNode> nodes;  // one per cell of the largest area seen
+  PoolArray<uint32_t> tags;       // likewise
   ShortestQueue open;
   uint32_t stamp = 0;  // of the latest query, below 2^23
   // The latest answer: waypoints (start, turns, goal), every cell when asked
