@@ -200,6 +200,17 @@ typedef struct corvath_query {
  * PASS_CORNER, no flags, start and goal (0, 0). */
 CORVATH_GRID_API corvath_query corvath_query_init(void);
 
+/* Builds now what queries of this method and rule would otherwise build
+ * as they go: the region labels, the walks' event maps and, for
+ * CORVATH_METHOD_SHORTEST, the landmark distances that sharpen its
+ * estimate (about 40 ms on a 512 x 512 grid; without this call they are
+ * built in short steps over the queries that follow an edit that frees a
+ * cell). For a caller who would rather pay at a loading screen. Queries
+ * give paths of the same length either way. CORVATH_NO_MEMORY when some of it
+ * could not be built: queries then go without it (and still answer). */
+CORVATH_GRID_API corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method method,
+                                                     corvath_move_rule rule);
+
 /* Runs a query; the path stays in `search` until its next query. Answers
  * CORVATH_OK with a path, CORVATH_NO_PATH when none joins start and goal (a
  * start or goal that is a wall included), CORVATH_OUT_OF_RANGE for a start

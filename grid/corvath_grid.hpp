@@ -265,6 +265,13 @@ enum class MoveRule : int32_t {
   no_corner_cut = CORVATH_RULE_NO_CORNER_CUT,
 };
 
+/* Builds the grid's derived maps for queries of this method and rule now
+ * (corvath_grid_prepare), rather than over the queries that follow. */
+inline Status prepare(const Grid& grid, Method method, MoveRule rule = MoveRule::pass_corner) noexcept {
+  return detail::status_of(corvath_grid_prepare(grid.get(), static_cast<corvath_method>(method),
+                                                static_cast<corvath_move_rule>(rule)));
+}
+
 /* One query: start, goal, method, move rule, and what to record beside
  * the points. */
 struct Query {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/path_list.h"
 #include "grid/corvath_grid.h"
@@ -44,4 +45,23 @@ inline int32_t padded_side(int32_t width, int32_t height) {
 inline bool inside_user(const corvath_grid* g, int32_t x, int32_t y) {
   return static_cast<uint32_t>(x) < static_cast<uint32_t>(g->width) &&
          static_cast<uint32_t>(y) < static_cast<uint32_t>(g->height);
+}
+
+// An option field of the caller's record as the integer a C caller stored
+// in it: C lets any int into an enum field, and loading a value outside the
+// enum's range through the C++ enum type is undefined.
+template <class Enum>
+int32_t raw_option(const Enum& field) {
+  static_assert(sizeof(Enum) == sizeof(int32_t));
+  int32_t value;
+  std::memcpy(&value, &field, sizeof value);
+  return value;
+}
+
+// A known method, and a rule it takes (the no-corner-cut rule is the
+// shortest-path search's alone).
+inline bool method_takes_rule(int32_t method, int32_t rule) {
+  if (method != CORVATH_METHOD_JUMP_POINT && method != CORVATH_METHOD_ASTAR && method != CORVATH_METHOD_SHORTEST)
+    return false;
+  return rule == CORVATH_RULE_PASS_CORNER || (rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST);
 }

@@ -67,11 +67,6 @@ bool take_path(corvath_search* s, bool with_cells) {
   return true;
 }
 
-bool known_method(int32_t method) {
-  return method == CORVATH_METHOD_JUMP_POINT || method == CORVATH_METHOD_ASTAR ||
-         method == CORVATH_METHOD_SHORTEST;
-}
-
 struct TraceSink {
   corvath_search* search;
   bool out_of_memory;
@@ -129,17 +124,6 @@ corvath_status run_shortest(corvath_search* s, const Grid& g, const corvath_quer
 
 constexpr uint32_t kKnownFlags = CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE;
 
-// An option field of the caller's record as the integer a C caller stored
-// in it: C lets any int into an enum field, and loading a value outside the
-// enum's range through the C++ enum type is undefined.
-template <class Enum>
-int32_t raw_option(const Enum& field) {
-  static_assert(sizeof(Enum) == sizeof(int32_t));
-  int32_t value;
-  std::memcpy(&value, &field, sizeof value);
-  return value;
-}
-
 }  // namespace
 
 extern "C" {
@@ -177,10 +161,7 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
   clear_results(search);
   if (query->struct_size < sizeof(corvath_query)) return CORVATH_BAD_ARGUMENT;
   const int32_t method = raw_option(query->method), rule = raw_option(query->rule);
-  if (!known_method(method) || (query->flags & ~kKnownFlags) != 0) return CORVATH_BAD_ARGUMENT;
-  if (rule != CORVATH_RULE_PASS_CORNER &&
-      !(rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST))
-    return CORVATH_BAD_ARGUMENT;
+  if (!method_takes_rule(method, rule) || (query->flags & ~kKnownFlags) != 0) return CORVATH_BAD_ARGUMENT;
   if (!inside_user(grid, query->start_x, query->start_y) || !inside_user(grid, query->goal_x, query->goal_y))
     return CORVATH_OUT_OF_RANGE;
   const Grid& g = grid->grid;

@@ -108,6 +108,12 @@ void load_grid_api(GridApi& api, const std::string& map_text, const std::string&
   for (int search = 0; search < kSearchCount; ++search)
     if (is_grid_api_search(search) && corvath_search_create(&api.memory[search]) != CORVATH_OK)
       throw std::runtime_error(map_name + ": no search memory");
+  // As a program would at a loading screen, so that the timed queries show
+  // the steady state rather than the shortest-path search's landmark
+  // distances being built over the warm-up.
+  for (const corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT})
+    if (corvath_grid_prepare(api.grid, CORVATH_METHOD_SHORTEST, rule) != CORVATH_OK)
+      throw std::runtime_error(map_name + ": no memory to prepare the grid");
 }
 
 corvath_method method_of(int search) {

@@ -51,6 +51,13 @@ uint64_t count_free(const Grid& grid) {
   return static_cast<uint64_t>(n) * n - walls;
 }
 
+bool lack_memory(ShortestRuleLandmarksState& st) {
+  st.gave_up = true;
+  st.lacked_memory = true;
+  st.building = false;
+  return false;
+}
+
 bool begin_pass(ShortestRuleLandmarksState& st, uint32_t source) {
   st.reached = 0;
   st.farthest = source;
@@ -133,10 +140,7 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st, const std::ch
           if (!probe_cell(grid, 0, &source)) return true;  // no free cell: nothing to measure
           st.probe = 0;
           st.phase = kProbe;
-          if (!begin_pass(st, source)) {
-            st.no_memory = true;
-            return false;
-          }
+          if (!begin_pass(st, source)) return lack_memory(st);
         }
         break;
       }
@@ -145,10 +149,7 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st, const std::ch
         bool oom = false;
         const bool probe = st.phase == kProbe;
         if (settle_one<kRule>(grid, st, probe ? 0 : st.landmark, !probe, &oom)) break;
-        if (oom) {
-          st.no_memory = true;
-          return false;
-        }
+        if (oom) return lack_memory(st);
         if (probe) {
           // Keep the probe that reached most; stop at one that reached a quarter of the area.
           if (st.reached > st.best_reached) {
@@ -162,8 +163,7 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st, const std::ch
         } else if (++st.landmark == kLandmarks) {
           return true;
         } else if (!begin_pass(st, st.farthest)) {
-          st.no_memory = true;
-          return false;
+          return lack_memory(st);
         }
         break;
       }
@@ -180,10 +180,7 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st, const std::ch
             st.phase = kLandmark;
             st.landmark = 0;
           }
-          if (!begin_pass(st, source)) {
-            st.no_memory = true;
-            return false;
-          }
+          if (!begin_pass(st, source)) return lack_memory(st);
         }
         break;
       }
@@ -208,9 +205,10 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
   st.ready.store(false, std::memory_order_relaxed);
   st.building = false;
   st.build_for = freed_version(grid);
-  st.no_memory = false;
+  st.gave_up = false;
+  st.lacked_memory = false;
   if (!area_border_walled(grid)) {
-    st.no_memory = true;  // the passes rely on a walled border; not tried again before a freeing edit
+    st.gave_up = true;  // the passes rely on a walled border
     return false;
   }
   const size_t cells = static_cast<size_t>(grid.area_size) * static_cast<size_t>(grid.area_size);
@@ -221,10 +219,7 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
   }
   if (!st.table) {
     st.table = static_cast<uint32_t*>(pool_alloc(bitmap_pool(), cells * kLandmarks * sizeof(uint32_t)));
-    if (!st.table) {
-      st.no_memory = true;
-      return false;
-    }
+    if (!st.table) return lack_memory(st);
     st.size = grid.area_size;
   }
   st.building = true;
@@ -242,7 +237,7 @@ bool advance(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bo
   if (st.ready.load(std::memory_order_relaxed) && st.ready_for.load(std::memory_order_relaxed) == freed &&
       st.size == grid.area_size)
     return true;
-  if (st.no_memory && st.build_for == freed) return false;
+  if (st.gave_up && st.build_for == freed) return false;
   if (!to_the_end && st.seen_for != freed) {
     st.seen_for = freed;
     return false;
@@ -252,8 +247,7 @@ bool advance(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bo
   const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
   const int64_t step_ns = std::max<int64_t>(kLeastStepNs, static_cast<int64_t>(st.search_ns.load() / 4));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(step_ns);
-  static const bool at_once = getenv("LM_AT_ONCE") != nullptr;
-  if (!build_until(grid, rule, st, at_once || to_the_end || cells <= kOneStepCells ? nullptr : &deadline)) return false;
+  if (!build_until(grid, rule, st, to_the_end || cells <= kOneStepCells ? nullptr : &deadline)) return false;
   st.building = false;
   st.ready_for.store(freed, std::memory_order_relaxed);
   st.ready.store(true, std::memory_order_release);
@@ -298,17 +292,19 @@ void shortest_landmarks_release(const Grid& grid) {
     st.ready.store(false, std::memory_order_relaxed);
     st.ready_for.store(0, std::memory_order_relaxed);
     st.building = false;
-    st.no_memory = false;
+    st.gave_up = false;
+    st.lacked_memory = false;
     st.seen_for = 0;
     shortest_queue_free(st.queue);
   }
 }
 
 bool shortest_landmarks_finish(const Grid& grid, MoveRule rule) {
-  if (!eligible(grid)) return false;
+  if (!eligible(grid)) return true;
   ShortestRuleLandmarksState& st = state_of(grid, rule);
   std::lock_guard<std::mutex> hold(st.lock);
-  return advance(grid, rule, st, true);
+  if (st.gave_up && st.lacked_memory && st.build_for == freed_version(grid)) st.gave_up = false;  // try again
+  return advance(grid, rule, st, true) || !st.lacked_memory;
 }
 
 void shortest_landmarks_set_off(const Grid& grid, bool off) {

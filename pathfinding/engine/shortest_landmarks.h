@@ -58,11 +58,12 @@ void shortest_landmarks_note_search_time(const Grid& grid, MoveRule rule, uint64
 // Releases both rules' tables, with the grid's area. No search may run meanwhile.
 void shortest_landmarks_release(const Grid& grid);
 
-// --- testing and measuring ---------------------------------------------------
-
-// Builds the rule's table to the end at once; false without memory or for an
-// area that goes without.
+// Builds the rule's table to the end at once (trying again after a lack of
+// memory); false only without memory. An area that goes without (too
+// large, or turned off) gets nothing and true.
 bool shortest_landmarks_finish(const Grid& grid, MoveRule rule);
+
+// --- testing and measuring ---------------------------------------------------
 
 // Queries on the grid use no landmarks while `off` (both rules).
 void shortest_landmarks_set_off(const Grid& grid, bool off);

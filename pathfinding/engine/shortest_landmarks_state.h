@@ -31,7 +31,10 @@ struct ShortestRuleLandmarksState {
 
   // The build under way, for walls freed last at `build_for`.
   bool building = false;
-  bool no_memory = false;  // for walls freed last at `build_for`: not tried again before a freeing edit
+  // For walls freed last at `build_for`: the build gave up (not tried again
+  // before a freeing edit), for want of memory or because the border is open.
+  bool gave_up = false;
+  bool lacked_memory = false;
   uint64_t build_for = 0;
   uint64_t seen_for = 0;   // the freeing edit the latest query saw; a build starts at the second query
   int phase = 0;           // shortest_landmarks.cpp

@@ -1,0 +1,28 @@
+// Building a grid's derived maps ahead of its queries.
+#include "grid/grid_handle.h"
+#include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/region_labels.h"
+#include "pathfinding/engine/shortest_events.h"
+#include "pathfinding/engine/shortest_landmarks.h"
+
+extern "C" {
+
+corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method method, corvath_move_rule rule) {
+  if (!grid) return CORVATH_BAD_ARGUMENT;
+  const int32_t m = raw_option(method), r = raw_option(rule);
+  if (!method_takes_rule(m, r)) return CORVATH_BAD_ARGUMENT;
+  const Grid& g = grid->grid;
+  bool built = region_labels_current_retrying(g, RegionQuery::Fill);
+  if (m == CORVATH_METHOD_JUMP_POINT) {
+    DiagonalEvents events;
+    diagonal_events_current(g, &events);
+  } else if (m == CORVATH_METHOD_SHORTEST) {
+    const MoveRule move = r == CORVATH_RULE_NO_CORNER_CUT ? MoveRule::kNoCornerCut : MoveRule::kToolkit;
+    ShortestEvents events;
+    shortest_events_current(g, move, &events);
+    built = shortest_landmarks_finish(g, move) && built;
+  }
+  return built ? CORVATH_OK : CORVATH_NO_MEMORY;
+}
+
+}  // extern "C"
