@@ -61,7 +61,9 @@ int32_t raw_option(const Enum& field) {
 // A known method, and a rule it takes (the no-corner-cut rule is the
 // shortest-path search's alone).
 inline bool method_takes_rule(int32_t method, int32_t rule) {
-  if (method != CORVATH_METHOD_JUMP_POINT && method != CORVATH_METHOD_ASTAR && method != CORVATH_METHOD_SHORTEST)
+  if (method != CORVATH_METHOD_JUMP_POINT && method != CORVATH_METHOD_ASTAR &&
+      method != CORVATH_METHOD_SHORTEST)
     return false;
-  return rule == CORVATH_RULE_PASS_CORNER || (rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST);
+  return rule == CORVATH_RULE_PASS_CORNER ||
+         (rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST);
 }

@@ -44,11 +44,11 @@ struct Grid {
   uint8_t* wall_rows = nullptr;
   uint8_t* wall_columns = nullptr;
   WallChanges changes;
-  mutable DiagonalEventsState events;           // derived: brought up to date by queries
-  mutable RegionLabels labels;                  // derived, likewise
-  mutable ShortestEventsState shortest_events;  // derived, likewise
+  mutable DiagonalEventsState events;                 // derived: brought up to date by queries
+  mutable RegionLabels labels;                        // derived, likewise
+  mutable ShortestEventsState shortest_events;        // derived, likewise
   mutable ShortestLandmarksState shortest_landmarks;  // derived, likewise (built over queries)
-  PathContext* contexts_head = nullptr;         // A* contexts made for this grid
+  PathContext* contexts_head = nullptr;               // A* contexts made for this grid
   PathContext* contexts_tail = nullptr;
 };
 

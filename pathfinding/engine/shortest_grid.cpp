@@ -29,7 +29,8 @@ ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, c
     shortest_landmarks_note_search_time(
         grid, q.rule,
         static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()));
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count()));
   if (status == ShortestStatus::kNoPath && inner && !wall_at(grid, q.start_x, q.start_y) &&
       !wall_at(grid, q.goal_x, q.goal_y))
     region_labels_note_no_path(grid);

@@ -23,7 +23,6 @@ ShortestRuleLandmarksState& state_of(const Grid& grid, MoveRule rule) {
 
 uint64_t freed_version(const Grid& grid) { return grid.changes.freed_version; }
 
-
 inline bool wall(const Grid& grid, int32_t x, int32_t y) { return wall_bit(grid, grid.wall_rows, x, y) != 0; }
 
 // The probe cells: the first free cell at or after these points of the area, in row order.
@@ -86,7 +85,8 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool tr
   uint64_t from_set = g;
   if (track_set)
     for (int j = 0; j < k; ++j)
-      if (here[j] != kLandmarkUnreached && landmark_cost(here[j]) < from_set) from_set = landmark_cost(here[j]);
+      if (here[j] != kLandmarkUnreached && landmark_cost(here[j]) < from_set)
+        from_set = landmark_cost(here[j]);
   if (from_set > st.farthest_cost) {
     st.farthest_cost = from_set;
     st.farthest = cell;
@@ -108,7 +108,8 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool tr
     const uint64_t cost = g + (d >= 4 ? kDiagonal : kStraight);
     const uint32_t step = d >= 4 ? 0x10000u : 1u;
     const uint32_t next_pair = cost > kCapCost ? kCapPair : pair + step;
-    if (!shortest_queue_push(st.queue, ShortestHeapEntry{cost, (static_cast<uint64_t>(next) << 32) | next_pair})) {
+    if (!shortest_queue_push(st.queue,
+                             ShortestHeapEntry{cost, (static_cast<uint64_t>(next) << 32) | next_pair})) {
       *oom = true;
       return false;
     }
@@ -118,7 +119,8 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool tr
 
 // Takes build steps until `deadline` (none: to the end). True when the table is complete.
 template <MoveRule kRule>
-bool build_until(const Grid& grid, ShortestRuleLandmarksState& st, const std::chrono::steady_clock::time_point* deadline) {
+bool build_until(const Grid& grid, ShortestRuleLandmarksState& st,
+                 const std::chrono::steady_clock::time_point* deadline) {
   const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
   // The clock is read about every 128 cells settled or 4096 cleared.
   uint32_t work = 0;
@@ -197,7 +199,8 @@ bool build_until(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st
 
 bool eligible(const Grid& grid) {
   const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
-  return grid.area_size > 0 && cells <= kMaxLandmarkCells && !grid.shortest_landmarks.off.load(std::memory_order_relaxed);
+  return grid.area_size > 0 && cells <= kMaxLandmarkCells &&
+         !grid.shortest_landmarks.off.load(std::memory_order_relaxed);
 }
 
 // Starts a build for the current walls; false without memory.
@@ -265,8 +268,8 @@ bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmar
     out->count = kLandmarks;
     return true;
   };
-  if (st.ready.load(std::memory_order_acquire) && st.ready_for.load(std::memory_order_relaxed) == freed_version(grid) &&
-      st.size == grid.area_size)
+  if (st.ready.load(std::memory_order_acquire) &&
+      st.ready_for.load(std::memory_order_relaxed) == freed_version(grid) && st.size == grid.area_size)
     return give();
   std::unique_lock<std::mutex> hold(st.lock, std::try_to_lock);
   if (!hold.owns_lock()) return false;  // another query is taking the step

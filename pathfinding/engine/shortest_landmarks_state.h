@@ -36,18 +36,18 @@ struct ShortestRuleLandmarksState {
   bool gave_up = false;
   bool lacked_memory = false;
   uint64_t build_for = 0;
-  uint64_t seen_for = 0;   // the freeing edit the latest query saw; a build starts at the second query
-  int phase = 0;           // shortest_landmarks.cpp
-  int probe = 0;           // probe cells tried
-  int landmark = 0;        // the slot being filled
-  uint32_t cursor = 0;     // the next cell of a clearing pass
+  uint64_t seen_for = 0;  // the freeing edit the latest query saw; a build starts at the second query
+  int phase = 0;          // shortest_landmarks.cpp
+  int probe = 0;          // probe cells tried
+  int landmark = 0;       // the slot being filled
+  uint32_t cursor = 0;    // the next cell of a clearing pass
   uint64_t free_cells = 0;
   uint64_t best_reached = 0;  // by the probes so far, and the cell farthest from that probe
   uint32_t best_farthest = 0;
-  uint64_t reached = 0;    // cells the current distance pass has settled
-  uint32_t farthest = 0;   // the settled cell farthest from the landmarks so far
+  uint64_t reached = 0;   // cells the current distance pass has settled
+  uint32_t farthest = 0;  // the settled cell farthest from the landmarks so far
   uint64_t farthest_cost = 0;
-  ShortestQueue queue;     // the distance pass's open list
+  ShortestQueue queue;                 // the distance pass's open list
   std::atomic<uint64_t> search_ns{0};  // how long the latest query took while the build was under way
 
   std::atomic<uint64_t> builds{0};  // completed builds

@@ -16,12 +16,11 @@
 // final. The length returned is summed from the path's step counts.
 //
 // Memory: a flat node record per cell (16 bytes) with a generation stamp,
-// so a query touches only what it reaches, and a binary heap of open entries where a cheaper cost is a new entry (no
-// positions to keep up in the records; JPS rarely lowers a cost, and then
-// O(log n)); all from the library's list pool, grown to the largest area
-// and query seen and then reused: no allocation in steady state. A request
-// the pool refuses ends the query with kNoMemory. One memory per thread;
-// many memories may search one area at once while its walls do not change.
+// so a query touches only what it reaches, and a binary heap of open entries where a cheaper cost is a new
+// entry (no positions to keep up in the records; JPS rarely lowers a cost, and then O(log n)); all from the
+// library's list pool, grown to the largest area and query seen and then reused: no allocation in steady
+// state. A request the pool refuses ends the query with kNoMemory. One memory per thread; many memories may
+// search one area at once while its walls do not change.
 #pragma once
 
 #include <cstdint>

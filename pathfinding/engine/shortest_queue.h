@@ -33,10 +33,10 @@ struct ShortestChainedEntry {
 struct ShortestQueue {
   PoolArray<ShortestHeapEntry> heap;      // the current bucket, kAboveAll after its last entry
   PoolArray<ShortestChainedEntry> later;  // entries of the buckets after it
-  PoolArray<uint32_t> heads;  // per bucket: 1 + index of its first entry in `later`; 0 none
-  uint64_t base = 0;          // the lowest f of bucket 0
-  size_t current = 0;         // the bucket in `heap`
-  size_t last = 0;            // the highest bucket pushed to
+  PoolArray<uint32_t> heads;              // per bucket: 1 + index of its first entry in `later`; 0 none
+  uint64_t base = 0;                      // the lowest f of bucket 0
+  size_t current = 0;                     // the bucket in `heap`
+  size_t last = 0;                        // the highest bucket pushed to
 };
 
 namespace shortest_queue {

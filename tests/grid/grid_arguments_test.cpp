@@ -215,6 +215,32 @@ const Case kCases[] = {
        for (uint8_t v : b) EXPECT_EQ(v, 0x5a) << "written despite the refusal";
        return s;
      }},
+    {"prepare on null", CORVATH_BAD_ARGUMENT,
+     [](Fixture&) {
+       return corvath_grid_prepare(nullptr, CORVATH_METHOD_SHORTEST, CORVATH_RULE_PASS_CORNER);
+     }},
+    {"prepare an unknown method", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) {
+       return corvath_grid_prepare(f.grid.get(), static_cast<corvath_method>(7), CORVATH_RULE_PASS_CORNER);
+     }},
+    {"prepare an unknown rule", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) {
+       return corvath_grid_prepare(f.grid.get(), CORVATH_METHOD_SHORTEST, static_cast<corvath_move_rule>(-1));
+     }},
+    {"prepare A* without corner cutting", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) {
+       return corvath_grid_prepare(f.grid.get(), CORVATH_METHOD_ASTAR, CORVATH_RULE_NO_CORNER_CUT);
+     }},
+    {"prepare every search", CORVATH_OK,
+     [](Fixture& f) {
+       EXPECT_EQ(corvath_grid_prepare(f.grid.get(), CORVATH_METHOD_JUMP_POINT, CORVATH_RULE_PASS_CORNER),
+                 CORVATH_OK);
+       EXPECT_EQ(corvath_grid_prepare(f.grid.get(), CORVATH_METHOD_ASTAR, CORVATH_RULE_PASS_CORNER),
+                 CORVATH_OK);
+       EXPECT_EQ(corvath_grid_prepare(f.grid.get(), CORVATH_METHOD_SHORTEST, CORVATH_RULE_NO_CORNER_CUT),
+                 CORVATH_OK);
+       return corvath_grid_prepare(f.grid.get(), CORVATH_METHOD_SHORTEST, CORVATH_RULE_PASS_CORNER);
+     }},
     {"set_map_text on null", CORVATH_BAD_ARGUMENT,
      [](Fixture&) { return corvath_grid_set_map_text(nullptr, kMap, sizeof kMap - 1, nullptr, 0); }},
     {"set_map_text without text", CORVATH_BAD_ARGUMENT,

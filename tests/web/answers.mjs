@@ -21,6 +21,9 @@ function gridOf(name) {
   if (!grids.has(name)) {
     const made = engine.builtin(name);
     if (!made.grid) throw new Error(`the wasm engine has no map ${name}: ${engine.statusName(made.status)}`);
+    // As the native side does: derived maps built at once, not over a
+    // number of queries that depends on each side's speed.
+    for (const def of SEARCHES) engine.prepare(made.grid, def);
     grids.set(name, made.grid);
   }
   return grids.get(name);

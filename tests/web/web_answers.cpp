@@ -137,6 +137,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "web_answers: cannot make %s\n", name);
       return 1;
     }
+    // Derived maps built at once, as the wasm side does, rather than over a
+    // number of queries that depends on each side's speed.
+    for (const Search& s : kSearches) corvath_grid_prepare(map.grid, s.method, s.rule);
     std::vector<corvath_query> queries = PickQueries(map);
     for (const Search& s : searches) {
       double total = 0;

@@ -119,6 +119,12 @@ EMSCRIPTEN_KEEPALIVE corvath_search* pg_search_create(void) {
 
 EMSCRIPTEN_KEEPALIVE void pg_search_free(corvath_search* search) { corvath_search_free(search); }
 
+// Builds the grid's derived maps for one search now (corvath_grid_prepare).
+EMSCRIPTEN_KEEPALIVE int32_t pg_grid_prepare(const corvath_grid* grid, int32_t method, int32_t rule) {
+  return Keep(
+      corvath_grid_prepare(grid, static_cast<corvath_method>(method), static_cast<corvath_move_rule>(rule)));
+}
+
 EMSCRIPTEN_KEEPALIVE int32_t pg_find(corvath_search* search, const corvath_grid* grid, int32_t method,
                                      int32_t rule, int32_t sx, int32_t sy, int32_t gx, int32_t gy,
                                      uint32_t flags) {

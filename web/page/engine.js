@@ -141,6 +141,8 @@
     return {
       statusName, builtin, loadMapText, create, size, cells, find, time, offers,
       free: (grid) => M._pg_grid_free(grid),
+      // Builds what the search's queries would otherwise build as they go.
+      prepare: (grid, def) => M._pg_grid_prepare(grid, def.method, def.rule),
       setWall: (grid, x, y, wall) => M._pg_set_wall(grid, x, y, wall ? 1 : 0),
       fillRect: (grid, x, y, w, h, wall) => M._pg_fill_rect(grid, x, y, w, h, wall ? 1 : 0),
       memoryBytes: () => M.HEAPU8.length,
