@@ -80,6 +80,12 @@ inline const uint32_t* ready_table(const Grid& grid, MoveRule rule) {
   return l.table;
 }
 
+inline std::string describe_packed(uint32_t v) {
+  if (v == kLandmarkUnreached) return "unreached";
+  if (v == 0xFFFF) return "the cap";
+  return std::to_string(v & 0xFFFF) + " straight + " + std::to_string(v >> 16) + " diagonal steps";
+}
+
 struct TableCheck {
   std::string problem;  // "" when the table follows its definition
   int64_t capped = 0;   // cells held at the cap, all columns
@@ -123,8 +129,8 @@ inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule
       if (want != have)
         fail("column " + std::to_string(k) + " (landmark (" + std::to_string(l.x) + ", " +
              std::to_string(l.y) + ")) cell (" + std::to_string(i % g.size) + ", " +
-             std::to_string(i / g.size) + ") holds " + std::to_string(have) + ", the exact distance gives " +
-             std::to_string(want));
+             std::to_string(i / g.size) + ") holds " + describe_packed(have) + ", the exact distance is " +
+             describe_packed(want));
     }
   }
   if (out.capped > 0 || !out.problem.empty()) return out;

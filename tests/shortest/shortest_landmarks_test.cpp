@@ -6,6 +6,7 @@
 // built over them, and the build's memory refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -45,6 +46,9 @@ const Kind kRooms{"rooms with doors", 80,
 const Kind kMaze{"maze", 64, [](int32_t n, std::mt19937& r) { testsupport::build_maze(n, 1, 0.05, r); }};
 const Kind kSerpentine{"serpentine", 40, [](int32_t n, std::mt19937&) { testsupport::build_serpentine(n); }};
 const Kind kKinds[] = {kScatter10, kScatter35, kRooms, kMaze, kSerpentine};
+// No region holds a quarter of the free cells: the build tries several probes.
+const Kind kClosedRooms{"closed rooms", 64,
+                        [](int32_t n, std::mt19937& r) { testsupport::build_rooms(n, 16, 0.0, 0.0, r); }};
 
 std::unique_ptr<LandmarkGrid> make_grid(const Kind& kind, int32_t size, std::mt19937& rng) {
   kind.build(size, rng);
@@ -103,7 +107,7 @@ TEST(ShortestLandmarks, TableHoldsTheExactDistancesFromFarApartLandmarks) {
   const uint32_t seed = testsupport::test_seed(6061);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
   std::mt19937 rng(seed);
-  for (const Kind& kind : kKinds) {
+  for (const Kind& kind : {kScatter10, kScatter35, kRooms, kMaze, kSerpentine, kClosedRooms}) {
     const auto f = make_grid(kind, kind.size, rng);
     const GridView view = f->view();
     for (const MoveRule rule : kRules) {
@@ -500,9 +504,18 @@ RefusalRun refuse_during_the_build(MoveRule rule, MemoryPool& pool, uint64_t k, 
                  where + " after an added wall");
   EXPECT_FALSE(ready(*f, rule)) << where << ": retried before a freeing edit";
   EXPECT_EQ(shortest_landmarks_stats(f->grid).steps, after.steps) << where << ": retried";
+  if (k % 2 == 0) {
+    // Building it at once tries again.
+    EXPECT_TRUE(shortest_landmarks_finish(f->grid, rule)) << where;
+    EXPECT_TRUE(ready(*f, rule)) << where << ": not built by shortest_landmarks_finish";
+    if (const uint32_t* table = testsupport::ready_table(f->grid, rule)) {
+      EXPECT_EQ(testsupport::check_table(table, view, rule).problem, "") << where;
+    }
+  }
   // The next freeing edit builds it, from the second query on.
   grid_delete_wall(f->grid, walled.x, walled.y);
   view = f->view();
+  EXPECT_FALSE(ready(*f, rule)) << where;
   for (int i = 0; i < 2; ++i) expect_exact(*f, m, q, length, where + " after a freed cell");
   EXPECT_TRUE(ready(*f, rule)) << where << ": not built after the freeing edit";
   if (const uint32_t* table = testsupport::ready_table(f->grid, rule)) {
@@ -540,6 +553,74 @@ TEST(ShortestLandmarks, RefusedMemoryCostsTheBuildButNoAnswer) {
       EXPECT_GT(cost_the_build, 0u) << rule_name(rule) << " " << pc.name
                                     << " pool: no refused request reached the build";
     }
+}
+
+// shortest_landmarks_finish with each of its requests refused: false (and
+// nothing held), and the next call builds the table.
+TEST(ShortestLandmarks, FinishWithoutMemoryAnswersFalseAndTheNextCallBuilds) {
+  std::mt19937 rng(testsupport::test_seed(1415));
+  kMaze.build(64, rng);
+  for (MemoryPool& (*pool)() : {bitmap_pool, list_pool})
+    for (uint64_t k = 1, requests = 1; k <= requests && !HasFailure(); ++k) {
+      const std::string where = std::string(pool == bitmap_pool ? "bitmap" : "list") + " pool, request " +
+                                std::to_string(k) + " of " + std::to_string(requests);
+      const PoolStats bitmaps = pool_stats(bitmap_pool()), lists = pool_stats(list_pool());
+      {
+        const auto f = std::make_unique<LandmarkGrid>(64);
+        ASSERT_TRUE(f->built);
+        testsupport::take_process_area(*f);
+        if (k == 1) {  // count the requests of a build that is given everything
+          LandmarkGrid counted(64);
+          testsupport::take_process_area(counted);
+          const uint64_t seen = pool_stats(pool()).requests;
+          ASSERT_TRUE(shortest_landmarks_finish(counted.grid, MoveRule::kToolkit));
+          requests = pool_stats(pool()).requests - seen;
+        }
+        pool_fail_nth(pool(), k);
+        const bool built = shortest_landmarks_finish(f->grid, MoveRule::kToolkit);
+        const bool fired = pool().fail_at == 0;
+        pool_fail_nth(pool(), 0);
+        ASSERT_TRUE(fired) << where;
+        EXPECT_FALSE(built) << where;
+        EXPECT_FALSE(ready(*f, MoveRule::kToolkit)) << where;
+        EXPECT_TRUE(shortest_landmarks_finish(f->grid, MoveRule::kToolkit)) << where;
+        const uint32_t* table = testsupport::ready_table(f->grid, MoveRule::kToolkit);
+        ASSERT_NE(table, nullptr) << where;
+        EXPECT_EQ(testsupport::check_table(table, f->view(), MoveRule::kToolkit).problem, "") << where;
+      }
+      EXPECT_EQ(pool_stats(bitmap_pool()).live_bytes, bitmaps.live_bytes) << where << ": bitmap bytes held";
+      EXPECT_EQ(pool_stats(list_pool()).live_bytes, lists.live_bytes) << where << ": list bytes held";
+      EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, bitmaps.live_blocks) << where;
+      EXPECT_EQ(pool_stats(list_pool()).live_blocks, lists.live_blocks) << where;
+    }
+}
+
+// Areas above kMaxLandmarkCells go without: nothing is built or kept, and
+// queries answer as before.
+TEST(ShortestLandmarks, AreasAboveTheLimitGoWithout) {
+  constexpr int32_t kSize = 1456;  // 1456^2 > 2^21 cells
+  ASSERT_GT(uint64_t{kSize} * kSize, kMaxLandmarkCells);
+  LandmarkGrid f(kSize);
+  ASSERT_TRUE(f.built);
+  ShortestMemory m;
+  const testsupport::FreedAtEnd freed{m};
+  // The first queries bring the other derived maps up.
+  for (const MoveRule rule : kRules) shortest_path_on_grid(f.grid, m, {1, 1, 2, 2, rule, false});
+  const PoolStats bitmaps = pool_stats(bitmap_pool());
+  for (const MoveRule rule : kRules) {
+    EXPECT_TRUE(shortest_landmarks_finish(f.grid, rule)) << rule_name(rule);
+    // Open ground: the octile distance.
+    const ShortestQuery q{1, 1, kSize - 2, 700, rule, false};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(shortest_path_on_grid(f.grid, m, q), ShortestStatus::kFound) << rule_name(rule);
+      EXPECT_NEAR(m.length, (kSize - 3 - 699) + 699 * std::sqrt(2.0), 1e-9) << rule_name(rule);
+    }
+    EXPECT_FALSE(ready(f, rule)) << rule_name(rule);
+  }
+  const ShortestLandmarkStats s = shortest_landmarks_stats(f.grid);
+  EXPECT_EQ(s.steps, 0u);
+  EXPECT_EQ(s.builds, 0u);
+  EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, bitmaps.live_blocks) << "a table was made";
 }
 
 }  // namespace
