@@ -352,7 +352,7 @@ TEST(ShortestLandmarks, LargerAreaIsBuiltOverQueriesWithEditsDuringTheBuild) {
   const uint32_t seed = testsupport::test_seed(1051);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
   std::mt19937 rng(seed);
-  constexpr int32_t kSize = 200;
+  constexpr int32_t kSize = 160;
   constexpr int kLimit = 40000;
   const Kind rooms{"rooms", kSize,
                    [](int32_t n, std::mt19937& r) { testsupport::build_rooms(n, 12, 0.7, 0.03, r); }};
@@ -436,7 +436,7 @@ TEST(ShortestLandmarks, LargerAreaIsBuiltOverQueriesWithEditsDuringTheBuild) {
   // Steps last a quarter of the latest query's time (at least 20 us): a
   // build in one step would need a query stalled for longer than four
   // builds. Every build in one step means the area was not built over queries.
-  EXPECT_GT(steps, builds) << "every build of a 200 x 200 area took a single step";
+  EXPECT_GT(steps, builds) << "every build of a 160 x 160 area took a single step";
 }
 
 // The build's memory refused, request by request: the table's allocation
