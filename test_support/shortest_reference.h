@@ -87,6 +87,50 @@ inline double reference_shortest(const GridView& g, Cell start, Cell goal, MoveR
   return -1;
 }
 
+// Exact shortest costs from `source` to every cell under `rule`, as step
+// counts (one Dijkstra, compared with octile_less); `reached` tells where
+// the source reaches (not at all from a wall). The rules' steps are
+// symmetric, so these are the distances to `source` too.
+struct ReferenceDistances {
+  std::vector<OctileCost> cost;
+  std::vector<uint8_t> reached;
+};
+
+inline ReferenceDistances reference_distances(const GridView& g, Cell source, MoveRule rule) {
+  const size_t n = static_cast<size_t>(g.size) * g.size;
+  ReferenceDistances out{std::vector<OctileCost>(n), std::vector<uint8_t>(n, 0)};
+  if (g.wall(source.x, source.y)) return out;
+  std::vector<uint8_t> seen(n, 0);
+  struct Item {
+    OctileCost cost;
+    int32_t cell;
+  };
+  auto later = [](const Item& a, const Item& b) { return octile_less(b.cost, a.cost); };
+  std::priority_queue<Item, std::vector<Item>, decltype(later)> open(later);
+  const int32_t s = source.y * g.size + source.x;
+  seen[s] = 1;
+  open.push({{}, s});
+  while (!open.empty()) {
+    const Item it = open.top();
+    open.pop();
+    if (out.reached[it.cell]) continue;
+    out.reached[it.cell] = 1;
+    const int32_t x = it.cell % g.size, y = it.cell / g.size;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        if ((dx == 0 && dy == 0) || !step_allowed(g, x, y, dx, dy, rule)) continue;
+        const int32_t c = (y + dy) * g.size + x + dx;
+        OctileCost next = it.cost;
+        (dx != 0 && dy != 0 ? next.diagonal : next.straight) += 1;
+        if (out.reached[c] || (seen[c] && !octile_less(next, out.cost[c]))) continue;
+        seen[c] = 1;
+        out.cost[c] = next;
+        open.push({next, c});
+      }
+  }
+  return out;
+}
+
 // "" when `path` runs from start to goal by straight or 45-degree segments
 // whose every step the rule allows; its length goes to `length`.
 inline std::string shortest_path_problem(const GridView& g, const std::vector<ShortestCell>& path, Cell start,

@@ -1,0 +1,216 @@
+// Checks of the shortest-path search's landmark distances
+// (pathfinding/engine/shortest_landmarks.h) from their definition: a grid
+// record to hold the walls, builders that fill it, the table against the
+// exact distances from its landmark cells, and the estimate the search
+// makes of it against the exact distances to a goal.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/shortest_landmarks.h"
+#include "pathfinding/process_grid.h"
+#include "test_support/grid_builders.h"
+#include "test_support/grid_reference.h"
+#include "test_support/shortest_reference.h"
+
+namespace testsupport {
+
+inline const char* rule_name(MoveRule r) { return r == MoveRule::kToolkit ? "toolkit" : "no-corner-cut"; }
+
+// A grid record of the engine, released at the end of its scope.
+struct LandmarkGrid {
+  Grid grid;
+  bool built;
+  explicit LandmarkGrid(int32_t size) : built(grid_build(grid, size)) {}
+  ~LandmarkGrid() {
+    PathContext* dropped = nullptr;
+    size_t count = 0;
+    grid_release(grid, &dropped, &count);
+  }
+  LandmarkGrid(const LandmarkGrid&) = delete;
+  LandmarkGrid& operator=(const LandmarkGrid&) = delete;
+  int32_t size() const { return grid.area_size; }
+  GridView view() const {
+    GridView v;
+    v.size = grid.area_size;
+    v.walls.resize(static_cast<size_t>(v.size) * v.size);
+    for (int32_t y = 0; y < v.size; ++y)
+      for (int32_t x = 0; x < v.size; ++x) v.walls[static_cast<size_t>(y) * v.size + x] = wall_at(grid, x, y);
+    return v;
+  }
+};
+
+// The process area's walls (made by a grid_builders.h builder) into `to`,
+// of the same size, as one bulk edit.
+inline void take_process_area(LandmarkGrid& to) { grid_copy_walls(g_grid, to.grid); }
+
+// One-cell corridors along every odd row, joined at alternate ends: one
+// path through about half the area's cells.
+inline void build_serpentine(int32_t size) {
+  CreateArea(size);
+  for (int32_t y = 2; y < size - 1; y += 2)
+    for (int32_t x = 1; x < size - 1; ++x)
+      if (y == size - 2 || x != ((y / 2) % 2 == 1 ? size - 2 : 1)) AddWall(x, y);
+}
+
+// A cost in the search's fixed point.
+inline uint64_t fixed_cost(const OctileCost& c) {
+  return static_cast<uint64_t>(c.straight) * kShortestStraight +
+         static_cast<uint64_t>(c.diagonal) * kShortestDiagonal;
+}
+
+// What the table must hold for a cell at exact distance `c`: the step
+// counts, or the cap beyond 65535 straight steps.
+inline uint32_t expected_packed(const OctileCost& c) {
+  if (octile_less(OctileCost{65535, 0}, c)) return 0xFFFF;
+  return static_cast<uint32_t>(c.diagonal) << 16 | static_cast<uint32_t>(c.straight);
+}
+
+// The rule's table; only while it is ready (else the call would take a build step).
+inline const uint32_t* ready_table(const Grid& grid, MoveRule rule) {
+  if (!shortest_landmarks_stats(grid).ready[rule == MoveRule::kNoCornerCut ? 1 : 0]) return nullptr;
+  ShortestLandmarks l;
+  if (!shortest_landmarks_current(grid, rule, &l) || l.count != kLandmarks) return nullptr;
+  return l.table;
+}
+
+inline std::string describe_packed(uint32_t v) {
+  if (v == kLandmarkUnreached) return "unreached";
+  if (v == 0xFFFF) return "the cap";
+  return std::to_string(v & 0xFFFF) + " straight + " + std::to_string(v >> 16) + " diagonal steps";
+}
+
+struct TableCheck {
+  std::string problem;  // "" when the table follows its definition
+  int64_t capped = 0;   // cells held at the cap, all columns
+  std::vector<Cell> landmarks;
+};
+
+// Every column against the exact distances from its landmark, the one cell
+// holding 0: every cell, walls included (they are unreached). Where no
+// distance is capped, each landmark after the first must also be a cell
+// farthest from those before it, among the cells the one before reaches.
+inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule rule) {
+  TableCheck out;
+  const size_t n = static_cast<size_t>(g.size) * g.size;
+  auto fail = [&](const std::string& what) {
+    if (out.problem.empty()) out.problem = what;
+  };
+  std::vector<ReferenceDistances> columns;
+  size_t free_cells = 0;
+  for (size_t i = 0; i < n; ++i) free_cells += g.walls[i] == 0;
+  for (int k = 0; k < kLandmarks; ++k) {
+    std::vector<size_t> zeros;
+    for (size_t i = 0; i < n; ++i)
+      if (table[i * kLandmarks + k] == 0) zeros.push_back(i);
+    if (zeros.size() != 1) {
+      if (!(zeros.empty() && free_cells == 0))
+        fail("column " + std::to_string(k) + " has " + std::to_string(zeros.size()) + " cells at 0");
+      for (size_t i = 0; i < n; ++i)
+        if (zeros.empty() && table[i * kLandmarks + k] != kLandmarkUnreached)
+          fail("column " + std::to_string(k) + " of an area without free cells holds a distance");
+      return out;
+    }
+    const Cell l{static_cast<int32_t>(zeros[0] % g.size), static_cast<int32_t>(zeros[0] / g.size)};
+    out.landmarks.push_back(l);
+    if (g.wall(l.x, l.y)) fail("landmark " + std::to_string(k) + " is a wall");
+    columns.push_back(reference_distances(g, l, rule));
+    const ReferenceDistances& d = columns.back();
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t want = d.reached[i] ? expected_packed(d.cost[i]) : kLandmarkUnreached;
+      const uint32_t have = table[i * kLandmarks + k];
+      out.capped += have == 0xFFFF;
+      if (want != have)
+        fail("column " + std::to_string(k) + " (landmark (" + std::to_string(l.x) + ", " +
+             std::to_string(l.y) + ")) cell (" + std::to_string(i % g.size) + ", " +
+             std::to_string(i / g.size) + ") holds " + describe_packed(have) + ", the exact distance is " +
+             describe_packed(want));
+    }
+  }
+  if (out.capped > 0 || !out.problem.empty()) return out;
+  // Placement: min over j < k of d_j at landmark k is the largest such
+  // minimum over the cells the landmark k - 1 reaches.
+  for (int k = 1; k < kLandmarks; ++k) {
+    auto from_set = [&](size_t i) {
+      OctileCost m = columns[0].cost[i];
+      for (int j = 1; j < k; ++j)
+        if (octile_less(columns[j].cost[i], m)) m = columns[j].cost[i];
+      return m;
+    };
+    OctileCost farthest;
+    for (size_t i = 0; i < n; ++i)
+      if (columns[k - 1].reached[i] && octile_less(farthest, from_set(i))) farthest = from_set(i);
+    const Cell l = out.landmarks[k];
+    const OctileCost at = from_set(static_cast<size_t>(l.y) * g.size + l.x);
+    if (octile_less(at, farthest))
+      fail("landmark " + std::to_string(k) + " is " + std::to_string(at.value()) +
+           " from those before it; a cell lies " + std::to_string(farthest.value()) + " away");
+  }
+  return out;
+}
+
+// The search's estimate at `c` for `goal`: the octile distance, or the
+// largest |d_k(c) - d_k(goal)| over landmarks that reach both.
+inline uint64_t octile_estimate(Cell c, Cell goal) {
+  const uint64_t ax = static_cast<uint64_t>(std::abs(goal.x - c.x));
+  const uint64_t ay = static_cast<uint64_t>(std::abs(goal.y - c.y));
+  const uint64_t lo = std::min(ax, ay), hi = std::max(ax, ay);
+  return (hi - lo) * kShortestStraight + lo * kShortestDiagonal;
+}
+
+inline uint64_t landmark_estimate(const uint32_t* table, int32_t size, Cell c, Cell goal) {
+  uint64_t h = octile_estimate(c, goal);
+  const uint32_t* at = table + (static_cast<size_t>(c.y) * size + c.x) * kLandmarks;
+  const uint32_t* to = table + (static_cast<size_t>(goal.y) * size + goal.x) * kLandmarks;
+  for (int k = 0; k < kLandmarks; ++k) {
+    if (at[k] == kLandmarkUnreached || to[k] == kLandmarkUnreached) continue;
+    const uint64_t a = landmark_cost(at[k]), b = landmark_cost(to[k]);
+    h = std::max(h, a > b ? a - b : b - a);
+  }
+  return h;
+}
+
+struct BoundCheck {
+  std::string problem;  // "" when both properties hold
+  int64_t sharper = 0;  // free cells where a landmark beats the octile distance
+};
+
+// For every free cell c the estimate is at most its exact distance to the
+// goal, and for every step c -> m the rule allows, estimate(c) <= step +
+// estimate(m): in the search's fixed-point costs, compared exactly. `d`:
+// the reference's distances from the goal.
+inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRule rule, Cell goal,
+                               const ReferenceDistances& d) {
+  BoundCheck out;
+  const auto where = [&](Cell c) {
+    return "goal (" + std::to_string(goal.x) + ", " + std::to_string(goal.y) + ") cell (" +
+           std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+  };
+  for (int32_t y = 1; y < g.size - 1; ++y)
+    for (int32_t x = 1; x < g.size - 1; ++x) {
+      if (g.wall(x, y)) continue;
+      const Cell c{x, y};
+      const size_t i = static_cast<size_t>(y) * g.size + x;
+      const uint64_t h = landmark_estimate(table, g.size, c, goal);
+      out.sharper += h > octile_estimate(c, goal);
+      if (d.reached[i] && h > fixed_cost(d.cost[i]) && out.problem.empty())
+        out.problem = where(c) + ": estimate above the exact distance " + std::to_string(d.cost[i].value());
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          if ((dx == 0 && dy == 0) || !step_allowed(g, x, y, dx, dy, rule)) continue;
+          const uint64_t step = dx != 0 && dy != 0 ? kShortestDiagonal : kShortestStraight;
+          if (h > step + landmark_estimate(table, g.size, {x + dx, y + dy}, goal) && out.problem.empty())
+            out.problem = where(c) + ": estimate falls by more than the step to (" + std::to_string(x + dx) +
+                          ", " + std::to_string(y + dy) + ")";
+        }
+    }
+  return out;
+}
+
+}  // namespace testsupport
