@@ -203,7 +203,7 @@ CORVATH_GRID_API corvath_query corvath_query_init(void);
 /* Builds now what queries of this method and rule would otherwise build
  * as they go: the region labels, the walks' event maps and, for
  * CORVATH_METHOD_SHORTEST, the landmark distances that sharpen its
- * estimate (about 40 ms on a 512 x 512 grid; without this call they are
+ * estimate (about 100 ms on a 512 x 512 grid; without this call they are
  * built in short steps over the queries that follow an edit that frees a
  * cell). For a caller who would rather pay at a loading screen. Queries
  * give paths of the same length either way. CORVATH_NO_MEMORY when some of it

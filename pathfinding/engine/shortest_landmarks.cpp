@@ -57,27 +57,37 @@ bool lack_memory(ShortestRuleLandmarksState& st) {
   return false;
 }
 
+size_t settled_words(int32_t size) {
+  return (static_cast<size_t>(size) * static_cast<size_t>(size) + 63) / 64;
+}
+
 bool begin_pass(ShortestRuleLandmarksState& st, uint32_t source) {
   st.reached = 0;
   st.farthest = source;
   st.farthest_cost = 0;
+  std::memset(st.settled, 0, settled_words(st.size) * sizeof(uint64_t));
   if (!shortest_queue_reset(st.queue, 0)) return false;
   return shortest_queue_push(st.queue, ShortestHeapEntry{0, static_cast<uint64_t>(source) << 32});
 }
 
 // Settles one cell of the current pass into slot `k`; false when the pass
-// is over (or out of memory: `oom`).
+// is over (or out of memory: `oom`). While a pass runs, the slot of a cell
+// not yet settled holds the cheapest distance found so far (capped costs
+// compare as the cap, which is what they end up as), so that a cell is
+// queued again only for a cheaper way there.
 template <MoveRule kRule>
 bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool track_set, bool* oom) {
   ShortestHeapEntry e;
   uint32_t* t = st.table;
+  uint64_t* settled = st.settled;
+  const auto is_settled = [&](uint32_t c) { return (settled[c >> 6] >> (c & 63)) & 1; };
   for (;;) {
     if (!shortest_queue_pop(st.queue, &e, oom)) return false;
-    const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
-    if (t[static_cast<uint64_t>(cell) * kLandmarks + k] == kLandmarkUnreached) break;
+    if (!is_settled(static_cast<uint32_t>(e.order >> 32))) break;
   }
   const uint64_t g = e.f;
   const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
+  settled[cell >> 6] |= uint64_t{1} << (cell & 63);
   const uint32_t pair = g > kCapCost ? kCapPair : static_cast<uint32_t>(e.order);
   uint32_t* here = t + static_cast<uint64_t>(cell) * kLandmarks;
   here[k] = pair;
@@ -104,10 +114,13 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool tr
       if (kRule == MoveRule::kNoCornerCut ? (a || b) : (a && b)) continue;
     }
     const uint32_t next = static_cast<uint32_t>(ny) * static_cast<uint32_t>(n) + static_cast<uint32_t>(nx);
-    if (t[static_cast<uint64_t>(next) * kLandmarks + k] != kLandmarkUnreached) continue;
+    if (is_settled(next)) continue;
     const uint64_t cost = g + (d >= 4 ? kDiagonal : kStraight);
+    uint32_t& known = t[static_cast<uint64_t>(next) * kLandmarks + k];
+    if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) continue;
     const uint32_t step = d >= 4 ? 0x10000u : 1u;
     const uint32_t next_pair = cost > kCapCost ? kCapPair : pair + step;
+    known = next_pair;
     if (!shortest_queue_push(st.queue,
                              ShortestHeapEntry{cost, (static_cast<uint64_t>(next) << 32) | next_pair})) {
       *oom = true;
@@ -217,12 +230,22 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
   const size_t cells = static_cast<size_t>(grid.area_size) * static_cast<size_t>(grid.area_size);
   if (st.table && st.size != grid.area_size) {
     pool_free(bitmap_pool(), st.table);
+    pool_free(bitmap_pool(), st.settled);
     st.table = nullptr;
+    st.settled = nullptr;
     st.size = 0;
   }
   if (!st.table) {
     st.table = static_cast<uint32_t*>(pool_alloc(bitmap_pool(), cells * kLandmarks * sizeof(uint32_t)));
-    if (!st.table) return lack_memory(st);
+    st.settled =
+        static_cast<uint64_t*>(pool_alloc(bitmap_pool(), settled_words(grid.area_size) * sizeof(uint64_t)));
+    if (!st.table || !st.settled) {
+      if (st.table) pool_free(bitmap_pool(), st.table);
+      if (st.settled) pool_free(bitmap_pool(), st.settled);
+      st.table = nullptr;
+      st.settled = nullptr;
+      return lack_memory(st);
+    }
     st.size = grid.area_size;
   }
   st.building = true;
@@ -290,7 +313,9 @@ void shortest_landmarks_note_search_time(const Grid& grid, MoveRule rule, uint64
 void shortest_landmarks_release(const Grid& grid) {
   for (ShortestRuleLandmarksState& st : grid.shortest_landmarks.rules) {
     if (st.table) pool_free(bitmap_pool(), st.table);
+    if (st.settled) pool_free(bitmap_pool(), st.settled);
     st.table = nullptr;
+    st.settled = nullptr;
     st.size = 0;
     st.ready.store(false, std::memory_order_relaxed);
     st.ready_for.store(0, std::memory_order_relaxed);

@@ -25,11 +25,12 @@
 //
 // Build: landmarks are placed far apart (the first at the farthest cell
 // from a probe in the largest region found, each next at the cell farthest
-// from those before), one plain Dijkstra pass each: about 25-40 ns a cell
-// and pass, five passes (a 512 x 512 grid: about 40 ms in all). It is spread
-// over queries, from the second query after a freeing edit: each takes a
-// step of about a quarter of the previous query's time (at least 20 us), so
-// no query stalls on it; areas up to 64 x 64 are built in one step.
+// from those before), one plain Dijkstra pass each, five passes in all:
+// about 75 ns a cell and pass (a 512 x 512 grid: about 100 ms; 1024 x 1024:
+// about 460 ms). It is spread over queries, from the second query after a
+// freeing edit: each takes a step of about a quarter of the previous
+// query's time (at least 20 us), so no query stalls on it. Areas up to 64 x
+// 64 are built in one step, which costs the query that takes it about 1.5 ms.
 //
 // Memory: 4 bytes per cell and landmark (16 per cell), from the bitmap pool,
 // per rule used, for areas up to kMaxLandmarkCells cells (about 1448 x

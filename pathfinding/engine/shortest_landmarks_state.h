@@ -23,6 +23,7 @@ struct ShortestRuleLandmarksState {
   // Per cell, kLandmarks packed distances (shortest_landmarks.h), from the
   // bitmap pool; made for areas of `size`.
   uint32_t* table = nullptr;
+  uint64_t* settled = nullptr;  // a bit per cell: final in the distance pass under way
   int32_t size = 0;
   // Complete, for walls whose latest freeing edit is `ready_for`.
   std::atomic<bool> ready{false};

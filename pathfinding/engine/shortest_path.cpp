@@ -36,6 +36,8 @@ uint64_t octile(int32_t dx, int32_t dy) {
   return (hi - lo) * kStraight + lo * kDiagonal;
 }
 
+// Among equal f the deeper first (the lower estimate), then by cell, so that
+// the order never depends on the open list's layout.
 constexpr uint64_t order_of(uint64_t h, int32_t x, int32_t y) {
   return ((h >> 29) << 32) | (static_cast<uint64_t>(y) << 16) | static_cast<uint64_t>(x);
 }
@@ -296,7 +298,7 @@ struct Search {
     if (next & (1u << kNorthWest)) walk<-1, -1>(x, y, g, cell);
   }
 
-  // Best first from the start; true when the goal was taken from the heap.
+  // Best first from the start; true when the goal was taken from the open list.
   bool run(int32_t start_x, int32_t start_y, uint64_t& expanded) {
     const uint32_t start = index(start_x, start_y), goal = index(goal_x, goal_y);
     ShortestNode& s = nodes[start];

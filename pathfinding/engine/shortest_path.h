@@ -11,16 +11,21 @@
 // in between never becomes a node (its turn is put back into the path).
 //
 // Costs are fixed point, 2^34 per straight step and round(sqrt 2 * 2^34)
-// per diagonal step, in 64-bit integers: equal costs compare equal, and the
-// octile estimate is consistent in exact arithmetic, so a closed node is
-// final. The length returned is summed from the path's step counts.
+// per diagonal step, in 64-bit integers: equal costs compare equal. The
+// estimate is the octile distance or, with the grid's landmark distances
+// (shortest_landmarks.h), the larger of it and their bound; both are
+// consistent in exact arithmetic, so a closed node is final. The length
+// returned is summed from the path's step counts.
 //
-// Memory: a flat node record per cell (16 bytes) with a generation stamp,
-// so a query touches only what it reaches, and a binary heap of open entries where a cheaper cost is a new
-// entry (no positions to keep up in the records; JPS rarely lowers a cost, and then O(log n)); all from the
-// library's list pool, grown to the largest area and query seen and then reused: no allocation in steady
-// state. A request the pool refuses ends the query with kNoMemory. One memory per thread; many memories may
-// search one area at once while its walls do not change.
+// Memory: a flat node record per cell (16 bytes) and a tag per cell (4
+// bytes) with generation stamps, so a query touches only what it reaches,
+// and an open list of buckets of f (shortest_queue.h) where a cheaper cost
+// is a new entry (no positions to keep up in the records; JPS rarely
+// lowers a cost); all from the library's list pool, grown to the largest
+// area and query seen and then reused: no allocation in steady state. A
+// request the pool refuses ends the query with kNoMemory. One memory per
+// thread; many memories may search one area at once while its walls do not
+// change.
 #pragma once
 
 #include <cstdint>
