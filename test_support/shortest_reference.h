@@ -49,54 +49,19 @@ inline bool step_allowed(const GridView& g, int32_t x, int32_t y, int32_t dx, in
   return rule == MoveRule::kNoCornerCut ? !a && !b : !(a && b);
 }
 
-// Shortest cost from start to goal, or -1 when there is none (start or
-// goal a wall included).
-inline double reference_shortest(const GridView& g, Cell start, Cell goal, MoveRule rule) {
-  if (g.wall(start.x, start.y) || g.wall(goal.x, goal.y)) return -1;
-  const size_t n = static_cast<size_t>(g.size) * g.size;
-  std::vector<OctileCost> best(n);
-  std::vector<uint8_t> seen(n, 0), done(n, 0);
-  struct Item {
-    OctileCost cost;
-    int32_t cell;
-  };
-  auto later = [](const Item& a, const Item& b) { return octile_less(b.cost, a.cost); };
-  std::priority_queue<Item, std::vector<Item>, decltype(later)> open(later);
-  const int32_t s = start.y * g.size + start.x;
-  seen[s] = 1;
-  open.push({{}, s});
-  while (!open.empty()) {
-    const Item it = open.top();
-    open.pop();
-    if (done[it.cell]) continue;
-    done[it.cell] = 1;
-    const int32_t x = it.cell % g.size, y = it.cell / g.size;
-    if (x == goal.x && y == goal.y) return it.cost.value();
-    for (int32_t dy = -1; dy <= 1; ++dy)
-      for (int32_t dx = -1; dx <= 1; ++dx) {
-        if ((dx == 0 && dy == 0) || !step_allowed(g, x, y, dx, dy, rule)) continue;
-        const int32_t c = (y + dy) * g.size + x + dx;
-        OctileCost next = it.cost;
-        (dx != 0 && dy != 0 ? next.diagonal : next.straight) += 1;
-        if (done[c] || (seen[c] && !octile_less(next, best[c]))) continue;
-        seen[c] = 1;
-        best[c] = next;
-        open.push({next, c});
-      }
-  }
-  return -1;
-}
-
 // Exact shortest costs from `source` to every cell under `rule`, as step
 // counts (one Dijkstra, compared with octile_less); `reached` tells where
 // the source reaches (not at all from a wall). The rules' steps are
-// symmetric, so these are the distances to `source` too.
+// symmetric, so these are the distances to `source` too. With `stop`, the
+// pass ends once that cell is settled (the costs of cells not yet settled
+// are then not final).
 struct ReferenceDistances {
   std::vector<OctileCost> cost;
   std::vector<uint8_t> reached;
 };
 
-inline ReferenceDistances reference_distances(const GridView& g, Cell source, MoveRule rule) {
+inline ReferenceDistances reference_distances(const GridView& g, Cell source, MoveRule rule,
+                                              const Cell* stop = nullptr) {
   const size_t n = static_cast<size_t>(g.size) * g.size;
   ReferenceDistances out{std::vector<OctileCost>(n), std::vector<uint8_t>(n, 0)};
   if (g.wall(source.x, source.y)) return out;
@@ -116,6 +81,7 @@ inline ReferenceDistances reference_distances(const GridView& g, Cell source, Mo
     if (out.reached[it.cell]) continue;
     out.reached[it.cell] = 1;
     const int32_t x = it.cell % g.size, y = it.cell / g.size;
+    if (stop && x == stop->x && y == stop->y) break;
     for (int32_t dy = -1; dy <= 1; ++dy)
       for (int32_t dx = -1; dx <= 1; ++dx) {
         if ((dx == 0 && dy == 0) || !step_allowed(g, x, y, dx, dy, rule)) continue;
@@ -129,6 +95,15 @@ inline ReferenceDistances reference_distances(const GridView& g, Cell source, Mo
       }
   }
   return out;
+}
+
+// Shortest cost from start to goal, or -1 when there is none (start or
+// goal a wall included).
+inline double reference_shortest(const GridView& g, Cell start, Cell goal, MoveRule rule) {
+  if (g.wall(start.x, start.y) || g.wall(goal.x, goal.y)) return -1;
+  const ReferenceDistances d = reference_distances(g, start, rule, &goal);
+  const size_t at = static_cast<size_t>(goal.y) * g.size + goal.x;
+  return d.reached[at] ? d.cost[at].value() : -1;
 }
 
 // "" when `path` runs from start to goal by straight or 45-degree segments
