@@ -26,8 +26,8 @@ inline const char* rule_name(MoveRule r) { return r == MoveRule::kToolkit ? "too
 // A grid record of the engine, released at the end of its scope.
 struct LandmarkGrid {
   Grid grid;
-  bool built;
-  explicit LandmarkGrid(int32_t size) : built(grid_build(grid, size)) {}
+  bool built = false;
+  explicit LandmarkGrid(int32_t size) { built = grid_build(grid, size); }
   ~LandmarkGrid() {
     PathContext* dropped = nullptr;
     size_t count = 0;
