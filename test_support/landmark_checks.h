@@ -93,10 +93,11 @@ struct TableCheck {
 };
 
 // Every column against the exact distances from its landmark, the one cell
-// holding 0: every cell, walls included (they are unreached). Where no
-// distance is capped, each landmark after the first must also be a cell
-// farthest from those before it, among the cells the one before reaches.
-inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule rule) {
+// holding 0: every cell, walls included (they are unreached). With
+// `placed` (a table just built, not patched since) and no distance capped,
+// each landmark after the first must also be a cell farthest from those
+// before it, among the cells the one before reaches.
+inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule rule, bool placed = true) {
   TableCheck out;
   const size_t n = static_cast<size_t>(g.size) * g.size;
   auto fail = [&](const std::string& what) {
@@ -133,7 +134,7 @@ inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule
              describe_packed(want));
     }
   }
-  if (out.capped > 0 || !out.problem.empty()) return out;
+  if (!placed || out.capped > 0 || !out.problem.empty()) return out;
   // Placement: min over j < k of d_j at landmark k is the largest such
   // minimum over the cells the landmark k - 1 reaches.
   for (int k = 1; k < kLandmarks; ++k) {

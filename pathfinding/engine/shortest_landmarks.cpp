@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/wall_changes.h"
 
 namespace {
 
@@ -48,6 +49,16 @@ uint64_t count_free(const Grid& grid) {
   for (int64_t i = 0; i < static_cast<int64_t>(n) * grid.row_stride; ++i)
     walls += static_cast<uint64_t>(__builtin_popcount(grid.wall_rows[i]));
   return static_cast<uint64_t>(n) * n - walls;
+}
+
+bool usable(const Grid& grid, const ShortestRuleLandmarksState& st) {
+  return st.ready.load(std::memory_order_acquire) &&
+         freed_version(grid) <= st.ready_at.load(std::memory_order_relaxed) && st.size == grid.area_size;
+}
+
+std::chrono::steady_clock::time_point step_deadline(const ShortestRuleLandmarksState& st) {
+  const int64_t step_ns = std::max<int64_t>(kLeastStepNs, static_cast<int64_t>(st.search_ns.load() / 4));
+  return std::chrono::steady_clock::now() + std::chrono::nanoseconds(step_ns);
 }
 
 bool lack_memory(ShortestRuleLandmarksState& st) {
@@ -257,12 +268,131 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
   return true;
 }
 
+// Lowers the distances of the cells that freed cells bring closer to a
+// landmark, until the queue is empty or `deadline` (none: to the end).
+// Label-correcting: a cell is queued again whenever its distance drops, so
+// every step between two cells whose distances changed is checked, and
+// steps between cells that did not change were consistent before. True
+// when the patch is complete.
+template <MoveRule kRule>
+bool patch_until(const Grid& grid, ShortestRuleLandmarksState& st,
+                 const std::chrono::steady_clock::time_point* deadline, bool* oom) {
+  uint32_t* t = st.table;
+  const int32_t n = grid.area_size;
+  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  ShortestHeapEntry e;
+  for (uint32_t work = 1;; ++work) {
+    if (deadline && work % 128 == 0 && std::chrono::steady_clock::now() >= *deadline) return false;
+    if (!shortest_queue_pop(st.queue, &e, oom)) return !*oom;
+    const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
+    const uint32_t k = static_cast<uint32_t>(e.order & 0xFF);
+    const uint32_t v = t[static_cast<uint64_t>(cell) * kLandmarks + k];
+    if (v == kLandmarkUnreached || landmark_cost(v) != e.f) continue;  // lowered since
+    const int32_t x = static_cast<int32_t>(cell % static_cast<uint32_t>(n));
+    const int32_t y = static_cast<int32_t>(cell / static_cast<uint32_t>(n));
+    if (wall(grid, x, y)) continue;
+    for (int d = 0; d < 8; ++d) {
+      const int32_t nx = x + kDx[d], ny = y + kDy[d];
+      if (wall(grid, nx, ny)) continue;
+      if (d >= 4) {
+        const bool a = wall(grid, nx, y), b = wall(grid, x, ny);
+        if (kRule == MoveRule::kNoCornerCut ? (a || b) : (a && b)) continue;
+      }
+      const uint32_t next = static_cast<uint32_t>(ny) * static_cast<uint32_t>(n) + static_cast<uint32_t>(nx);
+      uint32_t& known = t[static_cast<uint64_t>(next) * kLandmarks + k];
+      const uint64_t cost = e.f + (d >= 4 ? kDiagonal : kStraight);
+      if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) continue;
+      known = cost > kCapCost ? kCapPair : v + (d >= 4 ? 0x10000u : 1u);
+      if (!shortest_queue_push(
+              st.queue, ShortestHeapEntry{landmark_cost(known), (static_cast<uint64_t>(next) << 32) | k})) {
+        *oom = true;
+        return false;
+      }
+    }
+  }
+}
+
+enum class Seeded { kDone, kLost, kNoMemory };
+
+// Queues each cell freed after wall version `since` and its neighbours
+// (every step that freeing it allows touches one of them), for every
+// landmark. kLost when the edit ring no longer holds those edits.
+Seeded seed_freed(const Grid& grid, ShortestRuleLandmarksState& st, uint64_t since) {
+  bool memory = true;
+  const bool seen = wall_changes_since(grid.changes, since, [&](const WallChange& c) {
+    if (c.added || !memory) return;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        const int32_t x = c.x + dx, y = c.y + dy;
+        if (!inside_area(grid, x, y) || wall(grid, x, y)) continue;
+        const uint64_t cell = static_cast<uint64_t>(y) * static_cast<uint64_t>(grid.area_size) + x;
+        for (uint32_t k = 0; k < kLandmarks && memory; ++k) {
+          const uint32_t v = st.table[cell * kLandmarks + k];
+          if (v != kLandmarkUnreached)
+            memory = shortest_queue_push(st.queue, ShortestHeapEntry{landmark_cost(v), (cell << 32) | k});
+        }
+      }
+  });
+  return !seen ? Seeded::kLost : memory ? Seeded::kDone : Seeded::kNoMemory;
+}
+
+// A patch that cannot go on: the table is rebuilt instead (without memory,
+// not before the next freeing edit). Returns false.
+bool give_up_patch(const Grid& grid, ShortestRuleLandmarksState& st, bool no_memory) {
+  st.patching = false;
+  st.ready.store(false, std::memory_order_relaxed);
+  if (no_memory) {
+    st.build_for = freed_version(grid);
+    st.gave_up = true;
+    st.lacked_memory = true;
+  }
+  return false;
+}
+
+// Under the rule's lock, for a table that was ready for earlier walls (or
+// is being patched): queues the cells freed since and takes a step of the
+// patch. True when the table is ready again; false while the patch is under
+// way (`patching` stays set) or when it cannot be made (`patching` cleared:
+// the table is rebuilt instead).
+bool patch(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bool to_the_end) {
+  if (!(st.patching || st.ready.load(std::memory_order_relaxed)) || st.building || st.size != grid.area_size)
+    return false;
+  const uint64_t now = grid.changes.version;
+  if (!st.patching) {
+    st.ready.store(false, std::memory_order_relaxed);
+    st.patching = true;
+    st.patched_to = st.ready_at.load(std::memory_order_relaxed);
+    if (!shortest_queue_reset(st.queue, 0)) return give_up_patch(grid, st, true);
+  }
+  if (st.patched_to != now) {
+    const Seeded seeded = seed_freed(grid, st, st.patched_to);
+    if (seeded != Seeded::kDone) return give_up_patch(grid, st, seeded == Seeded::kNoMemory);
+    st.patched_to = now;
+  }
+  st.steps.fetch_add(1, std::memory_order_relaxed);
+  const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
+  const auto deadline = step_deadline(st);
+  bool oom = false;
+  const auto* until = to_the_end || cells <= kOneStepCells ? nullptr : &deadline;
+  const bool done = rule == MoveRule::kNoCornerCut
+                        ? patch_until<MoveRule::kNoCornerCut>(grid, st, until, &oom)
+                        : patch_until<MoveRule::kToolkit>(grid, st, until, &oom);
+  if (oom) return give_up_patch(grid, st, true);
+  if (!done) return false;
+  st.patching = false;
+  st.ready_at.store(now, std::memory_order_relaxed);
+  st.ready.store(true, std::memory_order_release);
+  st.patches.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
 // Under the rule's lock: true when the table is ready for the current walls.
 bool advance(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bool to_the_end) {
   const uint64_t freed = freed_version(grid);
-  if (st.ready.load(std::memory_order_relaxed) && st.ready_for.load(std::memory_order_relaxed) == freed &&
-      st.size == grid.area_size)
-    return true;
+  if (usable(grid, st)) return true;
+  if (patch(grid, rule, st, to_the_end)) return true;
+  if (st.patching) return false;  // under way
   if (st.gave_up && st.build_for == freed) return false;
   if (!to_the_end && st.seen_for != freed) {
     st.seen_for = freed;
@@ -271,11 +401,10 @@ bool advance(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bo
   if ((!st.building || st.build_for != freed) && !start_build(grid, st)) return false;
   st.steps.fetch_add(1, std::memory_order_relaxed);
   const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
-  const int64_t step_ns = std::max<int64_t>(kLeastStepNs, static_cast<int64_t>(st.search_ns.load() / 4));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(step_ns);
+  const auto deadline = step_deadline(st);
   if (!build_until(grid, rule, st, to_the_end || cells <= kOneStepCells ? nullptr : &deadline)) return false;
   st.building = false;
-  st.ready_for.store(freed, std::memory_order_relaxed);
+  st.ready_at.store(grid.changes.version, std::memory_order_relaxed);
   st.ready.store(true, std::memory_order_release);
   st.builds.fetch_add(1, std::memory_order_relaxed);
   return true;
@@ -291,9 +420,7 @@ bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmar
     out->count = kLandmarks;
     return true;
   };
-  if (st.ready.load(std::memory_order_acquire) &&
-      st.ready_for.load(std::memory_order_relaxed) == freed_version(grid) && st.size == grid.area_size)
-    return give();
+  if (usable(grid, st)) return give();
   std::unique_lock<std::mutex> hold(st.lock, std::try_to_lock);
   if (!hold.owns_lock()) return false;  // another query is taking the step
   return advance(grid, rule, st, false) && give();
@@ -302,8 +429,7 @@ bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmar
 bool shortest_landmarks_behind(const Grid& grid, MoveRule rule) {
   if (!eligible(grid)) return false;
   const ShortestRuleLandmarksState& st = state_of(grid, rule);
-  return !(st.ready.load(std::memory_order_acquire) &&
-           st.ready_for.load(std::memory_order_relaxed) == freed_version(grid));
+  return !usable(grid, st);
 }
 
 void shortest_landmarks_note_search_time(const Grid& grid, MoveRule rule, uint64_t nanoseconds) {
@@ -318,8 +444,9 @@ void shortest_landmarks_release(const Grid& grid) {
     st.settled = nullptr;
     st.size = 0;
     st.ready.store(false, std::memory_order_relaxed);
-    st.ready_for.store(0, std::memory_order_relaxed);
+    st.ready_at.store(0, std::memory_order_relaxed);
     st.building = false;
+    st.patching = false;
     st.gave_up = false;
     st.lacked_memory = false;
     st.seen_for = 0;
@@ -345,8 +472,8 @@ ShortestLandmarkStats shortest_landmarks_stats(const Grid& grid) {
     const ShortestRuleLandmarksState& st = grid.shortest_landmarks.rules[r];
     s.builds += st.builds.load(std::memory_order_relaxed);
     s.steps += st.steps.load(std::memory_order_relaxed);
-    s.ready[r] = st.ready.load(std::memory_order_acquire) &&
-                 st.ready_for.load(std::memory_order_relaxed) == freed_version(grid);
+    s.patches += st.patches.load(std::memory_order_relaxed);
+    s.ready[r] = usable(grid, st);
   }
   return s;
 }

@@ -19,23 +19,31 @@
 //
 // Edits: an added wall only lengthens paths, so a table made before it
 // still gives a lower bound that changes by at most a step: it stays in use.
-// An edit that frees a cell (and a bulk edit or a new area) may shorten
-// paths: the table is set aside, queries use the octile distance alone, and
-// a new table is built over the following queries.
+// A freed cell may shorten paths: the first query after it patches the
+// table in place, lowering the distances the freed cells bring down
+// (label-correcting from each freed cell and its neighbours, so that every
+// step the freeing allows is checked); from a table of exact distances
+// that gives the exact distances again. One freed cell costs a median of
+// 5 us (512 x 512, 10% random walls) to 32 us (1024 x 1024 rooms), up to 25
+// ms where a door opens a shorter way to much of the area; a patch that
+// long is taken in steps like a build (below), the table set aside
+// meanwhile. A bulk edit, a new area, or more freed cells than the edit
+// ring holds set the table aside for a rebuild.
 //
 // Build: landmarks are placed far apart (the first at the farthest cell
 // from a probe in the largest region found, each next at the cell farthest
 // from those before), one plain Dijkstra pass each, five passes in all:
 // about 75 ns a cell and pass (a 512 x 512 grid: about 100 ms; 1024 x 1024:
 // about 460 ms). It is spread over queries, from the second query after a
-// freeing edit: each takes a step of about a quarter of the previous
+// bulk edit: each takes a step of about a quarter of the previous
 // query's time (at least 20 us), so no query stalls on it. Areas up to 64 x
 // 64 are built in one step, which costs the query that takes it about 1.5 ms.
 //
 // Memory: 4 bytes per cell and landmark (16 per cell), from the bitmap pool,
-// per rule used, for areas up to kMaxLandmarkCells cells (about 1448 x
-// 1448); larger areas go without. Without memory queries go without until
-// the next freeing edit. One edit costs nothing at the edit itself.
+// per rule used, plus a bit per cell for the build, for areas up to
+// kMaxLandmarkCells cells (about 1448 x 1448); larger areas go without.
+// Without memory queries go without until the next freeing edit. An edit
+// costs nothing at the edit itself.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +78,9 @@ bool shortest_landmarks_finish(const Grid& grid, MoveRule rule);
 void shortest_landmarks_set_off(const Grid& grid, bool off);
 
 struct ShortestLandmarkStats {
-  uint64_t builds;  // completed builds, both rules
-  uint64_t steps;   // build steps taken
-  bool ready[2];    // by MoveRule: complete for the current walls
+  uint64_t builds;   // completed builds, both rules
+  uint64_t patches;  // completed patches after freeing edits
+  uint64_t steps;    // build steps taken
+  bool ready[2];     // by MoveRule: complete for the current walls
 };
 ShortestLandmarkStats shortest_landmarks_stats(const Grid& grid);

@@ -25,13 +25,18 @@ struct ShortestRuleLandmarksState {
   uint32_t* table = nullptr;
   uint64_t* settled = nullptr;  // a bit per cell: final in the distance pass under way
   int32_t size = 0;
-  // Complete, for walls whose latest freeing edit is `ready_for`.
+  // Complete and consistent with the walls of wall version `ready_at`: in
+  // use while no cell has been freed since.
   std::atomic<bool> ready{false};
-  std::atomic<uint64_t> ready_for{0};
+  std::atomic<uint64_t> ready_at{0};
   std::mutex lock;  // held by the query taking a build step
 
   // The build under way, for walls freed last at `build_for`.
   bool building = false;
+  // A patch under way for the cells freed since the table was ready: those
+  // freed up to wall version `patched_to` have been queued.
+  bool patching = false;
+  uint64_t patched_to = 0;
   // For walls freed last at `build_for`: the build gave up (not tried again
   // before a freeing edit), for want of memory or because the border is open.
   bool gave_up = false;
@@ -51,7 +56,8 @@ struct ShortestRuleLandmarksState {
   ShortestQueue queue;                 // the distance pass's open list
   std::atomic<uint64_t> search_ns{0};  // how long the latest query took while the build was under way
 
-  std::atomic<uint64_t> builds{0};  // completed builds
+  std::atomic<uint64_t> builds{0};   // completed builds
+  std::atomic<uint64_t> patches{0};  // completed patches
   std::atomic<uint64_t> steps{0};
 };
 

@@ -123,6 +123,62 @@ TEST(ShortestLandmarks, TableHoldsTheExactDistancesFromFarApartLandmarks) {
   }
 }
 
+// Freed cells patch a ready table in place, at the next query: from a table
+// of exact distances the patch gives the exact distances of the new walls,
+// also when a freed cell joins regions (closed rooms opened) or many cells
+// are freed at once; freed cells after added walls keep both properties of
+// the estimate.
+TEST(ShortestLandmarks, FreedCellsArePatchedToTheExactDistances) {
+  const uint32_t seed = testsupport::test_seed(7123);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  ShortestMemory m;
+  const testsupport::FreedAtEnd freed{m};
+  for (const Kind& kind : {kScatter35, kRooms, kMaze, kClosedRooms})
+    for (const MoveRule rule : kRules)
+      for (const int cells : {1, 6, 40}) {
+        const std::string where =
+            std::string(kind.name) + " " + rule_name(rule) + ", " + std::to_string(cells) + " freed";
+        const int32_t size = std::min<int32_t>(kind.size, 64);  // patched in one step
+        const auto f = make_grid(kind, size, rng);
+        ASSERT_TRUE(shortest_landmarks_finish(f->grid, rule)) << where;
+        const uint64_t patches = shortest_landmarks_stats(f->grid).patches;
+        for (int i = 0; i < cells;) {
+          const int32_t x = testsupport::pick(rng, 1, size - 2), y = testsupport::pick(rng, 1, size - 2);
+          if (wall_at(f->grid, x, y)) grid_delete_wall(f->grid, x, y), ++i;
+        }
+        EXPECT_FALSE(ready(*f, rule)) << where;
+        GridView view = f->view();
+        const auto [gx, gy] = testsupport::random_free_cell(view, rng);
+        const ReferenceDistances to_goal = testsupport::reference_distances(view, {gx, gy}, rule);
+        const Cell start = reached_cell(to_goal, size, rng);
+        expect_exact(*f, m, {start.x, start.y, gx, gy, rule, false},
+                     to_goal.cost[static_cast<size_t>(start.y) * size + start.x].value(), where, nullptr);
+        ASSERT_TRUE(ready(*f, rule)) << where << ": not patched by the first query";
+        EXPECT_EQ(shortest_landmarks_stats(f->grid).patches, patches + 1) << where;
+        EXPECT_EQ(
+            testsupport::check_table(testsupport::ready_table(f->grid, rule), view, rule, false).problem, "")
+            << where;
+
+        for (int i = 0; i < 10; ++i) {
+          const auto [x, y] = testsupport::random_free_cell(view, rng);
+          grid_add_wall(f->grid, x, y);
+        }
+        for (int i = 0; i < cells;) {
+          const int32_t x = testsupport::pick(rng, 1, size - 2), y = testsupport::pick(rng, 1, size - 2);
+          if (wall_at(f->grid, x, y)) grid_delete_wall(f->grid, x, y), ++i;
+        }
+        ASSERT_TRUE(shortest_landmarks_finish(f->grid, rule)) << where;
+        view = f->view();
+        const auto [hx, hy] = testsupport::random_free_cell(view, rng);
+        EXPECT_EQ(testsupport::check_bounds(testsupport::ready_table(f->grid, rule), view, rule, {hx, hy},
+                                            testsupport::reference_distances(view, {hx, hy}, rule))
+                      .problem,
+                  "")
+            << where << ", after added walls and freed cells";
+      }
+}
+
 TEST(ShortestLandmarks, AreasWithNoFreeCellOrOneAreMeasuredToo) {
   for (const bool one_free : {false, true}) {
     CreateArea(16);
@@ -227,9 +283,11 @@ TEST(ShortestLandmarks, DistancesBeyondTheCapKeepBothPropertiesAndSearchesStayEx
 }
 
 // Single edits and bulk edits between queries on areas built in one step
-// (up to 64 x 64): the table is ready from the second query after a
-// freeing edit, stays ready after an added wall, and every answer is the
-// reference's with landmarks on and off.
+// (up to 64 x 64): a table that was ready is patched by the first query
+// after a freed cell; after a bulk edit (or a freed cell before the table
+// was ever ready) it is rebuilt from the second query; it stays ready
+// after an added wall; and every answer is the reference's with landmarks
+// on and off.
 TEST(ShortestLandmarks, SearchesMatchTheReferenceWithEditsBetweenQueries) {
   const uint32_t seed = testsupport::test_seed(9394);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
@@ -246,13 +304,15 @@ TEST(ShortestLandmarks, SearchesMatchTheReferenceWithEditsBetweenQueries) {
   for (const auto& [kind, size, winding] : cases) {
     const auto f = make_grid(kind, size, rng);
     int since_freed[2] = {0, 0};  // queries per rule since the latest freeing edit
+    int ready_after[2] = {2, 2};  // queries after it that the table takes to be ready
     Expanded expanded;
     for (int round = 0; round < 24 && !HasFailure(); ++round) {
       std::string where = std::string(kind.name) + " round " + std::to_string(round);
       if (round > 0) {
         const bool was_ready[2] = {ready(*f, kRules[0]), ready(*f, kRules[1])};
-        bool freeing = true;
+        bool freeing = true, bulk = false;
         if (round % 8 == 0) {
+          bulk = true;
           kind.build(size, rng);
           testsupport::take_process_area(*f);
           where += " after a bulk edit";
@@ -267,7 +327,10 @@ TEST(ShortestLandmarks, SearchesMatchTheReferenceWithEditsBetweenQueries) {
         }
         for (const MoveRule rule : kRules) {
           const int r = rule_index(rule);
-          if (freeing) since_freed[r] = 0;
+          if (freeing) {
+            since_freed[r] = 0;
+            ready_after[r] = was_ready[r] && !bulk ? 1 : 2;
+          }
           EXPECT_EQ(ready(*f, rule), freeing ? false : was_ready[r]) << where << " " << rule_name(rule);
         }
       }
@@ -282,7 +345,7 @@ TEST(ShortestLandmarks, SearchesMatchTheReferenceWithEditsBetweenQueries) {
                        &expanded);
           const int r = rule_index(rule);
           ++since_freed[r];
-          EXPECT_EQ(ready(*f, rule), since_freed[r] >= 2)
+          EXPECT_EQ(ready(*f, rule), since_freed[r] >= ready_after[r])
               << where << " " << describe(q) << ", query " << since_freed[r] << " since the freeing edit";
         }
     }
@@ -334,7 +397,8 @@ BuildRun query_until_ready(const LandmarkGrid& f, ShortestMemory& m, const std::
     expect_exact(f, m, p.query, p.length, where + " query " + std::to_string(i), nullptr, i % 16 == 0);
     const ShortestLandmarkStats after = shortest_landmarks_stats(f.grid);
     EXPECT_LE(after.steps, before.steps + 1) << where;
-    EXPECT_EQ(after.ready[rule_index(rule)], after.builds > before.builds || before.ready[rule_index(rule)])
+    EXPECT_EQ(after.ready[rule_index(rule)], after.builds > before.builds || after.patches > before.patches ||
+                                                 before.ready[rule_index(rule)])
         << where << " query " << i;
     run.queries = i + 1;
     run.steps = after.steps - first.steps;
@@ -345,9 +409,10 @@ BuildRun query_until_ready(const LandmarkGrid& f, ShortestMemory& m, const std::
 }
 
 // A larger area, built over many queries: answers stay exact while it is
-// built, when a freed cell restarts the build and when walls are added in
-// the middle of it; after each build the table follows its definition (or,
-// with walls added during the build, keeps both properties of the estimate).
+// built, while freed cells are patched in (one freed in the middle of the
+// patch for another) and when walls are added in the middle of a patch;
+// after each build or patch the table holds the exact distances (or, with
+// walls added meanwhile, keeps both properties of the estimate).
 TEST(ShortestLandmarks, LargerAreaIsBuiltOverQueriesWithEditsDuringTheBuild) {
   const uint32_t seed = testsupport::test_seed(1051);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
@@ -377,7 +442,8 @@ TEST(ShortestLandmarks, LargerAreaIsBuiltOverQueriesWithEditsDuringTheBuild) {
         << where;
     steps += run.steps, ++builds;
 
-    // A freed cell, and another while the build for the first is under way.
+    // A freed cell, and another while the patch for the first is under way:
+    // the patched table holds the exact distances again.
     free_a_wall(view);
     EXPECT_FALSE(ready(*f, rule)) << where;
     view = f->view();
@@ -389,13 +455,15 @@ TEST(ShortestLandmarks, LargerAreaIsBuiltOverQueriesWithEditsDuringTheBuild) {
     view = f->view();
     run = query_until_ready(*f, m, make_problems(view, rule, rng, 3, 16), kLimit,
                             where + " after a second freed cell");
-    ASSERT_TRUE(ready(*f, rule)) << where << ": not rebuilt after " << run.queries << " queries";
-    EXPECT_EQ(testsupport::check_table(testsupport::ready_table(f->grid, rule), view, rule).problem, "")
-        << where << " rebuilt after two freed cells";
+    ASSERT_TRUE(ready(*f, rule)) << where << ": not patched after " << run.queries << " queries";
+    EXPECT_EQ(testsupport::check_table(testsupport::ready_table(f->grid, rule), view, rule, false).problem,
+              "")
+        << where << " patched after two freed cells";
     steps += run.steps, ++builds;
 
-    // Walls added in the middle of a build: the passes before them measured
-    // the old walls, those after the new ones; both bound the new distances.
+    // Walls added in the middle of a patch: what it lowered before them
+    // measured the old walls, what after the new ones; both bound the new
+    // distances.
     free_a_wall(view);
     view = f->view();
     run = query_until_ready(*f, m, make_problems(view, rule, rng, 2, 8), kLimit,

@@ -115,6 +115,24 @@ void expect_tables_follow_their_definition(const LandmarkGrid& f, const std::str
   }
 }
 
+// A table patched after walls were added holds lower bounds, not the exact
+// distances: both properties of the estimate, for a few goals.
+void expect_tables_bound_the_distances(const LandmarkGrid& f, std::mt19937& rng, const std::string& where) {
+  const GridView view = f.view();
+  for (const MoveRule rule : kRules) {
+    const uint32_t* table = testsupport::ready_table(f.grid, rule);
+    ASSERT_NE(table, nullptr) << where << " " << testsupport::rule_name(rule) << ": not ready";
+    for (int i = 0; i < 2; ++i) {
+      const auto [x, y] = testsupport::random_free_cell(view, rng);
+      EXPECT_EQ(testsupport::check_bounds(table, view, rule, {x, y},
+                                          testsupport::reference_distances(view, {x, y}, rule))
+                    .problem,
+                "")
+          << where << " " << testsupport::rule_name(rule);
+    }
+  }
+}
+
 TEST(ShortestLandmarksThreads, QueriesWhileTheTablesAreBuiltOverThemStayExact) {
   const uint32_t seed = testsupport::test_seed(2324);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
@@ -152,10 +170,10 @@ TEST(ShortestLandmarksThreads, QueriesWhileTheTablesAreBuiltOverThemStayExact) {
   EXPECT_FALSE(shortest_landmarks_stats(f.grid).ready[0]);
   p = run_threads(f.grid, make_problems(f.view(), rng), false, 1, false);
   EXPECT_EQ(p.wrong, 0) << "after a freed cell: " << p.first;
-  free_a_wall();  // most likely while the build for the first is under way
+  free_a_wall();  // possibly while the patch for the first is under way
   p = run_threads(f.grid, make_problems(f.view(), rng), true, kRounds, false);
   EXPECT_EQ(p.wrong, 0) << "after a second freed cell: " << p.first;
-  expect_tables_follow_their_definition(f, "after two freed cells");
+  expect_tables_bound_the_distances(f, rng, "after two freed cells");
 
   build();
   testsupport::take_process_area(f);
