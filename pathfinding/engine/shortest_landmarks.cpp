@@ -81,6 +81,25 @@ bool begin_pass(ShortestRuleLandmarksState& st, uint32_t source) {
   return shortest_queue_push(st.queue, ShortestHeapEntry{0, static_cast<uint64_t>(source) << 32});
 }
 
+// Calls visit(cell, diagonal) for every step the rule allows from free
+// cell (x, y) of an area with a walled border.
+template <MoveRule kRule, class Visit>
+inline bool for_each_step(const Grid& grid, int32_t x, int32_t y, Visit&& visit) {
+  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  const uint32_t n = static_cast<uint32_t>(grid.area_size);
+  for (int d = 0; d < 8; ++d) {
+    const int32_t nx = x + kDx[d], ny = y + kDy[d];
+    if (wall(grid, nx, ny)) continue;
+    if (d >= 4) {
+      const bool a = wall(grid, nx, y), b = wall(grid, x, ny);
+      if (kRule == MoveRule::kNoCornerCut ? (a || b) : (a && b)) continue;
+    }
+    if (!visit(static_cast<uint32_t>(ny) * n + static_cast<uint32_t>(nx), d >= 4)) return false;
+  }
+  return true;
+}
+
 // Settles one cell of the current pass into slot `k`; false when the pass
 // is over (or out of memory: `oom`). While a pass runs, the slot of a cell
 // not yet settled holds the cheapest distance found so far (capped costs
@@ -115,30 +134,18 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool tr
   const int32_t n = grid.area_size;
   const int32_t x = static_cast<int32_t>(cell % static_cast<uint32_t>(n));
   const int32_t y = static_cast<int32_t>(cell / static_cast<uint32_t>(n));
-  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-  for (int d = 0; d < 8; ++d) {
-    const int32_t nx = x + kDx[d], ny = y + kDy[d];
-    if (wall(grid, nx, ny)) continue;
-    if (d >= 4) {
-      const bool a = wall(grid, nx, y), b = wall(grid, x, ny);
-      if (kRule == MoveRule::kNoCornerCut ? (a || b) : (a && b)) continue;
-    }
-    const uint32_t next = static_cast<uint32_t>(ny) * static_cast<uint32_t>(n) + static_cast<uint32_t>(nx);
-    if (is_settled(next)) continue;
-    const uint64_t cost = g + (d >= 4 ? kDiagonal : kStraight);
+  const bool memory = for_each_step<kRule>(grid, x, y, [&](uint32_t next, bool diagonal) {
+    if (is_settled(next)) return true;
+    const uint64_t cost = g + (diagonal ? kDiagonal : kStraight);
     uint32_t& known = t[static_cast<uint64_t>(next) * kLandmarks + k];
-    if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) continue;
-    const uint32_t step = d >= 4 ? 0x10000u : 1u;
-    const uint32_t next_pair = cost > kCapCost ? kCapPair : pair + step;
+    if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) return true;
+    const uint32_t next_pair = cost > kCapCost ? kCapPair : pair + (diagonal ? 0x10000u : 1u);
     known = next_pair;
-    if (!shortest_queue_push(st.queue,
-                             ShortestHeapEntry{cost, (static_cast<uint64_t>(next) << 32) | next_pair})) {
-      *oom = true;
-      return false;
-    }
-  }
-  return true;
+    return shortest_queue_push(st.queue,
+                               ShortestHeapEntry{cost, (static_cast<uint64_t>(next) << 32) | next_pair});
+  });
+  if (!memory) *oom = true;
+  return memory;
 }
 
 // Takes build steps until `deadline` (none: to the end). True when the table is complete.
@@ -279,8 +286,6 @@ bool patch_until(const Grid& grid, ShortestRuleLandmarksState& st,
                  const std::chrono::steady_clock::time_point* deadline, bool* oom) {
   uint32_t* t = st.table;
   const int32_t n = grid.area_size;
-  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
   ShortestHeapEntry e;
   for (uint32_t work = 1;; ++work) {
     if (deadline && work % 128 == 0 && std::chrono::steady_clock::now() >= *deadline) return false;
@@ -292,23 +297,17 @@ bool patch_until(const Grid& grid, ShortestRuleLandmarksState& st,
     const int32_t x = static_cast<int32_t>(cell % static_cast<uint32_t>(n));
     const int32_t y = static_cast<int32_t>(cell / static_cast<uint32_t>(n));
     if (wall(grid, x, y)) continue;
-    for (int d = 0; d < 8; ++d) {
-      const int32_t nx = x + kDx[d], ny = y + kDy[d];
-      if (wall(grid, nx, ny)) continue;
-      if (d >= 4) {
-        const bool a = wall(grid, nx, y), b = wall(grid, x, ny);
-        if (kRule == MoveRule::kNoCornerCut ? (a || b) : (a && b)) continue;
-      }
-      const uint32_t next = static_cast<uint32_t>(ny) * static_cast<uint32_t>(n) + static_cast<uint32_t>(nx);
+    const bool memory = for_each_step<kRule>(grid, x, y, [&](uint32_t next, bool diagonal) {
       uint32_t& known = t[static_cast<uint64_t>(next) * kLandmarks + k];
-      const uint64_t cost = e.f + (d >= 4 ? kDiagonal : kStraight);
-      if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) continue;
-      known = cost > kCapCost ? kCapPair : v + (d >= 4 ? 0x10000u : 1u);
-      if (!shortest_queue_push(
-              st.queue, ShortestHeapEntry{landmark_cost(known), (static_cast<uint64_t>(next) << 32) | k})) {
-        *oom = true;
-        return false;
-      }
+      const uint64_t cost = e.f + (diagonal ? kDiagonal : kStraight);
+      if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) return true;
+      known = cost > kCapCost ? kCapPair : v + (diagonal ? 0x10000u : 1u);
+      return shortest_queue_push(
+          st.queue, ShortestHeapEntry{landmark_cost(known), (static_cast<uint64_t>(next) << 32) | k});
+    });
+    if (!memory) {
+      *oom = true;
+      return false;
     }
   }
 }
