@@ -370,7 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Session s;
   for (corvath_search*& search : s.searches) FUZZ_CHECK(corvath_search_create(&search) == CORVATH_OK);
   for (int step = 0; step < 64 && !fuzzing::exhausted(in); ++step) {
-    const uint8_t op = fuzzing::take_u8(in) % 12;
+    const uint8_t op = fuzzing::take_u8(in) % 13;
     Slot& g = s.grids[fuzzing::take_u8(in) % kGrids];
     switch (op) {
       case 0: {  // create, any size
@@ -511,6 +511,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 8:
       case 9:
       case 10: do_query(in, s); break;
+      case 12: {  // derived maps built ahead of the queries, any method and rule
+        const int32_t method = static_cast<int32_t>(fuzzing::take_u8(in) % 4);
+        const int32_t rule = static_cast<int32_t>(fuzzing::take_u8(in) % 3);
+        const corvath_status status = corvath_grid_prepare(g.grid, static_cast<corvath_method>(method),
+                                                           static_cast<corvath_move_rule>(rule));
+        const bool takes = method <= CORVATH_METHOD_SHORTEST &&
+                           (rule == CORVATH_RULE_PASS_CORNER ||
+                            (rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST));
+        FUZZ_CHECK(status == (g.grid && takes ? CORVATH_OK : CORVATH_BAD_ARGUMENT));
+        check_grid(g, false);
+        break;
+      }
       default: do_regions(in, s); break;
     }
   }
