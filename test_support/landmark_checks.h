@@ -214,4 +214,16 @@ inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRul
   return out;
 }
 
+// check_bounds at `goals` random free cells; the first problem found, "" when none.
+inline std::string bounds_problem(const uint32_t* table, const GridView& g, MoveRule rule, std::mt19937& rng,
+                                  int goals) {
+  for (int i = 0; i < goals; ++i) {
+    const auto [x, y] = random_free_cell(g, rng);
+    const Cell goal{x, y};
+    const BoundCheck b = check_bounds(table, g, rule, goal, reference_distances(g, goal, rule));
+    if (!b.problem.empty()) return b.problem;
+  }
+  return "";
+}
+
 }  // namespace testsupport

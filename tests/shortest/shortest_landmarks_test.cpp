@@ -170,10 +170,7 @@ TEST(ShortestLandmarks, FreedCellsArePatchedToTheExactDistances) {
         }
         ASSERT_TRUE(shortest_landmarks_finish(f->grid, rule)) << where;
         view = f->view();
-        const auto [hx, hy] = testsupport::random_free_cell(view, rng);
-        EXPECT_EQ(testsupport::check_bounds(testsupport::ready_table(f->grid, rule), view, rule, {hx, hy},
-                                            testsupport::reference_distances(view, {hx, hy}, rule))
-                      .problem,
+        EXPECT_EQ(testsupport::bounds_problem(testsupport::ready_table(f->grid, rule), view, rule, rng, 1),
                   "")
             << where << ", after added walls and freed cells";
       }
@@ -239,15 +236,7 @@ TEST(ShortestLandmarks, EstimateStaysBelowTheDistanceAndFallsByAtMostAStepAlsoAf
       }
       ASSERT_TRUE(ready(*f, rule)) << where << ": added walls set the table aside";
       ASSERT_EQ(testsupport::ready_table(f->grid, rule), table) << where;
-      for (int i = 0; i < 3; ++i) {
-        const auto [x, y] = testsupport::random_free_cell(view, rng);
-        const Cell goal{x, y};
-        EXPECT_EQ(testsupport::check_bounds(table, view, rule, goal,
-                                            testsupport::reference_distances(view, goal, rule))
-                      .problem,
-                  "")
-            << where << " after added walls";
-      }
+      EXPECT_EQ(testsupport::bounds_problem(table, view, rule, rng, 3), "") << where << " after added walls";
     }
 }
 
@@ -479,15 +468,8 @@ TEST(ShortestLandmarks, LargerAreaIsBuiltOverQueriesWithEditsDuringTheBuild) {
     ASSERT_TRUE(ready(*f, rule)) << where << ": not built after " << run.queries << " queries";
     steps += run.steps, ++builds;
     const uint32_t* table = testsupport::ready_table(f->grid, rule);
-    for (int i = 0; i < 3; ++i) {
-      const auto [x, y] = testsupport::random_free_cell(view, rng);
-      const Cell goal{x, y};
-      EXPECT_EQ(testsupport::check_bounds(table, view, rule, goal,
-                                          testsupport::reference_distances(view, goal, rule))
-                    .problem,
-                "")
-          << where << " walls added during the build";
-    }
+    EXPECT_EQ(testsupport::bounds_problem(table, view, rule, rng, 3), "")
+        << where << " walls added during the build";
 
     // A bulk edit sets the table aside like a freed cell.
     rooms.build(kSize, rng);

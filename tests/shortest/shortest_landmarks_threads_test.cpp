@@ -122,14 +122,8 @@ void expect_tables_bound_the_distances(const LandmarkGrid& f, std::mt19937& rng,
   for (const MoveRule rule : kRules) {
     const uint32_t* table = testsupport::ready_table(f.grid, rule);
     ASSERT_NE(table, nullptr) << where << " " << testsupport::rule_name(rule) << ": not ready";
-    for (int i = 0; i < 2; ++i) {
-      const auto [x, y] = testsupport::random_free_cell(view, rng);
-      EXPECT_EQ(testsupport::check_bounds(table, view, rule, {x, y},
-                                          testsupport::reference_distances(view, {x, y}, rule))
-                    .problem,
-                "")
-          << where << " " << testsupport::rule_name(rule);
-    }
+    EXPECT_EQ(testsupport::bounds_problem(table, view, rule, rng, 2), "")
+        << where << " " << testsupport::rule_name(rule);
   }
 }
 
