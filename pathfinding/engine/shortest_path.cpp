@@ -79,6 +79,15 @@ struct Search {
   const uint32_t* marks = nullptr;
   uint64_t goal_marks[kLandmarks] = {};
   bool marks_used[kLandmarks] = {};
+  struct Pending {
+    uint64_t g;
+    int32_t x, y;
+    uint32_t parent;
+    int dir;
+  };
+  static constexpr int kMostPending = 32;
+  Pending pending[kMostPending] = {};
+  int pending_count = 0;
 
   // The estimate at (x, y): the octile distance, or a landmark's bound where that is larger.
   uint64_t estimate(int32_t x, int32_t y) const {
@@ -117,8 +126,28 @@ struct Search {
     return ShortestHeapEntry{g + h, order_of(h, x, y)};
   }
 
-  // A node reached at cost g from `parent` by a last move in direction `dir`.
-  [[gnu::always_inline]] void relax(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
+  // A node reached at cost g from `parent` by a last move in direction `dir`:
+  // kept until the expansion's scans are done, its memory fetched meanwhile,
+  // so that the cache misses of an expansion's nodes overlap. The scans
+  // never read what a relaxation writes, so the order of events is kept.
+  void relax(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
+    const uint32_t cell = index(x, y);
+    __builtin_prefetch(tags + cell, 1);
+    __builtin_prefetch(nodes + cell, 1);
+    if (marks) __builtin_prefetch(marks + static_cast<size_t>(cell) * kLandmarks);
+    pending[pending_count++] = Pending{g, x, y, parent, dir};
+    if (pending_count == kMostPending) flush();
+  }
+
+  void flush() {
+    for (int i = 0; i < pending_count; ++i) {
+      const Pending& p = pending[i];
+      relax_now(p.x, p.y, p.g, p.parent, p.dir);
+    }
+    pending_count = 0;
+  }
+
+  [[gnu::always_inline]] void relax_now(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
     const uint32_t cell = index(x, y);
     ShortestNode& n = nodes[cell];
     uint32_t& tag = tags[cell];
@@ -296,6 +325,7 @@ struct Search {
     if (next & (1u << kNorthEast)) walk<+1, -1>(x, y, g, cell);
     if (next & (1u << kSouthWest)) walk<-1, +1>(x, y, g, cell);
     if (next & (1u << kNorthWest)) walk<-1, -1>(x, y, g, cell);
+    flush();
   }
 
   // Best first from the start; true when the goal was taken from the open list.
