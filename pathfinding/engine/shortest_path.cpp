@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "pathfinding/engine/diagonal_events.h"
+#include "pathfinding/engine/octile_probe.h"
 #include "pathfinding/engine/shortest_landmarks_state.h"
 #include "pathfinding/engine/shortest_queue.h"
 #include "pathfinding/engine/shortest_scan.h"
@@ -361,6 +362,8 @@ struct Search {
 
 int sign(int32_t v) { return (v > 0) - (v < 0); }
 
+bool finish_answer(ShortestMemory& m, bool want_cells);
+
 // Waypoints from the parent chain, with the turn of every diagonal-then-
 // straight leg put back, then the length and, if asked, every cell. False
 // without memory for them.
@@ -393,6 +396,13 @@ bool write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal
     if (k != 0 && std::abs(dx) != std::abs(dy))
       out[--at] = ShortestCell{p.x + k * sign(dx), p.y + k * sign(dy)};
   }
+  return finish_answer(m, want_cells);
+}
+
+// The length and, if asked, every cell, from the waypoints. False without
+// memory for the cells.
+bool finish_answer(ShortestMemory& m, bool want_cells) {
+  const PoolArray<ShortestCell>& out = m.waypoints;
   int64_t straight = 0, diagonal_steps = 0;
   for (size_t i = 1; i < out.size(); ++i) {
     const int32_t ax = std::abs(out[i].x - out[i - 1].x), ay = std::abs(out[i].y - out[i - 1].y);
@@ -465,6 +475,7 @@ void shortest_memory_free(ShortestMemory& m) {
   shortest_queue_free(m.open);
   pool_array_free(m.waypoints);
   pool_array_free(m.cells);
+  pool_array_free(m.probe);
   m.stamp = 0;
   shortest_clear(m);
 }
@@ -503,6 +514,11 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     if (q.want_cells && !pool_array_push(m.cells, ShortestCell{q.start_x, q.start_y})) return no_memory();
     return ShortestStatus::kFound;
   }
+  // Where a path as short as the octile distance exists, it is the answer
+  // without a search. A traced query shows the search's own work instead.
+  if (!trace && octile_probe(w, q.rule, ShortestCell{q.start_x, q.start_y}, ShortestCell{q.goal_x, q.goal_y},
+                             m.probe, m.waypoints))
+    return finish_answer(m, q.want_cells) ? ShortestStatus::kFound : no_memory();
   const int found = q.rule == MoveRule::kNoCornerCut
                         ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, landmarks, trace)
                         : search_rule<MoveRule::kToolkit>(m, w, q, events, landmarks, trace);

@@ -74,6 +74,7 @@ struct ShortestMemory {
   PoolArray<uint32_t> tags;       // likewise
   ShortestQueue open;
   uint32_t stamp = 0;  // of the latest query, below 2^23
+  PoolArray<uint64_t> probe;  // octile_probe.h
   // The latest answer: waypoints (start, turns, goal), every cell when asked
   // for, the length and the number of nodes expanded. Empty without a path.
   PoolArray<ShortestCell> waypoints;
