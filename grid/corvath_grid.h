@@ -240,7 +240,9 @@ CORVATH_GRID_API corvath_status corvath_path_cells(const corvath_search* search,
  * one), whatever the method; 0 when there is none. */
 CORVATH_GRID_API corvath_status corvath_path_length(const corvath_search* search, double* length);
 
-/* The number of nodes the latest query expanded (taken from the open list). */
+/* The number of nodes the latest query expanded (taken from the open list);
+   0 for a shortest-path query that a path as short as the octile distance
+   answered without a search. */
 CORVATH_GRID_API corvath_status corvath_search_expanded(const corvath_search* search, uint64_t* expanded);
 
 /* What the latest query with CORVATH_QUERY_TRACE looked at, in order:

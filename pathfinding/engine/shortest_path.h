@@ -10,6 +10,15 @@
 // go into the open list with the walk's origin as parent: the diagonal cell
 // in between never becomes a node (its turn is put back into the path).
 //
+// Before the search a probe (octile_probe.h) asks whether a path as short as
+// the octile distance joins the two cells; where one does (on open ground,
+// most pairs), it is the answer and no node is expanded. A traced query
+// skips the probe, so that the trace shows the search.
+//
+// An expansion's relaxations wait until its scans and walks are done, the
+// nodes' memory being fetched meanwhile: the cache misses of one expansion
+// then overlap instead of following one another.
+//
 // Costs are fixed point, 2^34 per straight step and round(sqrt 2 * 2^34)
 // per diagonal step, in 64-bit integers: equal costs compare equal. The
 // estimate is the octile distance or, with the grid's landmark distances
