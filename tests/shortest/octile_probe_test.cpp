@@ -164,4 +164,27 @@ TEST(OctileProbe, AgreesWithTheReferenceOnSeededGrids) {
   EXPECT_GT(none, 300);
 }
 
+// The search takes the probe's answer without expanding a node; a traced
+// query skips the probe and shows the search, to the same length.
+TEST(OctileProbe, AnswersTheSearchUntracedOnly) {
+  const GridView g = testsupport::ascii_grid({"..........", "....#.....", "..........", ".........."});
+  const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+  ShortestMemory memory;
+  const testsupport::FreedAtEnd freed{memory};
+  for (MoveRule rule : kRules) {
+    const ShortestQuery q{1, 1, 10, 4, rule, true};
+    ASSERT_EQ(shortest_path(memory, packed.view, q), ShortestStatus::kFound);
+    EXPECT_EQ(memory.expanded, 0u);
+    EXPECT_NEAR(memory.length, octile({1, 1}, {10, 4}), kTolerance);
+    EXPECT_EQ(memory.cells.size(), 10u);
+    int events = 0;
+    const SearchTrace trace{
+        [](void* c, TraceKind, int32_t, int32_t, int32_t, int32_t) { ++*static_cast<int*>(c); }, &events};
+    ASSERT_EQ(shortest_path(memory, packed.view, q, nullptr, &trace), ShortestStatus::kFound);
+    EXPECT_GT(memory.expanded, 0u);
+    EXPECT_GT(events, 0);
+    EXPECT_NEAR(memory.length, octile({1, 1}, {10, 4}), kTolerance);
+  }
+}
+
 }  // namespace
