@@ -82,7 +82,7 @@ struct ShortestMemory {
   PoolArray<ShortestNode> nodes;  // one per cell of the largest area seen
   PoolArray<uint32_t> tags;       // likewise
   ShortestQueue open;
-  uint32_t stamp = 0;  // of the latest query, below 2^23
+  uint32_t stamp = 0;         // of the latest query, below 2^23
   PoolArray<uint64_t> probe;  // octile_probe.h
   // The latest answer: waypoints (start, turns, goal), every cell when asked
   // for, the length and the number of nodes expanded. Empty without a path.
