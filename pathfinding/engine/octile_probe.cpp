@@ -113,6 +113,13 @@ bool fill_sets(const Lines& l, uint64_t* sets) {
   return true;
 }
 
+template <MoveRule kRule>
+bool fill_sets_across(const Lines& l, uint64_t* sets, int32_t across) {
+  if (across > 0) return fill_sets<kRule, +1>(l, sets);
+  if (across < 0) return fill_sets<kRule, -1>(l, sets);
+  return fill_sets<kRule, 0>(l, sets);
+}
+
 }  // namespace
 
 bool octile_probe(const WallView& w, MoveRule rule, ShortestCell start, ShortestCell goal,
@@ -135,13 +142,8 @@ bool octile_probe(const WallView& w, MoveRule rule, ShortestCell start, Shortest
   const uint64_t words = static_cast<uint64_t>(l.steps + 1) * static_cast<uint64_t>(l.words);
   if (l.steps == 0 || words > kMostWords || !pool_array_reserve(sets, words)) return false;
   uint64_t* s = sets.items;
-  const auto fill = [&]<MoveRule kRule>() {
-    if (across > 0) return fill_sets<kRule, +1>(l, s);
-    if (across < 0) return fill_sets<kRule, -1>(l, s);
-    return fill_sets<kRule, 0>(l, s);
-  };
-  const bool reached = rule == MoveRule::kNoCornerCut ? fill.template operator()<MoveRule::kNoCornerCut>()
-                                                      : fill.template operator()<MoveRule::kToolkit>();
+  const bool reached = rule == MoveRule::kNoCornerCut ? fill_sets_across<MoveRule::kNoCornerCut>(l, s, across)
+                                                      : fill_sets_across<MoveRule::kToolkit>(l, s, across);
   if (!reached || !has(s, l, l.steps, l.pos1)) return false;
 
   // Back from the goal: a straight step where the line before reaches the
