@@ -460,6 +460,25 @@ int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
               : search_with<kRule, false>(m, w, q, e, l, NoTrace{});
 }
 
+// True when a landmark's bound shows the goal farther from the start than
+// the octile distance, so that no path that short exists.
+bool landmarks_rule_out_octile(const ShortestLandmarks* l, int32_t size, const ShortestQuery& q) {
+  if (!l || !l->table || l->count != kLandmarks) return false;
+  const auto at = [&](int32_t x, int32_t y) {
+    return l->table +
+           (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * kLandmarks;
+  };
+  const uint32_t* s = at(q.start_x, q.start_y);
+  const uint32_t* g = at(q.goal_x, q.goal_y);
+  const uint64_t direct = octile(q.goal_x - q.start_x, q.goal_y - q.start_y);
+  for (int k = 0; k < kLandmarks; ++k) {
+    if (s[k] == kLandmarkUnreached || g[k] == kLandmarkUnreached) continue;
+    const uint64_t a = landmark_cost(s[k]), b = landmark_cost(g[k]);
+    if ((a > b ? a - b : b - a) > direct) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void shortest_clear(ShortestMemory& m) {
@@ -515,9 +534,11 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     return ShortestStatus::kFound;
   }
   // Where a path as short as the octile distance exists, it is the answer
-  // without a search. A traced query shows the search's own work instead.
-  if (!trace && octile_probe(w, q.rule, ShortestCell{q.start_x, q.start_y}, ShortestCell{q.goal_x, q.goal_y},
-                             m.probe, m.waypoints))
+  // without a search. A traced query shows the search's own work instead;
+  // where a landmark shows the way longer, the probe would find nothing.
+  if (!trace && !landmarks_rule_out_octile(landmarks, w.size, q) &&
+      octile_probe(w, q.rule, ShortestCell{q.start_x, q.start_y}, ShortestCell{q.goal_x, q.goal_y}, m.probe,
+                   m.waypoints))
     return finish_answer(m, q.want_cells) ? ShortestStatus::kFound : no_memory();
   const int found = q.rule == MoveRule::kNoCornerCut
                         ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, landmarks, trace)
