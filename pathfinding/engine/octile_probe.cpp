@@ -66,6 +66,13 @@ uint64_t set_word(const uint64_t* sets, const Lines& l, const Band& b, int32_t i
   return k >= b.first_word && k <= b.last_word ? sets[static_cast<int64_t>(i) * l.words + k] : 0;
 }
 
+// Word `word` moved one position toward higher (kAcross +1) or lower (-1)
+// positions, `next` being the word its vacated end is filled from.
+template <int kAcross>
+uint64_t toward(uint64_t word, uint64_t next) {
+  return kAcross > 0 ? (word >> 1) | (next << 63) : (word << 1) | (next >> 63);
+}
+
 bool has(const uint64_t* sets, const Lines& l, int32_t i, int32_t pos) {
   const Band b = band_of(l, i);
   if (pos < b.lo || pos > b.hi) return false;
@@ -90,18 +97,17 @@ bool fill_sets(const Lines& l, uint64_t* sets) {
       const uint64_t open = free_word(l, line, k);
       uint64_t reached = was & open;
       if constexpr (kAcross != 0) {
-        // A diagonal step to position q passes the cells (this line, q -
-        // step) and (the line before, q); moved one position toward the goal.
+        // A diagonal step into position q comes from q - kAcross on the line
+        // before and passes the side cells (this line, q - kAcross) and (the
+        // line before, q).
         const int32_t from = k - kAcross;
-        const uint64_t was_next = set_word(sets, l, before, i - 1, from);
-        const uint64_t open_next = from >= 0 && from < l.words ? free_word(l, line, from) : 0;
-        const uint64_t moved = kAcross > 0 ? (was >> 1) | (was_next << 63) : (was << 1) | (was_next >> 63);
+        const uint64_t came = toward<kAcross>(was, set_word(sets, l, before, i - 1, from));
         const uint64_t side_here =
-            kAcross > 0 ? (open >> 1) | (open_next << 63) : (open << 1) | (open_next >> 63);
+            toward<kAcross>(open, from >= 0 && from < l.words ? free_word(l, line, from) : 0);
         const uint64_t side_before = free_word(l, last_line, k);
         const uint64_t passable =
             kRule == MoveRule::kNoCornerCut ? (side_here & side_before) : (side_here | side_before);
-        reached |= moved & open & passable;
+        reached |= came & open & passable;
       }
       reached &= band_mask(l, b, k);
       now[k] = reached;

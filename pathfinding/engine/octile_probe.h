@@ -8,15 +8,18 @@
 // such paths reach form one set of positions per line across the longer
 // axis, and the next line's set comes from this one by a few word
 // operations: stay (a straight step) or shift one toward the goal (a
-// diagonal step the rule allows), kept to free cells between the two ends.
+// diagonal step the rule allows), kept to free cells.
 // The goal in the last set means a path that long exists; as the octile
 // distance is a lower bound under both rules, it is a shortest path. It is
 // read back from the sets, goal to start.
 //
-// Cost: a word operation per 64 cells across and per line along the box of
-// start and goal, stopping at the first line no path reaches; on open ground,
-// where most pairs have such a path, a few microseconds for a 512 x 512 box
-// instead of a search. Memory: the sets of every line, from the library's
+// Each set is kept to its band: the positions the start reaches in that
+// many steps from which the goal can still be reached in the steps left.
+//
+// Cost: a few word operations per 64 cells of band and per line along,
+// stopping at the first line no path reaches; on open ground, where most
+// pairs have such a path, a few microseconds for a 512 x 512 box instead of
+// a search. Memory: the sets of every line, from the library's
 // list pool and kept for the next query; boxes that would need more than
 // 2^17 words (1 MB) are left to the search.
 #pragma once
