@@ -72,11 +72,14 @@ inline uint32_t expected_packed(const OctileCost& c) {
   return static_cast<uint32_t>(c.diagonal) << 16 | static_cast<uint32_t>(c.straight);
 }
 
+// The landmarks per cell of an area `size` cells a side.
+inline int landmarks_of(int32_t size) { return landmark_count(static_cast<uint64_t>(size) * size); }
+
 // The rule's table; only while it is ready (else the call would take a build step).
 inline const uint32_t* ready_table(const Grid& grid, MoveRule rule) {
   if (!shortest_landmarks_stats(grid).ready[rule == MoveRule::kNoCornerCut ? 1 : 0]) return nullptr;
   ShortestLandmarks l;
-  if (!shortest_landmarks_current(grid, rule, &l) || l.count != kLandmarks) return nullptr;
+  if (!shortest_landmarks_current(grid, rule, &l) || l.count != landmarks_of(grid.area_size)) return nullptr;
   return l.table;
 }
 
@@ -106,15 +109,16 @@ inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule
   std::vector<ReferenceDistances> columns;
   size_t free_cells = 0;
   for (size_t i = 0; i < n; ++i) free_cells += g.walls[i] == 0;
-  for (int k = 0; k < kLandmarks; ++k) {
+  const int count = landmarks_of(g.size);
+  for (int k = 0; k < count; ++k) {
     std::vector<size_t> zeros;
     for (size_t i = 0; i < n; ++i)
-      if (table[i * kLandmarks + k] == 0) zeros.push_back(i);
+      if (table[i * count + k] == 0) zeros.push_back(i);
     if (zeros.size() != 1) {
       if (!(zeros.empty() && free_cells == 0))
         fail("column " + std::to_string(k) + " has " + std::to_string(zeros.size()) + " cells at 0");
       for (size_t i = 0; i < n; ++i)
-        if (zeros.empty() && table[i * kLandmarks + k] != kLandmarkUnreached)
+        if (zeros.empty() && table[i * count + k] != kLandmarkUnreached)
           fail("column " + std::to_string(k) + " of an area without free cells holds a distance");
       return out;
     }
@@ -125,7 +129,7 @@ inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule
     const ReferenceDistances& d = columns.back();
     for (size_t i = 0; i < n; ++i) {
       const uint32_t want = d.reached[i] ? expected_packed(d.cost[i]) : kLandmarkUnreached;
-      const uint32_t have = table[i * kLandmarks + k];
+      const uint32_t have = table[i * count + k];
       out.capped += have == 0xFFFF;
       if (want != have)
         fail("column " + std::to_string(k) + " (landmark (" + std::to_string(l.x) + ", " +
@@ -137,7 +141,7 @@ inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule
   if (!placed || out.capped > 0 || !out.problem.empty()) return out;
   // Placement: min over j < k of d_j at landmark k is the largest such
   // minimum over the cells the landmark k - 1 reaches.
-  for (int k = 1; k < kLandmarks; ++k) {
+  for (int k = 1; k < count; ++k) {
     auto from_set = [&](size_t i) {
       OctileCost m = columns[0].cost[i];
       for (int j = 1; j < k; ++j)
@@ -167,9 +171,10 @@ inline uint64_t octile_estimate(Cell c, Cell goal) {
 
 inline uint64_t landmark_estimate(const uint32_t* table, int32_t size, Cell c, Cell goal) {
   uint64_t h = octile_estimate(c, goal);
-  const uint32_t* at = table + (static_cast<size_t>(c.y) * size + c.x) * kLandmarks;
-  const uint32_t* to = table + (static_cast<size_t>(goal.y) * size + goal.x) * kLandmarks;
-  for (int k = 0; k < kLandmarks; ++k) {
+  const int count = landmarks_of(size);
+  const uint32_t* at = table + (static_cast<size_t>(c.y) * size + c.x) * count;
+  const uint32_t* to = table + (static_cast<size_t>(goal.y) * size + goal.x) * count;
+  for (int k = 0; k < count; ++k) {
     if (at[k] == kLandmarkUnreached || to[k] == kLandmarkUnreached) continue;
     const uint64_t a = landmark_cost(at[k]), b = landmark_cost(to[k]);
     h = std::max(h, a > b ? a - b : b - a);

@@ -16,7 +16,12 @@ constexpr int kProbes = 8;
 constexpr int64_t kLeastStepNs = 20000;
 constexpr uint64_t kOneStepCells = 64 * 64;  // areas this small are built in one step
 
-enum Phase { kClearAll, kProbe, kClearFirst, kLandmark };
+constexpr uintptr_t kCacheLine = 64;
+void* align_to_line(void* p) {
+  return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(p) + kCacheLine - 1) & ~(kCacheLine - 1));
+}
+
+enum Phase { kClearAll, kProbe, kClearPass, kLandmark };
 
 ShortestRuleLandmarksState& state_of(const Grid& grid, MoveRule rule) {
   return grid.shortest_landmarks.rules[rule == MoveRule::kNoCornerCut ? 1 : 0];
@@ -68,6 +73,12 @@ bool lack_memory(ShortestRuleLandmarksState& st) {
   return false;
 }
 
+// The next pass, from `st.source`, once its distances are cleared.
+void clear_pass(ShortestRuleLandmarksState& st) {
+  st.phase = kClearPass;
+  st.cursor = 0;
+}
+
 size_t settled_words(int32_t size) {
   return (static_cast<size_t>(size) * static_cast<size_t>(size) + 63) / 64;
 }
@@ -100,15 +111,16 @@ inline bool for_each_step(const Grid& grid, int32_t x, int32_t y, Visit&& visit)
   return true;
 }
 
-// Settles one cell of the current pass into slot `k`; false when the pass
-// is over (or out of memory: `oom`). While a pass runs, the slot of a cell
-// not yet settled holds the cheapest distance found so far (capped costs
-// compare as the cap, which is what they end up as), so that a cell is
-// queued again only for a cheaper way there.
+// Settles one cell of the current pass, and with `landmark` >= 0 writes
+// its distance into that slot of the table; false when the pass is over
+// (or out of memory: `oom`). While a pass runs, `pass` holds for a cell not
+// yet settled the cheapest distance found so far (capped costs compare as
+// the cap, which is what they end up as), so that a cell is queued again
+// only for a cheaper way there.
 template <MoveRule kRule>
-bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool track_set, bool* oom) {
+bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int landmark, bool* oom) {
   ShortestHeapEntry e;
-  uint32_t* t = st.table;
+  uint32_t* pass = st.pass;
   uint64_t* settled = st.settled;
   const auto is_settled = [&](uint32_t c) { return (settled[c >> 6] >> (c & 63)) & 1; };
   for (;;) {
@@ -119,14 +131,18 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool tr
   const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
   settled[cell >> 6] |= uint64_t{1} << (cell & 63);
   const uint32_t pair = g > kCapCost ? kCapPair : static_cast<uint32_t>(e.order);
-  uint32_t* here = t + static_cast<uint64_t>(cell) * kLandmarks;
-  here[k] = pair;
   ++st.reached;
   uint64_t from_set = g;
-  if (track_set)
-    for (int j = 0; j < k; ++j)
-      if (here[j] != kLandmarkUnreached && landmark_cost(here[j]) < from_set)
-        from_set = landmark_cost(here[j]);
+  if (landmark >= 0) {
+    st.table[static_cast<uint64_t>(cell) * st.count + landmark] = pair;
+    // A later pass reaches no cell the first one missed: walls are only
+    // added while a build runs.
+    uint32_t& nearest = st.nearest[cell];
+    if (landmark > 0 && landmark_cost(nearest) < from_set)
+      from_set = landmark_cost(nearest);
+    else
+      nearest = pair;
+  }
   if (from_set > st.farthest_cost) {
     st.farthest_cost = from_set;
     st.farthest = cell;
@@ -137,7 +153,7 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int k, bool tr
   const bool memory = for_each_step<kRule>(grid, x, y, [&](uint32_t next, bool diagonal) {
     if (is_settled(next)) return true;
     const uint64_t cost = g + (diagonal ? kDiagonal : kStraight);
-    uint32_t& known = t[static_cast<uint64_t>(next) * kLandmarks + k];
+    uint32_t& known = pass[next];
     if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) return true;
     const uint32_t next_pair = cost > kCapCost ? kCapPair : pair + (diagonal ? 0x10000u : 1u);
     known = next_pair;
@@ -166,14 +182,12 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st,
     switch (st.phase) {
       case kClearAll: {
         const uint64_t end = std::min<uint64_t>(cells, uint64_t{st.cursor} + 128);
-        std::memset(st.table + uint64_t{st.cursor} * kLandmarks, 0xFF, (end - st.cursor) * kLandmarks * 4);
+        std::memset(st.table + uint64_t{st.cursor} * st.count, 0xFF, (end - st.cursor) * st.count * 4);
         st.cursor = static_cast<uint32_t>(end);
         if (end == cells) {
-          uint32_t source;
-          if (!probe_cell(grid, 0, &source)) return true;  // no free cell: nothing to measure
+          if (!probe_cell(grid, 0, &st.source)) return true;  // no free cell: nothing to measure
           st.probe = 0;
-          st.phase = kProbe;
-          if (!begin_pass(st, source)) return lack_memory(st);
+          clear_pass(st);
         }
         break;
       }
@@ -181,7 +195,7 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st,
       case kLandmark: {
         bool oom = false;
         const bool probe = st.phase == kProbe;
-        if (settle_one<kRule>(grid, st, probe ? 0 : st.landmark, !probe, &oom)) break;
+        if (settle_one<kRule>(grid, st, probe ? -1 : st.landmark, &oom)) break;
         if (oom) return lack_memory(st);
         if (probe) {
           // Keep the probe that reached most; stop at one that reached a quarter of the area.
@@ -189,31 +203,26 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st,
             st.best_reached = st.reached;
             st.best_farthest = st.farthest;
           }
-          st.phase = kClearFirst;
-          st.cursor = 0;
           st.probe += 1;
           if (st.best_reached * 4 >= st.free_cells || st.probe == kProbes) st.probe = kProbes;
-        } else if (++st.landmark == kLandmarks) {
+          st.source = st.best_farthest;
+          if (st.probe < kProbes && !probe_cell(grid, st.probe, &st.source)) return true;
+          st.landmark = 0;
+        } else if (++st.landmark == st.count) {
           return true;
-        } else if (!begin_pass(st, st.farthest)) {
-          return lack_memory(st);
+        } else {
+          st.source = st.farthest;
         }
+        clear_pass(st);
         break;
       }
-      case kClearFirst: {
-        const uint64_t end = std::min<uint64_t>(cells, uint64_t{st.cursor} + 128);
-        for (uint64_t c = st.cursor; c < end; ++c) st.table[c * kLandmarks] = kLandmarkUnreached;
+      case kClearPass: {
+        const uint64_t end = std::min<uint64_t>(cells, uint64_t{st.cursor} + 128 * kMostLandmarks);
+        std::memset(st.pass + st.cursor, 0xFF, (end - st.cursor) * sizeof(uint32_t));
         st.cursor = static_cast<uint32_t>(end);
         if (end == cells) {
-          uint32_t source = st.best_farthest;
-          if (st.probe < kProbes) {
-            st.phase = kProbe;
-            if (!probe_cell(grid, st.probe, &source)) return true;
-          } else {
-            st.phase = kLandmark;
-            st.landmark = 0;
-          }
-          if (!begin_pass(st, source)) return lack_memory(st);
+          st.phase = st.probe < kProbes ? kProbe : kLandmark;
+          if (!begin_pass(st, st.source)) return lack_memory(st);
         }
         break;
       }
@@ -234,6 +243,20 @@ bool eligible(const Grid& grid) {
          !grid.shortest_landmarks.off.load(std::memory_order_relaxed);
 }
 
+// Gives back the table and the build's memory.
+void free_table(ShortestRuleLandmarksState& st) {
+  if (st.table_block) pool_free(bitmap_pool(), st.table_block);
+  if (st.work) pool_free(bitmap_pool(), st.work);
+  st.table_block = nullptr;
+  st.work = nullptr;
+  st.table = nullptr;
+  st.pass = nullptr;
+  st.nearest = nullptr;
+  st.settled = nullptr;
+  st.size = 0;
+  st.count = 0;
+}
+
 // Starts a build for the current walls; false without memory.
 bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
   st.ready.store(false, std::memory_order_relaxed);
@@ -246,25 +269,23 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
     return false;
   }
   const size_t cells = static_cast<size_t>(grid.area_size) * static_cast<size_t>(grid.area_size);
-  if (st.table && st.size != grid.area_size) {
-    pool_free(bitmap_pool(), st.table);
-    pool_free(bitmap_pool(), st.settled);
-    st.table = nullptr;
-    st.settled = nullptr;
-    st.size = 0;
-  }
+  const int count = landmark_count(cells);
+  if (st.table && st.size != grid.area_size) free_table(st);
   if (!st.table) {
-    st.table = static_cast<uint32_t*>(pool_alloc(bitmap_pool(), cells * kLandmarks * sizeof(uint32_t)));
-    st.settled =
-        static_cast<uint64_t*>(pool_alloc(bitmap_pool(), settled_words(grid.area_size) * sizeof(uint64_t)));
-    if (!st.table || !st.settled) {
-      if (st.table) pool_free(bitmap_pool(), st.table);
-      if (st.settled) pool_free(bitmap_pool(), st.settled);
-      st.table = nullptr;
-      st.settled = nullptr;
+    // A cell's distances share one cache line.
+    st.table_block = pool_alloc(bitmap_pool(), cells * count * sizeof(uint32_t) + kCacheLine);
+    st.work = static_cast<uint32_t*>(pool_alloc(
+        bitmap_pool(), 2 * cells * sizeof(uint32_t) + settled_words(grid.area_size) * sizeof(uint64_t)));
+    if (!st.table_block || !st.work) {
+      free_table(st);
       return lack_memory(st);
     }
+    st.table = static_cast<uint32_t*>(align_to_line(st.table_block));
+    st.pass = st.work;
+    st.nearest = st.work + cells;
+    st.settled = reinterpret_cast<uint64_t*>(st.work + 2 * cells);
     st.size = grid.area_size;
+    st.count = count;
   }
   st.building = true;
   st.phase = kClearAll;
@@ -286,19 +307,20 @@ bool patch_until(const Grid& grid, ShortestRuleLandmarksState& st,
                  const std::chrono::steady_clock::time_point* deadline, bool* oom) {
   uint32_t* t = st.table;
   const int32_t n = grid.area_size;
+  const int count = st.count;
   ShortestHeapEntry e;
   for (uint32_t work = 1;; ++work) {
     if (deadline && work % 128 == 0 && std::chrono::steady_clock::now() >= *deadline) return false;
     if (!shortest_queue_pop(st.queue, &e, oom)) return !*oom;
     const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
     const uint32_t k = static_cast<uint32_t>(e.order & 0xFF);
-    const uint32_t v = t[static_cast<uint64_t>(cell) * kLandmarks + k];
+    const uint32_t v = t[static_cast<uint64_t>(cell) * count + k];
     if (v == kLandmarkUnreached || landmark_cost(v) != e.f) continue;  // lowered since
     const int32_t x = static_cast<int32_t>(cell % static_cast<uint32_t>(n));
     const int32_t y = static_cast<int32_t>(cell / static_cast<uint32_t>(n));
     if (wall(grid, x, y)) continue;
     const bool memory = for_each_step<kRule>(grid, x, y, [&](uint32_t next, bool diagonal) {
-      uint32_t& known = t[static_cast<uint64_t>(next) * kLandmarks + k];
+      uint32_t& known = t[static_cast<uint64_t>(next) * count + k];
       const uint64_t cost = e.f + (diagonal ? kDiagonal : kStraight);
       if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) return true;
       known = cost > kCapCost ? kCapPair : v + (diagonal ? 0x10000u : 1u);
@@ -326,8 +348,8 @@ Seeded seed_freed(const Grid& grid, ShortestRuleLandmarksState& st, uint64_t sin
         const int32_t x = c.x + dx, y = c.y + dy;
         if (!inside_area(grid, x, y) || wall(grid, x, y)) continue;
         const uint64_t cell = static_cast<uint64_t>(y) * static_cast<uint64_t>(grid.area_size) + x;
-        for (uint32_t k = 0; k < kLandmarks && memory; ++k) {
-          const uint32_t v = st.table[cell * kLandmarks + k];
+        for (uint32_t k = 0; k < static_cast<uint32_t>(st.count) && memory; ++k) {
+          const uint32_t v = st.table[cell * st.count + k];
           if (v != kLandmarkUnreached)
             memory = shortest_queue_push(st.queue, ShortestHeapEntry{landmark_cost(v), (cell << 32) | k});
         }
@@ -416,7 +438,7 @@ bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmar
   ShortestRuleLandmarksState& st = state_of(grid, rule);
   const auto give = [&] {
     out->table = st.table;
-    out->count = kLandmarks;
+    out->count = st.count;
     return true;
   };
   if (usable(grid, st)) return give();
@@ -437,11 +459,7 @@ void shortest_landmarks_note_search_time(const Grid& grid, MoveRule rule, uint64
 
 void shortest_landmarks_release(const Grid& grid) {
   for (ShortestRuleLandmarksState& st : grid.shortest_landmarks.rules) {
-    if (st.table) pool_free(bitmap_pool(), st.table);
-    if (st.settled) pool_free(bitmap_pool(), st.settled);
-    st.table = nullptr;
-    st.settled = nullptr;
-    st.size = 0;
+    free_table(st);
     st.ready.store(false, std::memory_order_relaxed);
     st.ready_at.store(0, std::memory_order_relaxed);
     st.building = false;

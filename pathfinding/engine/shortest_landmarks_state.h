@@ -10,7 +10,12 @@
 #include "pathfinding/engine/shortest_path.h"
 #include "pathfinding/engine/shortest_queue.h"
 
-inline constexpr int kLandmarks = 4;
+// Landmarks per cell: more where the area is small, so that the table
+// stays within 32 MiB per rule (shortest_landmarks.h).
+inline constexpr int kMostLandmarks = 16;
+inline constexpr int landmark_count(uint64_t cells) {
+  return cells <= (uint64_t{1} << 18) ? 16 : cells <= (uint64_t{1} << 20) ? 8 : 4;
+}
 
 // A landmark distance: straight steps in the low 16 bits, diagonal steps in
 // the high 16; kLandmarkUnreached where the landmark does not reach.
@@ -20,11 +25,20 @@ inline uint64_t landmark_cost(uint32_t packed) {
 }
 
 struct ShortestRuleLandmarksState {
-  // Per cell, kLandmarks packed distances (shortest_landmarks.h), from the
+  // Per cell, `count` packed distances (shortest_landmarks.h), from the
   // bitmap pool; made for areas of `size`.
   uint32_t* table = nullptr;
-  uint64_t* settled = nullptr;  // a bit per cell: final in the distance pass under way
+  void* table_block = nullptr;  // the pool block holding `table`, which starts at a cache line in it
+  // The build's working memory, one pool block (`work`): per cell the
+  // distance of the pass under way and the distance to the nearest landmark
+  // placed, packed like the table's, then a bit per cell: final in the pass.
+  // Dense, so that a pass does not stride through the table.
+  uint32_t* work = nullptr;
+  uint32_t* pass = nullptr;
+  uint32_t* nearest = nullptr;
+  uint64_t* settled = nullptr;
   int32_t size = 0;
+  int count = 0;  // landmark_count of the area
   // Complete and consistent with the walls of wall version `ready_at`: in
   // use while no cell has been freed since.
   std::atomic<bool> ready{false};
@@ -52,6 +66,7 @@ struct ShortestRuleLandmarksState {
   uint32_t best_farthest = 0;
   uint64_t reached = 0;   // cells the current distance pass has settled
   uint32_t farthest = 0;  // the settled cell farthest from the landmarks so far
+  uint32_t source = 0;    // of the next pass
   uint64_t farthest_cost = 0;
   ShortestQueue queue;                 // the distance pass's open list
   std::atomic<uint64_t> search_ns{0};  // how long the latest query took while the build was under way

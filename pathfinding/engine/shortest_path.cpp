@@ -19,6 +19,7 @@ constexpr uint64_t kDiagonal = kShortestDiagonal;
 constexpr uint32_t kClosed = 1u << 8;
 constexpr uint32_t kArrivals = 0xFF;
 constexpr int kStampShift = 9;
+constexpr int kActiveLandmarks = 6;
 constexpr uint32_t kStampLimit = 1u << (32 - kStampShift);
 
 // Directions, as bits of a node's arrivals and of its successors.
@@ -77,9 +78,13 @@ struct Search {
   Tracer tracer;
   // Landmark distances (null: none), and the goal's, as costs; a landmark
   // that does not reach the goal is left out (`marks_used`).
+  // Landmark distances (null: none): per cell `mark_count`, of which the
+  // estimate reads the `active` ones, with the goal's distances as costs.
   const uint32_t* marks = nullptr;
-  uint64_t goal_marks[kLandmarks] = {};
-  bool marks_used[kLandmarks] = {};
+  int mark_count = 0;
+  int active_count = 0;
+  int active[kActiveLandmarks] = {};
+  uint64_t goal_marks[kActiveLandmarks] = {};
   struct Pending {
     uint64_t g;
     int32_t x, y;
@@ -90,28 +95,45 @@ struct Search {
   Pending pending[kMostPending] = {};
   int pending_count = 0;
 
-  // The estimate at (x, y): the octile distance, or a landmark's bound where that is larger.
+  // The estimate at (x, y): the octile distance, or an active landmark's bound where that is larger.
   uint64_t estimate(int32_t x, int32_t y) const {
     uint64_t h = octile(goal_x - x, goal_y - y);
     if (!marks) return h;
-    const uint32_t* at = marks + static_cast<size_t>(index(x, y)) * kLandmarks;
-    for (int k = 0; k < kLandmarks; ++k) {
-      const uint32_t v = at[k];
-      if (!marks_used[k] || v == kLandmarkUnreached) continue;
-      const uint64_t d = landmark_cost(v), gd = goal_marks[k];
+    const uint32_t* at = marks + static_cast<size_t>(index(x, y)) * mark_count;
+    for (int j = 0; j < active_count; ++j) {
+      const uint32_t v = at[active[j]];
+      if (v == kLandmarkUnreached) continue;
+      const uint64_t d = landmark_cost(v), gd = goal_marks[j];
       const uint64_t bound = d > gd ? d - gd : gd - d;
       if (bound > h) h = bound;
     }
     return h;
   }
 
-  void use_landmarks(const ShortestLandmarks* l) {
-    if (!l || !l->table || l->count != kLandmarks) return;
+  // The landmarks whose bounds between start and goal are the largest
+  // become the active ones: they are the ones likely to bound the cells in
+  // between best, and reading a few keeps the estimate cheap.
+  void use_landmarks(const ShortestLandmarks* l, int32_t start_x, int32_t start_y) {
+    if (!l || !l->table || l->count < 1 || l->count > kMostLandmarks) return;
     marks = l->table;
-    const uint32_t* at = marks + static_cast<size_t>(index(goal_x, goal_y)) * kLandmarks;
-    for (int k = 0; k < kLandmarks; ++k) {
-      marks_used[k] = at[k] != kLandmarkUnreached;
-      goal_marks[k] = landmark_cost(at[k]);
+    mark_count = l->count;
+    const uint32_t* to = marks + static_cast<size_t>(index(goal_x, goal_y)) * mark_count;
+    const uint32_t* from = marks + static_cast<size_t>(index(start_x, start_y)) * mark_count;
+    uint64_t bound[kMostLandmarks] = {};
+    bool usable[kMostLandmarks] = {};
+    for (int k = 0; k < mark_count; ++k) {
+      usable[k] = to[k] != kLandmarkUnreached && from[k] != kLandmarkUnreached;
+      const uint64_t a = landmark_cost(to[k]), b = landmark_cost(from[k]);
+      bound[k] = a > b ? a - b : b - a;
+    }
+    while (active_count < kActiveLandmarks) {
+      int best = -1;
+      for (int k = 0; k < mark_count; ++k)
+        if (usable[k] && (best < 0 || bound[k] > bound[best])) best = k;
+      if (best < 0) break;
+      usable[best] = false;
+      active[active_count] = best;
+      goal_marks[active_count++] = landmark_cost(to[best]);
     }
   }
 
@@ -135,7 +157,7 @@ struct Search {
     const uint32_t cell = index(x, y);
     __builtin_prefetch(tags + cell, 1);
     __builtin_prefetch(nodes + cell, 1);
-    if (marks) __builtin_prefetch(marks + static_cast<size_t>(cell) * kLandmarks);
+    if (marks) __builtin_prefetch(marks + static_cast<size_t>(cell) * mark_count);
     pending[pending_count++] = Pending{g, x, y, parent, dir};
     if (pending_count == kMostPending) flush();
   }
@@ -443,7 +465,7 @@ int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
                                  kLeap ? e->maps : nullptr,
                                  kLeap ? e->words : 0,
                                  tracer};
-  s.use_landmarks(l);
+  s.use_landmarks(l, q.start_x, q.start_y);
   const bool found = s.run(q.start_x, q.start_y, m.expanded);
   return s.out_of_memory ? -1 : found ? 1 : 0;
 }
@@ -463,15 +485,15 @@ int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
 // True when a landmark's bound shows the goal farther from the start than
 // the octile distance, so that no path that short exists.
 bool landmarks_rule_out_octile(const ShortestLandmarks* l, int32_t size, const ShortestQuery& q) {
-  if (!l || !l->table || l->count != kLandmarks) return false;
+  if (!l || !l->table || l->count < 1 || l->count > kMostLandmarks) return false;
   const auto at = [&](int32_t x, int32_t y) {
-    return l->table +
-           (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * kLandmarks;
+    return l->table + (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) *
+                          static_cast<size_t>(l->count);
   };
   const uint32_t* s = at(q.start_x, q.start_y);
   const uint32_t* g = at(q.goal_x, q.goal_y);
   const uint64_t direct = octile(q.goal_x - q.start_x, q.goal_y - q.start_y);
-  for (int k = 0; k < kLandmarks; ++k) {
+  for (int k = 0; k < l->count; ++k) {
     if (s[k] == kLandmarkUnreached || g[k] == kLandmarkUnreached) continue;
     const uint64_t a = landmark_cost(s[k]), b = landmark_cost(g[k]);
     if ((a > b ? a - b : b - a) > direct) return true;

@@ -117,7 +117,7 @@ TEST(ShortestLandmarks, TableHoldsTheExactDistancesFromFarApartLandmarks) {
       ASSERT_NE(table, nullptr) << where;
       const testsupport::TableCheck check = testsupport::check_table(table, view, rule);
       EXPECT_EQ(check.problem, "") << where;
-      EXPECT_EQ(check.landmarks.size(), static_cast<size_t>(kLandmarks)) << where;
+      EXPECT_EQ(check.landmarks.size(), static_cast<size_t>(testsupport::landmarks_of(kind.size))) << where;
       EXPECT_EQ(check.capped, 0) << where;
     }
   }
@@ -256,7 +256,7 @@ TEST(ShortestLandmarks, DistancesBeyondTheCapKeepBothPropertiesAndSearchesStayEx
     const testsupport::TableCheck check = testsupport::check_table(table, view, rule);
     EXPECT_EQ(check.problem, "") << where;
     EXPECT_GT(check.capped, 0) << where << ": no distance reached the cap";
-    ASSERT_EQ(check.landmarks.size(), static_cast<size_t>(kLandmarks)) << where;
+    ASSERT_EQ(check.landmarks.size(), static_cast<size_t>(testsupport::landmarks_of(view.size))) << where;
     // Goals at the two ends (where the other end is capped) and in the middle.
     for (const Cell goal : {check.landmarks[0], check.landmarks[1], Cell{kSize / 2, kSize / 2 - 1}}) {
       const ReferenceDistances to_goal = testsupport::reference_distances(view, goal, rule);
