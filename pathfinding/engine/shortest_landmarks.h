@@ -5,11 +5,16 @@
 // to every free cell c, under the rule. By the triangle inequality
 // |d(L, c) - d(L, goal)| is at most the distance from c to the goal, and it
 // changes by at most the cost of a step from one cell to the next; the
-// search takes the largest of these and the octile distance as its
-// estimate, which is then still consistent: a closed node stays final and
-// the length stays the shortest. On rooms and mazes this cuts the nodes
-// expanded two- to fivefold; on open ground the octile distance is already
-// exact and they change little.
+// search takes the largest of these over the landmarks it reads and the
+// octile distance as its estimate, which is then still consistent: a
+// closed node stays final and the length stays the shortest. On rooms and
+// mazes this cuts the nodes expanded two- to fivefold; on open ground the
+// octile distance is already exact and they change little.
+//
+// Landmarks per cell: 16 for areas up to 2^19 cells (about 724 x 724), 8
+// up to 2^20, 4 beyond (landmark_count). A cell's distances lie on one
+// cache line, so an estimate costs one memory access however many it
+// reads; the search reads the few that bound its start and goal best.
 //
 // Exactness: a distance is kept as its straight and diagonal step counts,
 // 16 bits each, and turned into the search's fixed-point cost exactly.
@@ -23,25 +28,28 @@
 // table in place, lowering the distances the freed cells bring down
 // (label-correcting from each freed cell and its neighbours, so that every
 // step the freeing allows is checked); from a table of exact distances
-// that gives the exact distances again. One freed cell costs a median of
-// 5 us (512 x 512, 10% random walls) to 32 us (1024 x 1024 rooms), up to 25
-// ms where a door opens a shorter way to much of the area; a patch that
-// long is taken in steps like a build (below), the table set aside
-// meanwhile. A bulk edit, a new area, or more freed cells than the edit
+// that gives the exact distances again. One freed wall cell costs a median
+// of 19 us (512 x 512, 10% random walls, 16 landmarks), 120 us (512 x 512
+// rooms of 8, where most freed cells open a door) and 2 us (a 1024 x 1024
+// city map, 4 landmarks), up to 26 ms where a door opens a shorter way to
+// much of the area; a patch that long is taken in steps like a build
+// (below), the table set aside meanwhile. A bulk edit, a new area, or more freed cells than the edit
 // ring holds set the table aside for a rebuild.
 //
 // Build: landmarks are placed far apart (the first at the farthest cell
 // from a probe in the largest region found, each next at the cell farthest
-// from those before), one plain Dijkstra pass each, five passes in all:
-// about 75 ns a cell and pass (a 512 x 512 grid: about 100 ms; 1024 x 1024:
-// about 460 ms). It is spread over queries, from the second query after a
+// from those before), one plain Dijkstra pass each on dense working arrays,
+// with the probes up to 24 passes: about 60 ns a cell and pass (a 512 x 512
+// grid with 16 landmarks: about 270 ms; 1024 x 1024 with 4: about 500 ms).
+// It is spread over queries, from the second query after a
 // bulk edit: each takes a step of about a quarter of the previous
 // query's time (at least 20 us), so no query stalls on it. Areas up to 64 x
 // 64 are built in one step, which costs the query that takes it about 1.5 ms.
 //
-// Memory: 4 bytes per cell and landmark (16 per cell), from the bitmap pool,
-// per rule used, plus a bit per cell for the build, for areas up to
-// kMaxLandmarkCells cells (about 1448 x 1448); larger areas go without.
+// Memory: 4 bytes per cell and landmark (64, 32 or 16 per cell: at most 32
+// MiB), from the bitmap pool, per rule used, plus 8 bytes and a bit per
+// cell for the build, for areas up to kMaxLandmarkCells cells (about 1448 x
+// 1448); larger areas go without.
 // Without memory queries go without until the next freeing edit. An edit
 // costs nothing at the edit itself.
 #pragma once

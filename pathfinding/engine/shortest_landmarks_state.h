@@ -14,7 +14,7 @@
 // stays within 32 MiB per rule (shortest_landmarks.h).
 inline constexpr int kMostLandmarks = 16;
 inline constexpr int landmark_count(uint64_t cells) {
-  return cells <= (uint64_t{1} << 18) ? 16 : cells <= (uint64_t{1} << 20) ? 8 : 4;
+  return cells <= (uint64_t{1} << 19) ? 16 : cells <= (uint64_t{1} << 20) ? 8 : 4;
 }
 
 // A landmark distance: straight steps in the low 16 bits, diagonal steps in

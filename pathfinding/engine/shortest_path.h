@@ -22,8 +22,10 @@
 // Costs are fixed point, 2^34 per straight step and round(sqrt 2 * 2^34)
 // per diagonal step, in 64-bit integers: equal costs compare equal. The
 // estimate is the octile distance or, with the grid's landmark distances
-// (shortest_landmarks.h), the larger of it and their bound; both are
-// consistent in exact arithmetic, so a closed node is final. The length
+// (shortest_landmarks.h), the larger of it and the bound of the six
+// landmarks that bound start and goal apart best (a query reads only
+// those: they bound the cells in between best too); both are consistent in
+// exact arithmetic, so a closed node is final. The length
 // returned is summed from the path's step counts.
 //
 // Memory: a flat node record per cell (16 bytes) and a tag per cell (4
@@ -104,7 +106,7 @@ struct ShortestEvents {
 // them the estimate is sharper; without, the octile distance alone.
 struct ShortestLandmarks {
   const uint32_t* table = nullptr;  // per cell, `count` packed distances
-  int32_t count = 0;
+  int32_t count = 0;                // 1 to kMostLandmarks
 };
 
 struct ShortestQuery {

@@ -645,6 +645,42 @@ TEST(ShortestLandmarks, FinishWithoutMemoryAnswersFalseAndTheNextCallBuilds) {
     }
 }
 
+// Larger areas keep fewer landmarks per cell (8 above 2^19 cells, 4 above
+// 2^20), so that a table stays within 32 MiB: the table of each size has
+// that many landmarks, the estimate made of all of them keeps both
+// properties, and searches with it match the reference.
+TEST(ShortestLandmarks, LargerAreasKeepFewerLandmarksPerCell) {
+  const uint32_t seed = testsupport::test_seed(7121);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  struct Tier {
+    int32_t size;
+    int landmarks;
+  };
+  EXPECT_EQ(testsupport::landmarks_of(720), 16);
+  for (const Tier tier : {Tier{728, 8}, Tier{1032, 4}}) {
+    const std::string where = "size " + std::to_string(tier.size);
+    EXPECT_EQ(testsupport::landmarks_of(tier.size), tier.landmarks) << where;
+    const auto f = make_grid(kScatter10, tier.size, rng);
+    const GridView view = f->view();
+    ASSERT_TRUE(shortest_landmarks_finish(f->grid, MoveRule::kNoCornerCut)) << where;
+    const uint32_t* table = testsupport::ready_table(f->grid, MoveRule::kNoCornerCut);
+    ASSERT_NE(table, nullptr) << where;
+    EXPECT_EQ(testsupport::bounds_problem(table, view, MoveRule::kNoCornerCut, rng, 1), "") << where;
+    ShortestMemory m;
+    const testsupport::FreedAtEnd freed{m};
+    for (int i = 0; i < 2; ++i) {
+      const auto [sx, sy] = testsupport::random_free_cell(view, rng);
+      const ReferenceDistances from =
+          testsupport::reference_distances(view, {sx, sy}, MoveRule::kNoCornerCut);
+      const Cell goal = reached_cell(from, view.size, rng);
+      const ShortestQuery q{sx, sy, goal.x, goal.y, MoveRule::kNoCornerCut, false};
+      expect_exact(*f, m, q, from.cost[static_cast<size_t>(goal.y) * view.size + goal.x].value(), where,
+                   nullptr, false);
+    }
+  }
+}
+
 // Areas above kMaxLandmarkCells go without: nothing is built or kept, and
 // queries answer as before.
 TEST(ShortestLandmarks, AreasAboveTheLimitGoWithout) {
