@@ -80,8 +80,6 @@ struct Search {
   const uint64_t* events;  // with kLeap: the rule's event maps
   int32_t event_words;
   Tracer tracer;
-  // Landmark distances (null: none), and the goal's, as costs; a landmark
-  // that does not reach the goal is left out (`marks_used`).
   // Landmark distances (null: none): per cell `mark_count`, of which the
   // estimate reads the `active` ones, with the goal's distances as costs.
   const uint32_t* marks = nullptr;
