@@ -11,10 +11,11 @@
 // mazes this cuts the nodes expanded two- to fivefold; on open ground the
 // octile distance is already exact and they change little.
 //
-// Landmarks per cell: 16 for areas up to 2^19 cells (about 724 x 724), 8
-// up to 2^20, 4 beyond (landmark_count). A cell's distances lie on one
-// cache line, so an estimate costs one memory access however many it
-// reads; the search reads the few that bound its start and goal best.
+// Landmarks per cell: 4 for areas up to 64 x 64, 16 up to 2^19 cells
+// (about 724 x 724), 8 up to 2^20, 4 beyond (landmark_count). A cell's
+// distances lie on one cache line, so an estimate costs one memory access
+// however many it reads; the search reads the few that bound its start and
+// goal best.
 //
 // Exactness: a distance is kept as its straight and diagonal step counts,
 // 16 bits each, and turned into the search's fixed-point cost exactly.
@@ -33,18 +34,18 @@
 // rooms of 8, where most freed cells open a door) and 2 us (a 1024 x 1024
 // city map, 4 landmarks), up to 26 ms where a door opens a shorter way to
 // much of the area; a patch that long is taken in steps like a build
-// (below), the table set aside meanwhile. A bulk edit, a new area, or more freed cells than the edit
-// ring holds set the table aside for a rebuild.
+// (below), the table set aside meanwhile. A bulk edit, a new area, or more
+// freed cells than the edit ring holds set the table aside for a rebuild.
 //
 // Build: landmarks are placed far apart (the first at the farthest cell
 // from a probe in the largest region found, each next at the cell farthest
 // from those before), one plain Dijkstra pass each on dense working arrays,
 // with the probes up to 24 passes: about 60 ns a cell and pass (a 512 x 512
 // grid with 16 landmarks: about 270 ms; 1024 x 1024 with 4: about 500 ms).
-// It is spread over queries, from the second query after a
-// bulk edit: each takes a step of about a quarter of the previous
-// query's time (at least 20 us), so no query stalls on it. Areas up to 64 x
-// 64 are built in one step, which costs the query that takes it about 1.5 ms.
+// It is spread over queries, from the second query after a bulk edit: each
+// takes a step of about a quarter of the previous query's time (at least 20
+// us), so no query stalls on it. Areas up to 64 x 64 are built in one step,
+// which costs the query that takes it about 2 ms.
 //
 // Memory: 4 bytes per cell and landmark (64, 32 or 16 per cell: at most 32
 // MiB), from the bitmap pool, per rule used, plus 8 bytes and a bit per

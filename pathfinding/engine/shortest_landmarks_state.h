@@ -10,10 +10,12 @@
 #include "pathfinding/engine/shortest_path.h"
 #include "pathfinding/engine/shortest_queue.h"
 
-// Landmarks per cell: more where the area is small, so that the table
-// stays within 32 MiB per rule (shortest_landmarks.h).
+// Landmarks per cell: more where the area is large enough for searches to
+// need them and small enough for the table to stay within 32 MiB per rule
+// (shortest_landmarks.h).
 inline constexpr int kMostLandmarks = 16;
 inline constexpr int landmark_count(uint64_t cells) {
+  if (cells <= 64 * 64) return 4;  // built in one step, which stays short
   return cells <= (uint64_t{1} << 19) ? 16 : cells <= (uint64_t{1} << 20) ? 8 : 4;
 }
 

@@ -657,6 +657,9 @@ TEST(ShortestLandmarks, LargerAreasKeepFewerLandmarksPerCell) {
     int32_t size;
     int landmarks;
   };
+  // Areas built in one step keep 4, so that the step stays short.
+  EXPECT_EQ(testsupport::landmarks_of(64), 4);
+  EXPECT_EQ(testsupport::landmarks_of(72), 16);
   EXPECT_EQ(testsupport::landmarks_of(720), 16);
   for (const Tier tier : {Tier{728, 8}, Tier{1032, 4}}) {
     const std::string where = "size " + std::to_string(tier.size);
