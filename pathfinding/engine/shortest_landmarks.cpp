@@ -169,7 +169,8 @@ template <MoveRule kRule>
 bool build_until(const Grid& grid, ShortestRuleLandmarksState& st,
                  const std::chrono::steady_clock::time_point* deadline) {
   const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
-  // The clock is read about every 128 cells settled or 4096 cleared.
+  // The clock is read about every 128 cells settled or four chunks cleared:
+  // 128 rows of the table, or as many pass distances as 128 rows of 16 hold.
   uint32_t work = 0;
   const auto time_is_up = [&] {
     if (!deadline) return false;
