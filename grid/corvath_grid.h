@@ -203,11 +203,12 @@ CORVATH_GRID_API corvath_query corvath_query_init(void);
 /* Builds now what queries of this method and rule would otherwise build
  * as they go: the region labels, the walks' event maps and, for
  * CORVATH_METHOD_SHORTEST, the landmark distances that sharpen its
- * estimate (about 100 ms on a 512 x 512 grid; without this call they are
- * built in short steps over the queries that follow a bulk edit; a freed
- * cell is patched in by the next query). For a caller who would rather pay at a loading screen. Queries
- * give paths of the same length either way. CORVATH_NO_MEMORY when some of it
- * could not be built: queries then go without it (and still answer). */
+ * estimate (about 300 ms of work on a 512 x 512 grid, which keeps sixteen
+ * of them; without this call they are built in short steps over the
+ * queries that follow a bulk edit; a freed cell is patched in by the next
+ * query). For a caller who would rather pay at a loading screen. Queries
+ * give paths of the same length either way. CORVATH_NO_MEMORY when some of
+ * it could not be built: queries then go without it (and still answer). */
 CORVATH_GRID_API corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method method,
                                                      corvath_move_rule rule);
 
