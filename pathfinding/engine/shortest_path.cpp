@@ -67,7 +67,6 @@ struct TraceTo {
 template <MoveRule kRule, bool kLeap, class Tracer = NoTrace>
 struct Search {
   ShortestNode* nodes;
-  uint32_t* tags;
   ShortestQueue* open;
   bool out_of_memory;
   const uint8_t* rows;
@@ -158,7 +157,6 @@ struct Search {
   // never read what a relaxation writes, so the order of events is kept.
   void relax(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
     const uint32_t cell = index(x, y);
-    __builtin_prefetch(tags + cell, 1);
     __builtin_prefetch(nodes + cell, 1);
     if (marks) __builtin_prefetch(marks + static_cast<size_t>(cell) * mark_count);
     pending[pending_count++] = Pending{g, x, y, parent, dir};
@@ -176,7 +174,7 @@ struct Search {
   [[gnu::always_inline]] void relax_now(int32_t x, int32_t y, uint64_t g, uint32_t parent, int dir) {
     const uint32_t cell = index(x, y);
     ShortestNode& n = nodes[cell];
-    uint32_t& tag = tags[cell];
+    uint32_t& tag = n.tag;
     const uint32_t arrival = 1u << dir;
     if ((tag >> kStampShift) == stamp) {
       if ((tag & kClosed) || g > n.g) return;
@@ -360,7 +358,7 @@ struct Search {
     ShortestNode& s = nodes[start];
     s.g = 0;
     s.parent = start;
-    tags[start] = stamp << kStampShift;
+    s.tag = stamp << kStampShift;
     const ShortestHeapEntry first = entry(start_x, start_y, 0);
     if (!shortest_queue_reset(*open, first.f)) {
       out_of_memory = true;
@@ -373,7 +371,7 @@ struct Search {
       const int32_t y = static_cast<int32_t>((top.order >> 16) & 0xFFFF);
       const uint32_t cell = index(x, y);
       ShortestNode& n = nodes[cell];
-      uint32_t& tag = tags[cell];
+      uint32_t& tag = n.tag;
       if (tag & kClosed) continue;  // a costlier entry of a node already expanded
       tag |= kClosed;
       if (cell == goal) return true;
@@ -455,7 +453,6 @@ template <MoveRule kRule, bool kLeap, class Tracer>
 int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
                 const ShortestLandmarks* l, Tracer tracer) {
   Search<kRule, kLeap, Tracer> s{m.nodes.data(),
-                                 m.tags.data(),
                                  &m.open,
                                  false,
                                  w.rows,
@@ -515,7 +512,6 @@ void shortest_clear(ShortestMemory& m) {
 
 void shortest_memory_free(ShortestMemory& m) {
   pool_array_free(m.nodes);
-  pool_array_free(m.tags);
   shortest_queue_free(m.open);
   pool_array_free(m.waypoints);
   pool_array_free(m.cells);
@@ -540,17 +536,15 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     return ShortestStatus::kNoMemory;
   };
   const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
-  if (m.nodes.size() < cells || m.tags.size() < cells) {
-    // Fresh tags come zeroed: no query's stamp.
+  if (m.nodes.size() < cells) {
+    // Fresh records come zeroed: no query's stamp.
     pool_array_free(m.nodes);
-    pool_array_free(m.tags);
     m.stamp = 0;
-    if (!pool_array_reserve(m.nodes, cells) || !pool_array_reserve(m.tags, cells)) return no_memory();
+    if (!pool_array_reserve(m.nodes, cells)) return no_memory();
     m.nodes.count = cells;
-    m.tags.count = cells;
   }
   if (++m.stamp == kStampLimit) {
-    for (uint32_t& t : m.tags) t = 0;
+    for (ShortestNode& n : m.nodes) n.tag = 0;
     m.stamp = 1;
   }
   if (q.start_x == q.goal_x && q.start_y == q.goal_y) {

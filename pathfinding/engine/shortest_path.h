@@ -28,15 +28,15 @@
 // exact arithmetic, so a closed node is final. The length
 // returned is summed from the path's step counts.
 //
-// Memory: a flat node record per cell (16 bytes) and a tag per cell (4
-// bytes) with generation stamps, so a query touches only what it reaches,
-// and an open list of buckets of f (shortest_queue.h) where a cheaper cost
-// is a new entry (no positions to keep up in the records; JPS rarely
-// lowers a cost); all from the library's list pool, grown to the largest
-// area and query seen and then reused: no allocation in steady state. A
-// request the pool refuses ends the query with kNoMemory. One memory per
-// thread; many memories may search one area at once while its walls do not
-// change.
+// Memory: a flat node record per cell (16 bytes, its tag included, so
+// that a relaxation touches one cache line of it) with generation stamps,
+// so a query touches only what it reaches, and an open list of buckets of
+// f (shortest_queue.h) where a cheaper cost is a new entry (no positions
+// to keep up in the records; JPS rarely lowers a cost); all from the
+// library's list pool, grown to the largest area and query seen and then
+// reused: no allocation in steady state. A request the pool refuses ends
+// the query with kNoMemory. One memory per thread; many memories may
+// search one area at once while its walls do not change.
 #pragma once
 
 #include <cstdint>
@@ -76,13 +76,13 @@ enum class ShortestStatus {
 struct ShortestNode {
   uint64_t g;       // cost from the start, fixed point
   uint32_t parent;  // cell index of the previous node; the start's is itself
+  uint32_t tag;
 };
 
 // The working memory of one thread's queries, and the latest answer.
 // All of it from the library's list pool; shortest_memory_free gives it back.
 struct ShortestMemory {
   PoolArray<ShortestNode> nodes;  // one per cell of the largest area seen
-  PoolArray<uint32_t> tags;       // likewise
   ShortestQueue open;
   uint32_t stamp = 0;         // of the latest query, below 2^23
   PoolArray<uint64_t> probe;  // octile_probe.h
