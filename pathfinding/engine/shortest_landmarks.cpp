@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/huge_pages.h"
 #include "pathfinding/engine/wall_changes.h"
 
 namespace {
@@ -282,6 +283,11 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
       return lack_memory(st);
     }
     st.table = static_cast<uint32_t*>(align_to_line(st.table_block));
+    // A search reads a line of the table per node, at random, from far
+    // more 4 KiB pages than the TLB holds; on huge pages searches on 512 x
+    // 512 rooms ran about 5% faster. Advised before the build first writes
+    // the (freshly mapped) block.
+    advise_huge_pages(st.table, cells * count * sizeof(uint32_t));
     st.pass = st.work;
     st.nearest = st.work + cells;
     st.settled = reinterpret_cast<uint64_t*>(st.work + 2 * cells);

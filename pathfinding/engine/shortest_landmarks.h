@@ -48,9 +48,10 @@
 // which costs the query that takes it about 2 ms.
 //
 // Memory: 4 bytes per cell and landmark (64, 32 or 16 per cell: at most 32
-// MiB), from the bitmap pool, per rule used, plus 8 bytes and a bit per
-// cell for the build, for areas up to kMaxLandmarkCells cells (about 1448 x
-// 1448); larger areas go without.
+// MiB; on huge pages where the kernel allows, huge_pages.h), from the
+// bitmap pool, per rule used, plus 8 bytes and a bit per cell for the
+// build, for areas up to kMaxLandmarkCells cells (about 1448 x 1448);
+// larger areas go without.
 // Without memory queries go without until the next freeing edit. An edit
 // costs nothing at the edit itself.
 #pragma once
