@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "pathfinding/engine/region_labels.h"
-#include "pathfinding/engine/jump_search_dispatch.h"
+#include "pathfinding/engine/regions/region_labels.h"
+#include "pathfinding/engine/jump/jump_search_dispatch.h"
 #include "test_support/memory_levels.h"
 #include "test_support/grid_reference.h"
 

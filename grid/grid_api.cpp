@@ -39,7 +39,7 @@ void wall_outside(corvath_grid* h) {
 void destroy(corvath_grid* h) {
   PathContext* dropped = nullptr;
   size_t dropped_count = 0;
-  grid_release(h->grid, &dropped, &dropped_count);  // API grids hold no contexts
+  grid_destroy(h->grid, &dropped, &dropped_count);  // API grids hold no contexts
   h->~corvath_grid();
   pool_free(list_pool(), h);
 }

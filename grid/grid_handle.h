@@ -12,9 +12,9 @@
 
 #include "common/path_list.h"
 #include "grid/corvath_grid.h"
-#include "pathfinding/engine/grid.h"
-#include "pathfinding/engine/pool_array.h"
-#include "pathfinding/engine/shortest_path.h"
+#include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/grid/pool_array.h"
+#include "pathfinding/engine/shortest/shortest_path.h"
 
 struct corvath_grid {
   Grid grid;

@@ -1,9 +1,9 @@
 // Building a grid's derived maps ahead of its queries.
 #include "grid/grid_handle.h"
-#include "pathfinding/engine/diagonal_events.h"
-#include "pathfinding/engine/region_labels.h"
-#include "pathfinding/engine/shortest_events.h"
-#include "pathfinding/engine/shortest_landmarks.h"
+#include "pathfinding/engine/jump/diagonal_events.h"
+#include "pathfinding/engine/regions/region_labels.h"
+#include "pathfinding/engine/shortest/shortest_events.h"
+#include "pathfinding/engine/shortest/shortest_landmarks.h"
 
 extern "C" {
 

@@ -1,6 +1,6 @@
 // Region queries: the labels' O(1) answer and the scan-line fill.
 #include "grid/grid_handle.h"
-#include "pathfinding/engine/region_labels.h"
+#include "pathfinding/engine/regions/region_labels.h"
 
 namespace {
 

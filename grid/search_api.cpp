@@ -4,10 +4,10 @@
 #include <new>
 
 #include "grid/grid_handle.h"
-#include "pathfinding/engine/astar_search.h"
-#include "pathfinding/engine/jump_search_dispatch.h"
-#include "pathfinding/engine/search_records.h"
-#include "pathfinding/engine/shortest_grid.h"
+#include "pathfinding/engine/astar/astar_search.h"
+#include "pathfinding/engine/jump/jump_search_dispatch.h"
+#include "pathfinding/engine/astar/search_records.h"
+#include "pathfinding/engine/shortest/shortest_grid.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <atomic>
 
 #include "pathfinding/astar_stats.h"
-#include "pathfinding/engine/astar_search.h"
-#include "pathfinding/engine/search_records.h"
+#include "pathfinding/engine/astar/astar_search.h"
+#include "pathfinding/engine/astar/search_records.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "pathfinding/process_grid.h"
 

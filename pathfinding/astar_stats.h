@@ -5,6 +5,6 @@
 // figures belong to whichever search finished last.
 #pragma once
 
-#include "pathfinding/engine/astar_search.h"
+#include "pathfinding/engine/astar/astar_search.h"
 
 AstarSearchStats astar_last_search_stats();

@@ -1,8 +1,8 @@
 // JPS_Fast: the checks of its arguments on the process-wide grid, then the
 // engine's jump point search.
 #include "message_box/message_box.h"
-#include "pathfinding/engine/grid.h"
-#include "pathfinding/engine/jump_search_dispatch.h"
+#include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/jump/jump_search_dispatch.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "pathfinding/process_grid.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/grid/grid.h"
 
 extern Grid g_grid;
 

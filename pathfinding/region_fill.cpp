@@ -1,5 +1,5 @@
 // The fill export on the process-wide grid.
-#include "pathfinding/engine/region_fill.h"
+#include "pathfinding/engine/regions/region_fill.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "pathfinding/process_grid.h"
 

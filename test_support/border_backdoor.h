@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pathfinding/process_grid.h"
-#include "pathfinding/engine/wall_changes.h"
+#include "pathfinding/engine/grid/wall_changes.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "pathfinding/process_grid.h"
-#include "pathfinding/engine/jump_scan.h"
+#include "pathfinding/engine/jump/jump_scan.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Checks of the shortest-path search's landmark distances
-// (pathfinding/engine/shortest_landmarks.h) from their definition: a grid
+// (pathfinding/engine/shortest/shortest_landmarks.h) from their definition: a grid
 // record to hold the walls, builders that fill it, the table against the
 // exact distances from its landmark cells, and the estimate the search
 // makes of it against the exact distances to a goal.
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pathfinding/engine/grid.h"
-#include "pathfinding/engine/shortest_landmarks.h"
+#include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/shortest/shortest_landmarks.h"
 #include "pathfinding/process_grid.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
@@ -31,7 +31,7 @@ struct LandmarkGrid {
   ~LandmarkGrid() {
     PathContext* dropped = nullptr;
     size_t count = 0;
-    grid_release(grid, &dropped, &count);
+    grid_destroy(grid, &dropped, &count);
   }
   LandmarkGrid(const LandmarkGrid&) = delete;
   LandmarkGrid& operator=(const LandmarkGrid&) = delete;

@@ -11,8 +11,8 @@
 #include "heap/heap_internal.h"
 #include "node_table/node_table_internal.h"
 #include "pathfinding/process_grid.h"
-#include "pathfinding/engine/diagonal_events.h"
-#include "pathfinding/engine/region_labels.h"
+#include "pathfinding/engine/jump/diagonal_events.h"
+#include "pathfinding/engine/regions/region_labels.h"
 
 namespace hardening {
 
@@ -32,12 +32,17 @@ inline PoolStats bitmaps_apart_from_labels() {
   return s;
 }
 
-// The list pool counts without the records of dropped contexts: every
-// CreateArea over a context adds one for good, by design.
+// The list pool counts without the records of dropped contexts (every
+// CreateArea over a context adds one for good, by design) and without the
+// derived maps' state records, made by the first query that needs each.
 inline Levels current_levels() {
   PoolStats lists = pool_stats(list_pool());
   lists.live_blocks -= dropped_context_count();
   lists.live_bytes -= dropped_context_count() * sizeof(PathContext);
+  // The derived maps' state records live as long as the grid, by design.
+  const DerivedMapRecords records = derived_map_records(g_grid.derived);
+  lists.live_blocks -= records.blocks;
+  lists.live_bytes -= records.bytes;
   return Levels{bitmaps_apart_from_labels(), lists, pool_stats(heap_pool()), pool_stats(heap_index_pool()),
                 node_table_memory()};
 }

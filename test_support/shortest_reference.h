@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "pathfinding/engine/shortest_path.h"
-#include "pathfinding/engine/wall_view.h"
+#include "pathfinding/engine/shortest/shortest_path.h"
+#include "pathfinding/engine/grid/wall_view.h"
 #include "test_support/grid_reference.h"
 
 namespace testsupport {

@@ -22,7 +22,7 @@
 
 #include "bench/pathbench/stats.h"
 #include "common/path_list.h"
-#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/grid/grid.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "pathfinding/process_grid.h"
 #include "test_support/grid_builders.h"
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     PathContext* dropped = nullptr;
     size_t dropped_count = 0;
-    grid_release(saved, &dropped, &dropped_count);
+    grid_destroy(saved, &dropped, &dropped_count);
   }
   PathList_Free(&list);
   return 0;

@@ -12,8 +12,8 @@
 
 #include "common/path_list.h"
 #include "pathfinding/process_grid.h"
-#include "pathfinding/engine/diagonal_events.h"
-#include "pathfinding/engine/shortest_events.h"
+#include "pathfinding/engine/jump/diagonal_events.h"
+#include "pathfinding/engine/shortest/shortest_events.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"

@@ -18,7 +18,7 @@
 #include "grid/corvath_grid.h"
 #include "pathfinding/pathfinding_exports.h"
 #if defined(PATHBENCH_LABEL_SWITCH)
-#include "pathfinding/engine/region_labels.h"
+#include "pathfinding/engine/regions/region_labels.h"
 #endif
 
 namespace pathbench {

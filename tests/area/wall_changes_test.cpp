@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "pathfinding/process_grid.h"
-#include "pathfinding/engine/derived_sync.h"
+#include "pathfinding/engine/grid/derived_sync.h"
 #include "pathfinding/pathfinding_exports.h"
-#include "pathfinding/engine/wall_changes.h"
+#include "pathfinding/engine/grid/wall_changes.h"
 
 namespace {
 

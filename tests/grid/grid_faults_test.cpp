@@ -16,7 +16,7 @@
 
 #include "heap/heap_internal.h"
 #include "node_table/node_table_internal.h"
-#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/grid/grid.h"
 #include "tests/grid/grid_test_support.h"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include "heap/heap_internal.h"
 #include "node_table/node_table_internal.h"
-#include "pathfinding/engine/grid.h"
+#include "pathfinding/engine/grid/grid.h"
 #include "tests/grid/grid_test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "test_support/memory_levels.h"
-#include "pathfinding/engine/diagonal_events.h"
-#include "pathfinding/engine/region_labels.h"
+#include "pathfinding/engine/jump/diagonal_events.h"
+#include "pathfinding/engine/regions/region_labels.h"
 #include "test_support/border_backdoor.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"

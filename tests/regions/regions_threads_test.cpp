@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pathfinding/process_grid.h"
-#include "pathfinding/engine/region_labels.h"
+#include "pathfinding/engine/regions/region_labels.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pathfinding/engine/octile_probe.h"
+#include "pathfinding/engine/shortest/octile_probe.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 #include "test_support/shortest_reference.h"

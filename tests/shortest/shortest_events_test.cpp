@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pathfinding/engine/grid.h"
-#include "pathfinding/engine/shortest_events.h"
-#include "pathfinding/engine/shortest_grid.h"
+#include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/shortest/shortest_events.h"
+#include "pathfinding/engine/shortest/shortest_grid.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 #include "test_support/shortest_reference.h"
@@ -27,7 +27,7 @@ struct GridFixture {
   ~GridFixture() {
     PathContext* dropped = nullptr;
     size_t count = 0;
-    grid_release(grid, &dropped, &count);
+    grid_destroy(grid, &dropped, &count);
   }
   int32_t size() const { return grid.area_size; }
   testsupport::GridView view() const {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "pathfinding/engine/grid.h"
-#include "pathfinding/engine/shortest_events.h"
-#include "pathfinding/engine/shortest_grid.h"
+#include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/shortest/shortest_events.h"
+#include "pathfinding/engine/shortest/shortest_grid.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 #include "test_support/shortest_reference.h"
@@ -82,7 +82,7 @@ TEST(ShortestEventsThreads, FirstQueriesAfterEachEditRaceToTheSameMaps) {
   }
   PathContext* dropped = nullptr;
   size_t count = 0;
-  grid_release(grid, &dropped, &count);
+  grid_destroy(grid, &dropped, &count);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "pathfinding/engine/grid.h"
-#include "pathfinding/engine/shortest_grid.h"
-#include "pathfinding/engine/shortest_landmarks.h"
+#include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/shortest/shortest_grid.h"
+#include "pathfinding/engine/shortest/shortest_landmarks.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 #include "test_support/landmark_checks.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pathfinding/engine/shortest_path.h"
+#include "pathfinding/engine/shortest/shortest_path.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 #include "test_support/shortest_reference.h"

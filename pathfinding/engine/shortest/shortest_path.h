@@ -1,0 +1,133 @@
+// Shortest paths under exact octile costs (1 a straight step, sqrt 2 a
+// diagonal one) on an area's wall maps, under one of two move rules chosen
+// per query. Internal to the library; the grid API wraps it.
+//
+// The search is a jump point search in canonical order: straight moves go
+// on in their own direction, diagonal moves go on diagonally and then
+// straight along both axes; it stops only at jump points, where walls make
+// another move necessary. Straight scans read the wall maps 64 cells at a
+// time (shortest_scan.h). Points that a diagonal walk's straight scans find
+// go into the open list with the walk's origin as parent: the diagonal cell
+// in between never becomes a node (its turn is put back into the path).
+//
+// Before the search a probe (octile_probe.h) asks whether a path as short as
+// the octile distance joins the two cells; where one does (on open ground,
+// most pairs), it is the answer and no node is expanded. A traced query
+// skips the probe, so that the trace shows the search.
+//
+// An expansion's relaxations wait until its scans and walks are done, the
+// nodes' memory being fetched meanwhile: the cache misses of one expansion
+// then overlap instead of following one another.
+//
+// Costs are fixed point, 2^34 per straight step and round(sqrt 2 * 2^34)
+// per diagonal step, in 64-bit integers: equal costs compare equal. The
+// estimate is the octile distance or, with the grid's landmark distances
+// (shortest_landmarks.h), the larger of it and the bound of the six
+// landmarks that bound start and goal apart best (a query reads only
+// those: they bound the cells in between best too); both are consistent in
+// exact arithmetic, so a closed node is final. The length
+// returned is summed from the path's step counts.
+//
+// Memory: a flat node record per cell (16 bytes, its tag included, so
+// that a relaxation touches one cache line of it) with generation stamps,
+// so a query touches only what it reaches, and an open list of buckets of
+// f (shortest_queue.h) where a cheaper cost is a new entry (no positions
+// to keep up in the records; JPS rarely lowers a cost); all from the
+// library's list pool, grown to the largest area and query seen and then
+// reused: no allocation in steady state. A request the pool refuses ends
+// the query with kNoMemory. One memory per thread; many memories may
+// search one area at once while its walls do not change.
+#pragma once
+
+#include <cstdint>
+#include "pathfinding/engine/grid/search_trace.h"
+#include "pathfinding/engine/shortest/shortest_queue.h"
+#include "pathfinding/engine/grid/pool_array.h"
+#include "pathfinding/engine/grid/wall_view.h"
+
+enum class MoveRule : uint8_t {
+  kToolkit = 0,      // a diagonal step may pass one wall corner, never squeeze between two
+  kNoCornerCut = 1,  // a diagonal step needs both side cells free
+};
+
+// The fixed-point costs of a straight and a diagonal step.
+inline constexpr uint64_t kShortestStraight = uint64_t{1} << 34;
+inline constexpr uint64_t kShortestDiagonal = 24296004000;  // sqrt 2 * 2^34, rounded
+
+struct ShortestCell {
+  int32_t x;
+  int32_t y;
+  bool operator==(const ShortestCell&) const = default;
+};
+
+enum class ShortestStatus {
+  kFound = 0,
+  kNoPath = 1,       // unreachable goal, or start or goal a wall
+  kOutOfRange = 2,   // start or goal outside the area's inner cells
+  kNoMemory = 3,     // nothing is kept of the query
+  kBadArgument = 4,  // an unusable wall view
+};
+
+// A node's cost, parent and tag, in one record so that a relaxation reads
+// one cache line. The tag holds the query the record belongs to (high
+// bits), closed (bit 8), and the directions the node was reached from at
+// its cost (bits 0-7; none for the start); g and parent are valid only
+// while the tag carries the query's stamp.
+struct ShortestNode {
+  uint64_t g;       // cost from the start, fixed point
+  uint32_t parent;  // cell index of the previous node; the start's is itself
+  uint32_t tag;
+};
+
+// The working memory of one thread's queries, and the latest answer.
+// All of it from the library's list pool; shortest_memory_free gives it back.
+struct ShortestMemory {
+  PoolArray<ShortestNode> nodes;  // one per cell of the largest area seen
+  ShortestQueue open;
+  uint32_t stamp = 0;         // of the latest query, below 2^23
+  PoolArray<uint64_t> probe;  // octile_probe.h
+  // The latest answer: waypoints (start, turns, goal), every cell when asked
+  // for, the length and the number of nodes expanded. Empty without a path.
+  PoolArray<ShortestCell> waypoints;
+  PoolArray<ShortestCell> cells;
+  double length = 0;
+  uint64_t expanded = 0;
+};
+
+// The diagonal walks' event maps for the query's rule (shortest_events.h):
+// with them a walk leaps over quiet cells; without, it steps cell by cell
+// to the same answer.
+struct ShortestEvents {
+  const uint64_t* maps = nullptr;  // 4 maps of `size` lines; null: none
+  int32_t words = 0;               // per line
+};
+
+// Landmark distances for the query's rule (shortest_landmarks.h): with
+// them the estimate is sharper; without, the octile distance alone.
+struct ShortestLandmarks {
+  const uint32_t* table = nullptr;  // per cell, `count` packed distances
+  int32_t count = 0;                // 1 to kMostLandmarks
+};
+
+struct ShortestQuery {
+  int32_t start_x, start_y;
+  int32_t goal_x, goal_y;
+  MoveRule rule = MoveRule::kToolkit;
+  bool want_cells = false;
+};
+
+// Runs one query on the area the view shows; the answer stays in `memory`.
+// Start and goal must lie inside the border (1 .. size - 2). A start equal
+// to the goal gives that one cell and length 0. `events`, when given, must
+// match the view's walls and the query's rule. With `trace`, every
+// expansion and every line scanned or walked goes to it, in order. Never
+// throws.
+ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query,
+                             const ShortestEvents* events = nullptr, const SearchTrace* trace = nullptr,
+                             const ShortestLandmarks* landmarks = nullptr);
+
+// Empties the latest answer.
+void shortest_clear(ShortestMemory& memory);
+
+// Gives the memory back to the pool; it is left empty and usable.
+void shortest_memory_free(ShortestMemory& memory);
