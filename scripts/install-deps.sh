@@ -11,7 +11,7 @@ build_pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchm
             libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig)
 test_pkgs=(xvfb xdotool x11-utils imagemagick gnuplot-nox valgrind cppcheck
            clang libclang-rt-14-dev clang-format)
-web_pkgs=(emscripten nodejs)
+web_pkgs=(emscripten nodejs $(command -v npm >/dev/null || echo npm))  # Debian's nodejs lacks npm
 # Wanted, but a machine without them still builds and tests the rest: the
 # tests that need them skip and say why.
 optional_pkgs=()

@@ -3,15 +3,20 @@
 // on a screenshot's pixels); a drag adds walls and changes the path; the
 // goal dragged into a walled pocket shows "no path"; .map files given to the
 // file input load, or give a message when malformed or too large; a burst of
-// edits leaves the page answering.
-//   node page_test.mjs CHROMIUM PAGE.html WORK_DIR
+// edits leaves the page answering. Chromium is driven by puppeteer-core and
+// the screenshot read by pngjs, both from NODE_MODULES (page_test.sh puts
+// them there with npm ci).
+//   node page_test.mjs CHROMIUM PAGE.html WORK_DIR NODE_MODULES
 import {createServer} from "node:http";
-import {readFileSync, writeFileSync} from "node:fs";
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {createRequire} from "node:module";
+import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {launch, openPage} from "./cdp.mjs";
-import {decodePng} from "./png.mjs";
 
-const [chromium, pagePath, work] = process.argv.slice(2);
+const [chromium, pagePath, work, modules] = process.argv.slice(2);
+const require = createRequire(join(modules, "package.json"));
+const puppeteer = require("puppeteer-core");
+const {PNG} = require("pngjs");
 let passed = 0, failed = 0;
 function check(ok, what, detail = "") {
   if (ok) ++passed;
@@ -20,7 +25,18 @@ function check(ok, what, detail = "") {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const browser = await launch(chromium);
+// Headless, with no first-run, sync, update or other background traffic, in
+// a fresh profile; the sandbox off only for root, where Chromium won't start
+// with it. A 1280 x 800 window and viewport at one device pixel per CSS
+// pixel, so that the screenshot's pixels are the canvas's.
+const profile = mkdtempSync(join(tmpdir(), "corvath-chromium-"));
+const args = [
+  "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", "--disable-extensions", "--mute-audio",
+  "--window-size=1280,800", "--hide-scrollbars", "--force-device-scale-factor=1",
+];
+if (process.getuid?.() === 0) args.unshift("--no-sandbox");
+
 const server = createServer((req, res) => {
   if (req.url === "/" || req.url.startsWith("/#")) {
     res.writeHead(200, {"content-type": "text/html; charset=utf-8"});
@@ -31,30 +47,62 @@ const server = createServer((req, res) => {
 });
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
 
+let browser;
 try {
-  const page = await openPage(browser);
+  browser = await puppeteer.launch({
+    executablePath: chromium, headless: true, pipe: true, userDataDir: profile, args, timeout: 60000,
+    defaultViewport: {width: 1280, height: 800, deviceScaleFactor: 1},
+  });
+  const page = await browser.newPage();
+  // The page's console errors, uncaught exceptions and error log entries
+  // (a resource that failed to load, say).
+  const errors = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(`console error: ${m.text()}${m.location()?.url ? ` (${m.location().url})` : ""}`);
+  });
+  page.on("pageerror", (e) => errors.push(`exception: ${e?.stack || e?.message || e}`));
+  const navigate = (url) => page.goto(url, {waitUntil: "load", timeout: 60000});
+  // Polls the expression every 50 ms until it is truthy; one that throws
+  // (the page not there yet) counts as false.
+  const waitFor = (expression, timeout = 10000) =>
+    page.waitForFunction(`(() => { try { return ${expression}; } catch { return false; } })()`, {polling: 50, timeout});
+  // A left-button drag through the given page points.
+  const drag = async (points) => {
+    await page.mouse.move(points[0][0], points[0][1]);
+    await page.mouse.down();
+    for (const [x, y] of points.slice(1)) await page.mouse.move(x, y);
+    await page.mouse.up();
+  };
+  const setFile = async (selector, path) => {
+    const input = await page.$(selector);
+    await input.uploadFile(path);
+    await input.dispose();
+  };
+
   const summary = () => page.evaluate("playground.summary()");
-  const ready = () => page.waitFor("window.playground && playground.ready", 15000);
+  const ready = () => waitFor("window.playground && playground.ready", 15000);
   const statusText = () => page.evaluate('document.getElementById("r-status").textContent');
   const message = () => page.evaluate('(m => m.hidden ? "" : m.textContent)(document.getElementById("message"))');
   const at = async (x, y) => page.evaluate(`playground.cellToClient(${x}, ${y})`);
 
   // Served over HTTP.
-  await page.navigate(`http://127.0.0.1:${server.address().port}/`);
+  await navigate(`http://127.0.0.1:${server.address().port}/`);
   await ready();
-  check(page.errors.length === 0, "loads from a local server without console errors", page.errors.join("; "));
+  check(errors.length === 0, "loads from a local server without console errors", errors.join("; "));
 
   // From file://, the default map.
-  page.errors.length = 0;
-  await page.navigate("file://" + pagePath);
+  errors.length = 0;
+  await navigate("file://" + pagePath);
   await ready();
   await sleep(300);
   const first = await summary();
-  check(page.errors.length === 0, "loads from file:// without console errors", page.errors.join("; "));
+  check(errors.length === 0, "loads from file:// without console errors", errors.join("; "));
   check(first.walls > 0 && first.status === 0 && first.points > 1, "the default map has walls and a path", JSON.stringify(first));
 
-  const shot = decodePng(await page.screenshot());
-  writeFileSync(join(work, "default.png"), await page.screenshot());
+  const png = Buffer.from(await page.screenshot({type: "png"}));
+  writeFileSync(join(work, "default.png"), png);
+  const shot = PNG.sync.read(png);  // pixels as RGBA, whatever the file's colour type
+  shot.channels = 4;
   const rect = await page.evaluate('(r => [r.left, r.top, r.width, r.height])(document.getElementById("grid-canvas").getBoundingClientRect())');
   const near = (p, c) => Math.abs(p[0] - c[0]) + Math.abs(p[1] - c[1]) + Math.abs(p[2] - c[2]) < 30;
   let wall = 0, free = 0, path = 0, total = 0;
@@ -72,12 +120,12 @@ try {
 
   // A drag across the straight path of a blank grid adds walls and makes the path longer.
   await page.evaluate('location.hash = "#map=blank-64&start=2,2&goal=60,60&search=jps"');
-  await page.waitFor('playground.summary().map === "blank-64"');
+  await waitFor('playground.summary().map === "blank-64"');
   await sleep(100);
   const before = await summary();
   const stroke = [];
   for (let i = 0; i <= 8; ++i) stroke.push(await at(8 + 4 * i, 40 - 4 * i));
-  await page.drag(stroke);
+  await drag(stroke);
   await sleep(100);
   const after = await summary();
   check(after.walls >= 30 && before.walls === 0, "a drag draws walls", `${before.walls} -> ${after.walls}`);
@@ -88,8 +136,8 @@ try {
   // A walled pocket, then the goal dragged into it.
   const box = [];
   for (const [x, y] of [[46, 46], [56, 46], [56, 56], [46, 56], [46, 46]]) box.push(await at(x, y));
-  await page.drag(box);
-  await page.drag([await at(60, 60), await at(58, 58), await at(54, 54), await at(51, 51)]);
+  await drag(box);
+  await drag([await at(60, 60), await at(58, 58), await at(54, 54), await at(51, 51)]);
   await sleep(100);
   const pocket = await summary();
   check(pocket.goal[0] === 51 && pocket.goal[1] === 51, "the goal follows the drag", JSON.stringify(pocket.goal));
@@ -103,8 +151,8 @@ try {
   const rows = [];
   for (let y = 0; y < 30; ++y) rows.push(Array.from({length: 40}, (_, x) => (x === 20 && y !== 25 ? "@" : ".")).join(""));
   writeFileSync(join(work, "gap.map"), `type octile\nheight 30\nwidth 40\nmap\n${rows.join("\n")}\n`);
-  await page.setFile("#file-input", join(work, "gap.map"));
-  await page.waitFor('playground.summary().map === "gap.map"');
+  await setFile("#file-input", join(work, "gap.map"));
+  await waitFor('playground.summary().map === "gap.map"');
   await sleep(100);
   const loaded = await summary();
   check(loaded.width === 40 && loaded.height === 30 && loaded.walls === 29 && loaded.status === 0,
@@ -117,15 +165,15 @@ try {
   ];
   for (const [name, text, expected] of bad) {
     writeFileSync(join(work, name), text);
-    await page.setFile("#file-input", join(work, name));
-    await page.waitFor(`!document.getElementById("message").hidden && document.getElementById("message").textContent.includes("${name}")`);
+    await setFile("#file-input", join(work, name));
+    await waitFor(`!document.getElementById("message").hidden && document.getElementById("message").textContent.includes("${name}")`);
     const m = await message();
     check(expected.test(m) && (await summary()).map === "gap.map", `${name} gives a message and keeps the map`, m);
   }
 
   // An empty grid: of a chosen size, and a message for one too large.
   await page.evaluate('document.getElementById("empty-width").value = "70"; document.getElementById("empty-height").value = "20"; document.getElementById("empty-grid").click()');
-  await page.waitFor('playground.summary().map === "empty"');
+  await waitFor('playground.summary().map === "empty"');
   const empty = await summary();
   check(empty.width === 70 && empty.height === 20 && empty.walls === 0 && empty.status === 0, "an empty grid of a chosen size", JSON.stringify(empty));
   await page.evaluate('document.getElementById("empty-width").value = "100000"; document.getElementById("empty-grid").click()');
@@ -133,20 +181,21 @@ try {
 
   // A burst of edits on a large maze: the page still answers at once.
   await page.evaluate('location.hash = "#map=maze-1024&search=astar"');
-  await page.waitFor('playground.summary().map === "maze-1024"', 20000);
+  await waitFor('playground.summary().map === "maze-1024"', 20000);
   const zigzag = [];
   for (let i = 0; i < 120; ++i) zigzag.push(await at(100 + ((i * 37) % 800), 100 + ((i * 91) % 800)));
   const began = Date.now();
-  await page.drag(zigzag);
+  await drag(zigzag);
   const answer = await summary();
   check(Date.now() - began < 10000 && answer.walls > 0, "a burst of 120 drag moves on maze-1024 leaves the page answering",
         `${Date.now() - began} ms`);
-  check(page.errors.length === 0, "no console errors after all of it", page.errors.join("; "));
+  check(errors.length === 0, "no console errors after all of it", errors.join("; "));
 } catch (e) {
   check(false, "the browser session", e.stack || String(e));
 } finally {
   server.close();
-  await browser.close();
+  if (browser) await browser.close();
+  rmSync(profile, {recursive: true, force: true});
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
