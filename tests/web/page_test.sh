@@ -34,12 +34,12 @@ if ! cat "$here/package.json" "$here/package-lock.json" | cmp -s - "$deps/instal
   mkdir -p "$deps"
   cp "$here/package.json" "$here/package-lock.json" "$deps/"
   status=0
-  (cd "$deps" && timeout 240 npm ci --ignore-scripts --prefer-offline --no-audit --no-fund \
+  (cd "$deps" && timeout -k 10 240 npm ci --ignore-scripts --prefer-offline --no-audit --no-fund \
     --fetch-timeout=60000 --fetch-retries=1) >"$deps/npm-ci.log" 2>&1 || status=$?
   if ((status != 0)); then
     cat "$deps/npm-ci.log"
-    unreachable='E(CONNREFUSED|CONNRESET|NOTFOUND|AI_AGAIN|TIMEDOUT|NETUNREACH|HOSTUNREACH|PROXY)|ERR_SOCKET_TIMEOUT|network request to'
-    if ((status == 124)); then
+    unreachable='E(CONNREFUSED|CONNRESET|NOTFOUND|AI_AGAIN|TIMEDOUT|NETUNREACH|HOSTUNREACH|PROXY)|ERR_SOCKET_TIMEOUT|network timeout|network request to'
+    if ((status == 124 || status == 137)); then  # timed out (137: killed when TERM did not end it)
       skip "npm ci got no answer from the npm registry in 240 s (tests/web/package-lock.json was not installed)"
     elif grep -qE "$unreachable" "$deps/npm-ci.log"; then
       skip "npm ci could not reach the npm registry ($(npm config get registry)): $(grep -m1 -oE "$unreachable" "$deps/npm-ci.log")"
