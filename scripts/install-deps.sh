@@ -8,7 +8,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-            libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig)
+            libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fontconfig libcli11-dev nlohmann-json3-dev)
 test_pkgs=(xvfb xdotool x11-utils imagemagick gnuplot-nox valgrind cppcheck
            clang libclang-rt-14-dev clang-format)
 web_pkgs=(emscripten nodejs $(command -v npm >/dev/null || echo npm))  # Debian's nodejs lacks npm

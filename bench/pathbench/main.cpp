@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   try {
     options = parse_options(args, static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())));
     if (options.help) {
-      std::fputs(kUsage, stdout);
+      std::fputs(usage().c_str(), stdout);
       return 0;
     }
     if (options.skip_if_missing)

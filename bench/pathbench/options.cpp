@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 #include "bench/pathbench/results.h"
@@ -19,39 +21,53 @@ namespace {
 
 [[noreturn]] void bad(const std::string& what) { throw std::runtime_error(what + " (see --help)"); }
 
-int32_t parse_count(std::string_view text, const std::string& option) {
+// A value that its option refuses; CLI11 puts the option's name in front.
+[[noreturn]] void refuse(const std::string& why) { throw CLI::ValidationError(why); }
+
+// Our own reading rather than CLI11's: that one takes "010" as octal, "0x10"
+// as hexadecimal and "true" as 1.
+int32_t parse_count(std::string_view text) {
   int32_t value = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size())
-    bad(option + ": \"" + std::string(text) + "\" is not a whole number");
+    refuse("\"" + std::string(text) + "\" is not a whole number");
   return value;
 }
 
 void parse_buckets(const std::string& text, Options& options) {
   const size_t dash = text.find('-');
   if (dash == std::string::npos) {
-    options.bucket_first = options.bucket_last = parse_count(text, "--buckets");
+    options.bucket_first = options.bucket_last = parse_count(text);
   } else {
-    options.bucket_first = parse_count(std::string_view(text).substr(0, dash), "--buckets");
-    options.bucket_last = parse_count(std::string_view(text).substr(dash + 1), "--buckets");
+    options.bucket_first = parse_count(std::string_view(text).substr(0, dash));
+    options.bucket_last = parse_count(std::string_view(text).substr(dash + 1));
   }
   if (options.bucket_first < 0 || options.bucket_last < options.bucket_first)
-    bad("--buckets: \"" + text + "\" is not a range FIRST-LAST with 0 <= FIRST <= LAST");
+    refuse("\"" + text + "\" is not a range FIRST-LAST with 0 <= FIRST <= LAST");
 }
 
-void parse_threads(const std::string& text, int32_t all_cores, Options& options) {
-  options.thread_counts.clear();
+// Split by hand: CLI11's delimiter drops a trailing empty item ("4,"),
+// which is a typo to report.
+std::vector<std::string> comma_list(const std::string& text) {
+  std::vector<std::string> items;
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t comma = text.find(',', pos);
     if (comma == std::string::npos) comma = text.size();
-    const std::string item = text.substr(pos, comma - pos);
-    const int32_t count = item == "all" ? all_cores : parse_count(item, "--threads");
-    if (count < 1 || count > 1024) bad("--threads: " + item + " is not between 1 and 1024");
+    items.push_back(text.substr(pos, comma - pos));
+    pos = comma + 1;
+  }
+  return items;
+}
+
+void parse_threads(const std::string& text, int32_t all_cores, Options& options) {
+  options.thread_counts.clear();
+  for (const std::string& item : comma_list(text)) {
+    const int32_t count = item == "all" ? all_cores : parse_count(item);
+    if (count < 1 || count > 1024) refuse(item + " is not between 1 and 1024");
     if (std::find(options.thread_counts.begin(), options.thread_counts.end(), count) ==
         options.thread_counts.end())
       options.thread_counts.push_back(count);
-    pos = comma + 1;
   }
 }
 
@@ -59,7 +75,8 @@ void parse_threads(const std::string& text, int32_t all_cores, Options& options)
 // and the reference.
 void select_versus(const std::string& rules, Options& options) {
   if (rules != "toolkit" && rules != "no-corner-cut" && rules != "both")
-    bad("--versus: give toolkit, no-corner-cut or both");
+    refuse("give toolkit, no-corner-cut or both");
+  options.versus = rules;
   for (bool& run : options.run_search) run = false;
   options.run_search[kJpsFast] = true;
   options.run_search[kShortest] = rules != "no-corner-cut";
@@ -69,120 +86,157 @@ void select_versus(const std::string& rules, Options& options) {
 
 void parse_searches(const std::string& text, Options& options) {
   for (bool& run : options.run_search) run = false;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t comma = text.find(',', pos);
-    if (comma == std::string::npos) comma = text.size();
-    const std::string item = text.substr(pos, comma - pos);
-    int found = -1;
-    for (int s = 0; s < kSearchCount; ++s)
-      if (item == kSearchNames[s]) found = s;
-    if (found < 0)
-      bad("--searches: unknown search \"" + item +
-          "\" (JPS_Fast, A_pathfind, grid_jps, grid_astar, shortest, shortest_nocut, reference)");
-    options.run_search[found] = true;
-    pos = comma + 1;
+  for (const std::string& item : comma_list(text)) {
+    const auto* found = std::find(std::begin(kSearchNames), std::end(kSearchNames), item);
+    if (found == std::end(kSearchNames))
+      refuse("unknown search \"" + item +
+             "\" (JPS_Fast, A_pathfind, grid_jps, grid_astar, shortest, shortest_nocut, reference)");
+    options.run_search[found - std::begin(kSearchNames)] = true;
   }
+}
+
+int32_t parse_in_range(const std::string& text, int32_t low, int32_t high, const char* refusal) {
+  const int32_t value = parse_count(text);
+  if (value < low || value > high) refuse(refusal);
+  return value;
+}
+
+// Usage line first, then what the tool does, as a man page reads.
+class UsageFirst : public CLI::Formatter {
+ public:
+  std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+    return make_usage(app, name) + make_description(app) + make_positionals(app) + make_groups(app, mode) +
+           "\n" + make_footer(app);
+  }
+  // The inputs' name says all: no "TEXT ... REQUIRED" after it.
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    return opt->get_positional() ? "..." : CLI::Formatter::make_option_opts(opt);
+  }
+};
+
+// The options a value option has in common: the placeholder shown in the
+// help and, as before, the last of several values winning. The value is
+// read by `read`, which runs on every occurrence, so a bad early one is
+// still refused.
+template <typename Read>
+CLI::Option* value_option(CLI::App& app, const char* name, const char* placeholder, const char* help,
+                          Read read) {
+  return app.add_option(name, CLI::callback_t{}, help)
+      ->type_name(placeholder)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+      ->each(read);
+}
+
+// The command line as CLI11 sees it, writing into `options`. The flags
+// whose meaning depends on others (--no-reference) go to `no_reference`.
+void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_cores) {
+  app.formatter(std::make_shared<UsageFirst>());
+  app.get_formatter()->column_width(20);
+  app.description(
+      "Runs every problem of NAME.map.scen (found beside NAME.map) with JPS_Fast,\n"
+      "A_pathfind, the same two through the grid API (grid_jps, grid_astar), the\n"
+      "grid API's shortest-path search under the toolkit's rule (shortest) and\n"
+      "without corner cutting (shortest_nocut), and the bench's optimal reference\n"
+      "A*, taking turns in blocks of 50 problems; validates every path under its\n"
+      "rule, holds shortest to the reference's length and shortest_nocut to the\n"
+      "scenario file's (1e-4 relative, every line), and prints timings, nodes\n"
+      "expanded and path quality per map.");
+  app.footer(
+      "A map whose files cannot be read, or whose problems --buckets leaves out\n"
+      "entirely, is reported and skipped; the other maps still run.\n"
+      "Exit status: 0 all paths valid, 1 a path or a result was wrong, 2 bad\n"
+      "input or command line (an output path that cannot be written is found\n"
+      "before the run), or a map was skipped.");
+  app.set_help_flag();  // added again last, to close the list as it always did
+
+  app.add_option("MAP.map|FOLDER", options.inputs,
+                 "a NAME.map with NAME.map.scen beside it, or a\n"
+                 "folder standing for every such pair in it (name order)")
+      ->required();
+  value_option(app, "--buckets", "A-B", "only the problems of buckets A to B (or --buckets A)",
+               [&options](const std::string& text) { parse_buckets(text, options); });
+  struct Output {
+    const char* name;
+    std::string* path;
+    const char* help;
+  };
+  const Output outputs[] = {
+      {"--csv", &options.csv_path, "per map and search figures as CSV ('-' = stdout)"},
+      {"--json", &options.json_path, "everything as JSON ('-' = stdout)"},
+      {"--markdown", &options.markdown_path, "the full table as Markdown ('-' = stdout)"},
+      {"--summary", &options.summary_path, "a short Markdown table: medians and path quality"}};
+  for (const Output& output : outputs)
+    value_option(app, output.name, "FILE", output.help,
+                 [path = output.path](const std::string& text) { *path = text; });
+  value_option(app, "--plot", "FILE.png", "median time per bucket, drawn with gnuplot",
+               [&options](const std::string& text) {
+                 if (text == "-") refuse("\"-\" is not a file name (a picture cannot go to stdout)");
+                 options.plot_path = text;
+               });
+  value_option(app, "--threads", "LIST", "also measure throughput on N threads, e.g. 1,2,4,all",
+               [&options, all_cores](const std::string& text) { parse_threads(text, all_cores, options); });
+  value_option(app, "--searches", "LIST",
+               "run only these of JPS_Fast,A_pathfind,grid_jps,\n"
+               "grid_astar,shortest,shortest_nocut,reference (for\n"
+               "profiling; without the reference only shortest_nocut\n"
+               "is judged against an optimum, the scenario file's)",
+               [&options](const std::string& text) { parse_searches(text, options); });
+  value_option(app, "--unreachable", "N",
+               "also time N seeded start/goal pairs in different\n"
+               "regions per map (both searches and the fill), and\n"
+               "the upkeep of the region labels",
+               [&options](const std::string& text) {
+                 options.unreachable_pairs =
+                     parse_in_range(text, 1, 1000000, "give a count between 1 and 1000000");
+               });
+  value_option(app, "--versus", "RULES",
+               "the same as --searches JPS_Fast,shortest,reference\n"
+               "(toolkit), JPS_Fast,shortest_nocut,reference\n"
+               "(no-corner-cut) or all four (both)",
+               [&options](const std::string& text) { select_versus(text, options); });
+  value_option(app, "--rounds", "N",
+               "timed passes over the problems, 1 to 100 (1); a\n"
+               "problem's time is its median over the passes",
+               [&options](const std::string& text) {
+                 options.rounds = parse_in_range(text, 1, 100, "give 1 to 100");
+               });
+  app.add_flag("--no-reference", no_reference,
+               "leave the reference out of the searches chosen (it\n"
+               "takes most of a run; toolkit-rule lengths then go\n"
+               "unchecked against the optimum)");
+  app.add_flag("--quiet", options.quiet, "no progress line");
+  app.add_flag("--skip-if-missing", options.skip_if_missing, "exit with 77 when an input does not exist");
+  app.set_help_flag("-h,--help", "this text");
 }
 
 }  // namespace
 
-const char* const kUsage =
-    "usage: pathbench [options] MAP.map|FOLDER...\n"
-    "Runs every problem of NAME.map.scen (found beside NAME.map) with JPS_Fast,\n"
-    "A_pathfind, the same two through the grid API (grid_jps, grid_astar), the\n"
-    "grid API's shortest-path search under the toolkit's rule (shortest) and\n"
-    "without corner cutting (shortest_nocut), and the bench's optimal reference\n"
-    "A*, taking turns in blocks of 50 problems; validates every path under its\n"
-    "rule, holds shortest to the reference's length and shortest_nocut to the\n"
-    "scenario file's (1e-4 relative, every line), and prints timings, nodes\n"
-    "expanded and path quality per map.\n"
-    "  --buckets A-B     only the problems of buckets A to B (or --buckets A)\n"
-    "  --csv FILE        per map and search figures as CSV ('-' = stdout)\n"
-    "  --json FILE       everything as JSON ('-' = stdout)\n"
-    "  --markdown FILE   the full table as Markdown ('-' = stdout)\n"
-    "  --summary FILE    a short Markdown table: medians and path quality\n"
-    "  --plot FILE.png   median time per bucket, drawn with gnuplot\n"
-    "  --threads LIST    also measure throughput on N threads, e.g. 1,2,4,all\n"
-    "  --searches LIST   run only these of JPS_Fast,A_pathfind,grid_jps,\n"
-    "                    grid_astar,shortest,shortest_nocut,reference (for\n"
-    "                    profiling; without the reference only shortest_nocut\n"
-    "                    is judged against an optimum, the scenario file's)\n"
-    "  --unreachable N   also time N seeded start/goal pairs in different\n"
-    "                    regions per map (both searches and the fill), and\n"
-    "                    the upkeep of the region labels\n"
-    "  --versus RULES    the same as --searches JPS_Fast,shortest,reference\n"
-    "                    (toolkit), JPS_Fast,shortest_nocut,reference\n"
-    "                    (no-corner-cut) or all four (both)\n"
-    "  --rounds N        timed passes over the problems, 1 to 100 (1); a\n"
-    "                    problem's time is its median over the passes\n"
-    "  --no-reference    leave the reference out of the searches chosen (it\n"
-    "                    takes most of a run; toolkit-rule lengths then go\n"
-    "                    unchecked against the optimum)\n"
-    "  --quiet           no progress line\n"
-    "  --skip-if-missing exit with 77 when an input does not exist\n"
-    "  --help            this text\n"
-    "A map whose files cannot be read, or whose problems --buckets leaves out\n"
-    "entirely, is reported and skipped; the other maps still run.\n"
-    "Exit status: 0 all paths valid, 1 a path or a result was wrong, 2 bad\n"
-    "input or command line (an output path that cannot be written is found\n"
-    "before the run), or a map was skipped.\n";
+std::string usage() {
+  Options options;
+  bool no_reference = false;
+  CLI::App app("", "pathbench");
+  describe(app, options, no_reference, 1);
+  return app.help();
+}
 
 Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
   Options options;
-  bool chose_searches = false;
   bool no_reference = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) bad(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg == "--skip-if-missing") {
-      options.skip_if_missing = true;
-    } else if (arg == "--buckets") {
-      parse_buckets(value(), options);
-    } else if (arg == "--csv") {
-      options.csv_path = value();
-    } else if (arg == "--json") {
-      options.json_path = value();
-    } else if (arg == "--markdown") {
-      options.markdown_path = value();
-    } else if (arg == "--summary") {
-      options.summary_path = value();
-    } else if (arg == "--plot") {
-      options.plot_path = value();
-      if (options.plot_path == "-") bad("--plot needs a file name");
-    } else if (arg == "--searches") {
-      if (chose_searches) bad("give one of --searches and --versus");
-      chose_searches = true;
-      parse_searches(value(), options);
-    } else if (arg == "--threads") {
-      parse_threads(value(), all_cores, options);
-    } else if (arg == "--unreachable") {
-      options.unreachable_pairs = parse_count(value(), "--unreachable");
-      if (options.unreachable_pairs < 1 || options.unreachable_pairs > 1000000)
-        bad("--unreachable: give a count between 1 and 1000000");
-    } else if (arg == "--versus") {
-      if (chose_searches) bad("give one of --searches and --versus");
-      chose_searches = true;
-      options.versus = value();
-      select_versus(options.versus, options);
-    } else if (arg == "--no-reference") {
-      no_reference = true;
-    } else if (arg == "--rounds") {
-      options.rounds = parse_count(value(), "--rounds");
-      if (options.rounds < 1 || options.rounds > 100) bad("--rounds: give 1 to 100");
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      bad("unknown option " + arg);
-    } else {
-      options.inputs.push_back(arg);
-    }
+  CLI::App app("", "pathbench");
+  describe(app, options, no_reference, all_cores);
+  try {
+    app.parse(std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 takes them last first
+  } catch (const CLI::CallForHelp&) {
+    options.help = true;
+    return options;
+  } catch (const CLI::RequiredError&) {
+    bad("no map or folder given");  // the inputs are the one thing required
+  } catch (const CLI::ParseError& e) {
+    bad(e.what());
   }
+  // Either option chooses every search, so a second choice would silently
+  // undo the first.
+  if (app.count("--searches") + app.count("--versus") > 1) bad("give one of --searches and --versus, once");
   int stdout_users = 0;
   for (const std::string* path :
        {&options.csv_path, &options.json_path, &options.markdown_path, &options.summary_path})
@@ -193,10 +247,8 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
   if (std::find(std::begin(options.run_search), std::end(options.run_search), true) ==
       std::end(options.run_search))
     bad("--no-reference leaves no search to run");
-  if (options.inputs.empty() && !options.help) bad("no map or folder given");
   return options;
 }
-
 void check_output_paths(const Options& options) {
   const std::pair<const char*, const std::string*> outputs[] = {{"--csv", &options.csv_path},
                                                                 {"--json", &options.json_path},

@@ -31,7 +31,8 @@ struct Options {
 };
 
 // Throws std::runtime_error with a one-line message for a bad command line.
-// `all_cores` is what "--threads all" stands for.
+// --help or -h sets `help` and asks for no map (values given beside it are
+// still checked). `all_cores` is what "--threads all" stands for.
 Options parse_options(const std::vector<std::string>& args, int32_t all_cores);
 
 // The .map files named by the inputs, a folder standing for every NAME.map
@@ -46,6 +47,7 @@ std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs);
 // is created to try and removed again; an existing one is left as it is.
 void check_output_paths(const Options& options);
 
-extern const char* const kUsage;
+// The --help text.
+std::string usage();
 
 }  // namespace pathbench

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace pathbench {
@@ -23,7 +24,15 @@ std::string format(const char* pattern, ...) {
   return buffer;
 }
 
-std::string json_number(double value) { return std::isfinite(value) ? format("%.6g", value) : "null"; }
+// Keys in the order written, which is the order people read them in.
+using Json = nlohmann::ordered_json;
+
+// Six significant digits, as many as a timing tells; JSON has no NaN or
+// infinity, so a figure that is missing is null.
+Json json_number(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return std::strtod(format("%.6g", value).c_str(), nullptr);
+}
 
 // Speed-up of `fast` over `slow`, from their medians.
 std::string times(double slow, double fast) { return fast > 0 ? format("%.1f", slow / fast) : "-"; }
@@ -71,22 +80,6 @@ std::string close_ratio_if_ran(const MapReport& map, int a, int b) {
 std::string of_jps(const MapReport& map, int search) { return close_ratio_if_ran(map, search, kJpsFast); }
 
 }  // namespace
-
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += format("\\u%04x", u);
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 void write_text_header(std::ostream& out) {
   out << format("%-16s %-10s %-14s %8s %10s %10s %11s %8s %9s %9s %10s\n", "map", "size", "search", "queries",
@@ -171,65 +164,71 @@ void write_csv(std::ostream& out, const RunReport& run) {
 }
 
 void write_json(std::ostream& out, const RunReport& run) {
-  out << "{\n  \"command\": " << json_string(run.command) << ",\n  \"machine\": " << json_string(run.machine)
-      << ",\n  \"maps\": [";
-  for (size_t m = 0; m < run.maps.size(); ++m) {
-    const MapReport& map = run.maps[m];
-    out << (m ? ",\n" : "\n") << "    {\"name\": " << json_string(map.name) << ", \"width\": " << map.width
-        << ", \"height\": " << map.height << ", \"area_side\": " << map.area_side
-        << ", \"queries\": " << total_queries(map)
-        << ",\n     \"scenario_ratio_mean\": " << json_number(map.scenario_ratio_mean)
-        << ", \"scenario_ratio_max\": " << json_number(map.scenario_ratio_max)
-        << ",\n     \"start_is_goal_us\": {\"JPS_Fast\": " << json_number(map.start_is_goal_us[0])
-        << ", \"A_pathfind\": " << json_number(map.start_is_goal_us[1])
-        << ", \"shortest\": " << json_number(map.start_is_goal_us[kShortest])
-        << ", \"shortest_nocut\": " << json_number(map.start_is_goal_us[kShortestNoCut])
-        << "},\n     \"searches\": {";
+  Json maps = Json::array();
+  for (const MapReport& map : run.maps) {
+    Json searches = Json::object();
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
-      out << (s ? ",\n       " : "\n       ") << json_string(kSearchNames[s])
-          << ": {\"queries\": " << st.queries << ", \"found\": " << st.found
-          << ", \"median_us\": " << json_number(st.median_us) << ", \"mean_us\": " << json_number(st.mean_us)
-          << ", \"queries_per_second\": " << json_number(st.queries_per_second)
-          << ", \"length_ratio_mean\": " << json_number(st.ratio_mean)
-          << ", \"length_ratio_max\": " << json_number(st.ratio_max)
-          << ", \"expanded_mean\": " << json_number(st.expanded_mean) << "}";
+      searches[kSearchNames[s]] = {{"queries", st.queries},
+                                   {"found", st.found},
+                                   {"median_us", json_number(st.median_us)},
+                                   {"mean_us", json_number(st.mean_us)},
+                                   {"queries_per_second", json_number(st.queries_per_second)},
+                                   {"length_ratio_mean", json_number(st.ratio_mean)},
+                                   {"length_ratio_max", json_number(st.ratio_max)},
+                                   {"expanded_mean", json_number(st.expanded_mean)}};
     }
-    out << "},\n     \"buckets\": [";
-    for (size_t b = 0; b < map.buckets.size(); ++b) {
-      const BucketMedian& bucket = map.buckets[b];
-      out << (b ? ", " : "") << "{\"bucket\": " << bucket.bucket << ", \"median_us\": {";
-      for (int s = 0; s < kSearchCount; ++s)
-        out << (s ? ", " : "") << json_string(kSearchNames[s]) << ": " << json_number(bucket.median_us[s]);
-      out << "}}";
+    Json buckets = Json::array();
+    for (const BucketMedian& bucket : map.buckets) {
+      Json medians = Json::object();
+      for (int s = 0; s < kSearchCount; ++s) medians[kSearchNames[s]] = json_number(bucket.median_us[s]);
+      buckets.push_back({{"bucket", bucket.bucket}, {"median_us", medians}});
     }
-    out << "],\n     \"threads\": [";
-    for (size_t t = 0; t < map.threads.size(); ++t) {
-      const ThreadFigure& figure = map.threads[t];
-      out << (t ? ", " : "") << "{\"threads\": " << figure.threads
-          << ", \"queries_per_second\": {\"JPS_Fast\": " << json_number(figure.queries_per_second[0])
-          << ", \"A_pathfind\": " << json_number(figure.queries_per_second[1]) << "}}";
-    }
-    out << "]";
+    Json threads = Json::array();
+    for (const ThreadFigure& figure : map.threads)
+      threads.push_back({{"threads", figure.threads},
+                         {"queries_per_second",
+                          {{"JPS_Fast", json_number(figure.queries_per_second[0])},
+                           {"A_pathfind", json_number(figure.queries_per_second[1])}}}});
+    Json entry = {{"name", map.name},
+                  {"width", map.width},
+                  {"height", map.height},
+                  {"area_side", map.area_side},
+                  {"queries", total_queries(map)},
+                  {"scenario_ratio_mean", json_number(map.scenario_ratio_mean)},
+                  {"scenario_ratio_max", json_number(map.scenario_ratio_max)},
+                  {"start_is_goal_us",
+                   {{"JPS_Fast", json_number(map.start_is_goal_us[0])},
+                    {"A_pathfind", json_number(map.start_is_goal_us[1])},
+                    {"shortest", json_number(map.start_is_goal_us[kShortest])},
+                    {"shortest_nocut", json_number(map.start_is_goal_us[kShortestNoCut])}}},
+                  {"searches", searches},
+                  {"buckets", buckets},
+                  {"threads", threads}};
     const UnreachableFigures& u = map.unreachable;
     if (u.asked) {
-      out << ",\n     \"unreachable\": {\"pairs\": " << u.pairs << ", \"labels_on_us\": {";
-      for (int c = 0; c < kUnreachableCalls; ++c)
-        out << (c ? ", " : "") << json_string(kUnreachableNames[c]) << ": " << json_number(u.labels_on_us[c]);
-      out << "}, \"labels_off_us\": {";
-      for (int c = 0; c < kUnreachableCalls; ++c)
-        out << (c ? ", " : "") << json_string(kUnreachableNames[c]) << ": "
-            << json_number(u.labels_off_us[c]);
-      out << "}, \"rebuild_us\": " << json_number(u.build_us) << ", \"join_us\": " << json_number(u.join_us)
-          << ", \"label_bits_per_cell\": " << json_number(u.label_bits_per_cell) << "}";
+      Json on = Json::object();
+      Json off = Json::object();
+      for (int c = 0; c < kUnreachableCalls; ++c) {
+        on[kUnreachableNames[c]] = json_number(u.labels_on_us[c]);
+        off[kUnreachableNames[c]] = json_number(u.labels_off_us[c]);
+      }
+      entry["unreachable"] = {{"pairs", u.pairs},
+                              {"labels_on_us", on},
+                              {"labels_off_us", off},
+                              {"rebuild_us", json_number(u.build_us)},
+                              {"join_us", json_number(u.join_us)},
+                              {"label_bits_per_cell", json_number(u.label_bits_per_cell)}};
     }
-    out << "}";
+    maps.push_back(entry);
   }
-  out << "\n  ],\n  \"skipped\": [";
-  for (size_t i = 0; i < run.skipped.size(); ++i)
-    out << (i ? ",\n    " : "\n    ") << "{\"map\": " << json_string(run.skipped[i].map)
-        << ", \"reason\": " << json_string(run.skipped[i].reason) << "}";
-  out << (run.skipped.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  Json skipped = Json::array();
+  for (const SkippedPair& pair : run.skipped) skipped.push_back({{"map", pair.map}, {"reason", pair.reason}});
+  const Json report = {
+      {"command", run.command}, {"machine", run.machine}, {"maps", maps}, {"skipped", skipped}};
+  // Bytes that are not UTF-8 (a path in another encoding) become U+FFFD
+  // rather than an exception after the whole run.
+  out << report.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }
 
 namespace {

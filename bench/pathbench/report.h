@@ -25,7 +25,4 @@ void write_summary(std::ostream& out, const RunReport& run);
 // temporary data file. Throws std::runtime_error when gnuplot fails.
 void write_plot(const std::string& png_path, const RunReport& run);
 
-// `text` as a JSON string literal, quotes included.
-std::string json_string(const std::string& text);
-
 }  // namespace pathbench

@@ -6,14 +6,14 @@
 #include <stdexcept>
 
 #include "bench/pathbench/options.h"
-#include "bench/pathbench/report.h"
 
 using namespace pathbench;
 
 TEST(Options, ReadsEveryOption) {
   const Options o = parse_options(
-      {"--buckets", "3-7", "--csv", "-", "--json", "r.json", "--markdown", "t.md", "--summary", "s.md",
-       "--plot", "p.png", "--threads", "1,2,all,2", "--quiet", "--unreachable", "25", "a.map", "dir"},
+      {"--buckets", "3-7",           "--csv", "-",      "--json", "r.json",           "--markdown",
+       "t.md",      "--summary",     "s.md",  "--plot", "p.png",  "--threads",        "1,2,all,2",
+       "--quiet",   "--unreachable", "25",    "a.map",  "dir",    "--skip-if-missing"},
       16);
   EXPECT_EQ(o.bucket_first, 3);
   EXPECT_EQ(o.bucket_last, 7);
@@ -24,12 +24,15 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o.plot_path, "p.png");
   EXPECT_EQ(o.thread_counts, (std::vector<int32_t>{1, 2, 16}));
   EXPECT_TRUE(o.quiet);
+  EXPECT_TRUE(o.skip_if_missing);
   EXPECT_EQ(o.unreachable_pairs, 25);
   EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.map", "dir"}));
   const Options single = parse_options({"--buckets", "4", "m.map"}, 2);
   EXPECT_EQ(single.bucket_first, 4);
   EXPECT_EQ(single.bucket_last, 4);
   const Options all = parse_options({"m.map"}, 2);
+  EXPECT_FALSE(all.quiet);
+  EXPECT_FALSE(all.skip_if_missing);
   EXPECT_EQ(all.bucket_first, 0);
   EXPECT_EQ(all.bucket_last, INT32_MAX);
   EXPECT_TRUE(all.thread_counts.empty());
@@ -43,6 +46,39 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_TRUE(some.run_search[kReference]);
   EXPECT_FALSE(some.run_search[kShortest]);
   EXPECT_EQ(some.rounds, 1);
+}
+
+// Numbers are read in decimal ("010" is ten, not eight), a repeated option
+// keeps its last value, "=" joins an option to its value, and "--" ends
+// the options, for a map whose name starts with a dash.
+TEST(Options, ReadsValuesAsTheyAreWritten) {
+  const Options o = parse_options({"--rounds", "010", "--threads", "8", "--threads", "3,1", "--csv", "a.csv",
+                                   "--csv", "b.csv", "--buckets=2-5", "--", "-odd.map"},
+                                  4);
+  EXPECT_EQ(o.rounds, 10);
+  EXPECT_EQ(o.thread_counts, (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(o.csv_path, "b.csv");
+  EXPECT_EQ(o.bucket_first, 2);
+  EXPECT_EQ(o.bucket_last, 5);
+  EXPECT_EQ(o.inputs, (std::vector<std::string>{"-odd.map"}));
+  const Options stdout_csv = parse_options({"--csv", "-", "-"}, 4);  // "-" alone is an input
+  EXPECT_EQ(stdout_csv.csv_path, "-");
+  EXPECT_EQ(stdout_csv.inputs, (std::vector<std::string>{"-"}));
+}
+
+// --help needs no map, and the text names every option.
+TEST(Options, HelpNeedsNoMap) {
+  for (const char* flag : {"--help", "-h"}) {
+    const Options o = parse_options({flag}, 4);
+    EXPECT_TRUE(o.help) << flag;
+  }
+  EXPECT_FALSE(parse_options({"m.map"}, 4).help);
+  const std::string text = usage();
+  for (const char* option :
+       {"--buckets A-B", "--csv FILE", "--json FILE", "--markdown FILE", "--summary FILE", "--plot FILE.png",
+        "--threads LIST", "--searches LIST", "--unreachable N", "--versus RULES", "--rounds N",
+        "--no-reference", "--quiet", "--skip-if-missing", "-h,--help", "MAP.map|FOLDER...", "Exit status"})
+    EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
 TEST(Options, VersusChoosesJpsFastTheShortestSearchAndTheReference) {
@@ -79,8 +115,10 @@ TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
   };
   const Case cases[] = {
       {{}, "no map or folder given"},
-      {{"--frobnicate", "m.map"}, "unknown option --frobnicate"},
-      {{"m.map", "--buckets"}, "--buckets needs a value"},
+      {{"--frobnicate", "m.map"}, "The following argument was not expected: --frobnicate"},
+      {{"-x", "m.map"}, "The following argument was not expected: -x"},
+      {{"m.map", "--buckets"}, "--buckets: 1 required A-B missing"},
+      {{"m.map", "--json"}, "--json: 1 required FILE missing"},
       {{"--buckets", "5-1", "m.map"}, "--buckets: \"5-1\" is not a range"},
       {{"--buckets", "-3", "m.map"}, "--buckets: \"\" is not a whole number"},
       {{"--buckets", "a-b", "m.map"}, "--buckets: \"a\" is not a whole number"},
@@ -88,15 +126,25 @@ TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
       {{"--threads", "0", "m.map"}, "--threads: 0 is not between 1 and 1024"},
       {{"--threads", "2,,4", "m.map"}, "--threads: \"\" is not a whole number"},
       {{"--threads", "many", "m.map"}, "\"many\" is not a whole number"},
+      {{"--threads", "4,", "m.map"}, "--threads: \"\" is not a whole number"},
       {{"--unreachable", "0", "m.map"}, "--unreachable: give a count between 1 and 1000000"},
       {{"--csv", "-", "--json", "-", "m.map"}, "only one of --csv, --json, --markdown and --summary"},
       {{"--markdown", "-", "--summary", "-", "m.map"}, "can write to standard output"},
-      {{"--plot", "-", "m.map"}, "--plot needs a file name"},
+      {{"--plot", "-", "m.map"}, "--plot: \"-\" is not a file name"},
       {{"--searches", "JPS_Fast,Dijkstra", "m.map"}, "--searches: unknown search \"Dijkstra\""},
       {{"--versus", "diagonal", "m.map"}, "--versus: give toolkit, no-corner-cut or both"},
       {{"--versus", "both", "--searches", "JPS_Fast", "m.map"}, "give one of --searches and --versus"},
+      {{"--searches", "JPS_Fast", "--searches", "grid_jps", "m.map"}, "give one of --searches and --versus"},
+      {{"--versus", "both", "--versus", "toolkit", "m.map"}, "give one of --searches and --versus"},
       {{"--searches", "reference", "--no-reference", "m.map"}, "--no-reference leaves no search to run"},
       {{"--rounds", "0", "m.map"}, "--rounds: give 1 to 100"},
+      // An earlier bad value is refused even though a later one wins.
+      {{"--rounds", "0", "--rounds", "3", "m.map"}, "--rounds: give 1 to 100"},
+      // Whole numbers are decimal and nothing else.
+      {{"--rounds", "0x10", "m.map"}, "--rounds: \"0x10\" is not a whole number"},
+      {{"--rounds", "true", "m.map"}, "--rounds: \"true\" is not a whole number"},
+      {{"--unreachable", " 5", "m.map"}, "--unreachable: \" 5\" is not a whole number"},
+      {{"--unreachable", "99999999999", "m.map"}, "\"99999999999\" is not a whole number"},
   };
   for (const Case& c : cases) {
     std::string error = "(no error)";
@@ -184,9 +232,4 @@ TEST(Options, OutputPathsThatCannotBeWrittenAreRefusedBeforeTheRun) {
   std::getline(kept, text);
   EXPECT_EQ(text, "earlier report");
   fs::remove_all(dir);
-}
-
-TEST(Report, JsonStringsEscapeQuotesBackslashesAndControls) {
-  EXPECT_EQ(json_string("plain"), "\"plain\"");
-  EXPECT_EQ(json_string("a\"b\\c\nd\te"), "\"a\\\"b\\\\c\\u000ad\\u0009e\"");
 }
