@@ -29,7 +29,7 @@ constexpr int kGrids = 3;
 constexpr int kSearches = 2;
 constexpr int32_t kMaxSide = 96;  // the sides most inputs pick; larger ones are rarer
 constexpr size_t kMaxReferenceCells = 128 * 128;
-constexpr int32_t kMaxShortestSide = 2048;
+constexpr int64_t kMaxShortestCells = int64_t{2048} * 2048;
 
 struct Model {
   int32_t width = 0;
@@ -295,10 +295,10 @@ void do_query(fuzzing::Input& in, Session& s) {
   q.start_y = take_coordinate(in, g.model.height);
   q.goal_x = take_coordinate(in, g.model.width);
   q.goal_y = take_coordinate(in, g.model.height);
-  // The shortest-path search's node store covers the square area of the
-  // longer side, 16 bytes a cell: 4 GB for a grid 16384 cells long however
-  // narrow, past the fuzzer's memory limit. Such grids get no such query.
-  if (method == CORVATH_METHOD_SHORTEST && std::max(g.model.width, g.model.height) > kMaxShortestSide) return;
+  // The shortest-path search's node store takes 16 bytes a cell: 4 GB for
+  // a 16384 x 16384 grid, past the fuzzer's memory limit. Such grids get no
+  // such query; long narrow ones do.
+  if (method == CORVATH_METHOD_SHORTEST && int64_t{g.model.width} * g.model.height > kMaxShortestCells) return;
   const corvath_status status = corvath_find_path(search, g.grid, &q);
   if (!search || !g.grid || q.struct_size < sizeof q) {
     FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);

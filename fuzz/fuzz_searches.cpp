@@ -33,17 +33,17 @@ bool inside(Cell c, int32_t size) { return c.x >= 0 && c.y >= 0 && c.x < size &&
 
 // The 4-connected free region around `start` (empty for a wall).
 std::vector<uint8_t> region_of(const GridView& g, Cell start) {
-  std::vector<uint8_t> in(static_cast<size_t>(g.size) * g.size, 0);
+  std::vector<uint8_t> in(g.cells(), 0);
   if (g.wall(start.x, start.y)) return in;
   std::deque<Cell> queue{start};
-  in[static_cast<size_t>(start.y) * g.size + start.x] = 1;
+  in[g.index(start.x, start.y)] = 1;
   while (!queue.empty()) {
     const Cell c = queue.front();
     queue.pop_front();
     const Cell next[4] = {{c.x + 1, c.y}, {c.x - 1, c.y}, {c.x, c.y + 1}, {c.x, c.y - 1}};
     for (const Cell n : next) {
       if (g.wall(n.x, n.y)) continue;
-      uint8_t& seen = in[static_cast<size_t>(n.y) * g.size + n.x];
+      uint8_t& seen = in[g.index(n.x, n.y)];
       if (!seen) {
         seen = 1;
         queue.push_back(n);

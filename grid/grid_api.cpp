@@ -12,8 +12,8 @@ namespace {
 // derived maps patch the lines around them; more take one rebuild.
 constexpr int64_t kMostSingleEdits = 64;
 
-void set_line_range(const Grid& g, uint8_t* map, int32_t line, int32_t from, int32_t to) {
-  uint8_t* row = map + static_cast<int64_t>(line) * g.row_stride;
+void set_line_range(uint8_t* map, int32_t stride, int32_t line, int32_t from, int32_t to) {
+  uint8_t* row = map + static_cast<int64_t>(line) * stride;
   for (int32_t x = from; x < to && (x & 7); ++x) row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
   int32_t x = (from + 7) & ~7;
   if (x >= to) return;
@@ -25,14 +25,15 @@ void set_line_range(const Grid& g, uint8_t* map, int32_t line, int32_t from, int
 // Walls on the engine cells beyond the caller's width and height.
 void wall_outside(corvath_grid* h) {
   Grid& g = h->grid;
-  const int32_t last = g.area_size - 1;
-  for (int32_t y = 1; y < last; ++y) {
+  const int32_t right = g.width - 1;
+  const int32_t bottom = g.height - 1;
+  for (int32_t y = 1; y < bottom; ++y) {
     const int32_t from = y <= h->height ? h->width + 1 : 1;
-    set_line_range(g, g.wall_rows, y, from, last);
+    set_line_range(g.wall_rows, g.row_stride, y, from, right);
   }
-  for (int32_t x = 1; x < last; ++x) {
+  for (int32_t x = 1; x < right; ++x) {
     const int32_t from = x <= h->width ? h->height + 1 : 1;
-    set_line_range(g, g.wall_columns, x, from, last);
+    set_line_range(g.wall_columns, g.column_stride, x, from, bottom);
   }
 }
 
@@ -50,7 +51,7 @@ corvath_status make(int32_t width, int32_t height, corvath_grid** out) {
   auto* h = new (memory) corvath_grid;
   h->width = width;
   h->height = height;
-  if (!grid_build(h->grid, padded_side(width, height))) {
+  if (!grid_build(h->grid, padded_side(width), padded_side(height))) {
     destroy(h);
     return CORVATH_NO_MEMORY;
   }
@@ -61,7 +62,7 @@ corvath_status make(int32_t width, int32_t height, corvath_grid** out) {
 }
 
 bool is_wall(const corvath_grid* h, int32_t x, int32_t y) {
-  return wall_bit(h->grid, h->grid.wall_rows, x + 1, y + 1) != 0;
+  return wall_bit(h->grid, x + 1, y + 1) != 0;
 }
 
 // Writes cells through `wall_of(x, y)`, all of them: one rebuild of the

@@ -1,9 +1,10 @@
 // What the grid API's handles hold.
 //
 // A corvath_grid is the engine's Grid with a walled ring around the
-// caller's cells: caller cell (x, y) is engine cell (x + 1, y + 1), and the
-// engine's square area is the smallest multiple of 8 that holds both sides
-// plus the ring. Engine cells beyond the caller's width or height are walls.
+// caller's cells: caller cell (x, y) is engine cell (x + 1, y + 1), and each
+// side of the engine's area is the smallest multiple of 8 that holds the
+// caller's side plus the ring. Engine cells beyond the caller's width or
+// height are walls.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,7 @@ struct corvath_search {
   PathList list;  // the engine's output, reused from query to query
   PathContext astar{};
   NodeHeap jump_heap = nullptr;  // the jump point search's open list, kept empty between queries
-  int32_t astar_area_size = 0;   // the area the A* context's table was made for
+  int32_t astar_side = 0;        // the longer side the A* context's table was made for
   PoolArray<corvath_point> points;
   PoolArray<corvath_point> cells;
   PoolArray<corvath_trace_event> trace;
@@ -37,10 +38,8 @@ struct corvath_search {
   uint64_t expanded = 0;
 };
 
-inline int32_t padded_side(int32_t width, int32_t height) {
-  const int32_t side = (width > height ? width : height) + 2;
-  return (side + 7) & ~7;
-}
+// An engine side for a caller's side: the ring added, rounded up to 8.
+inline int32_t padded_side(int32_t side) { return (side + 2 + 7) & ~7; }
 
 inline bool inside_user(const corvath_grid* g, int32_t x, int32_t y) {
   return static_cast<uint32_t>(x) < static_cast<uint32_t>(g->width) &&

@@ -20,12 +20,13 @@ void clear_results(corvath_search* s) {
   s->expanded = 0;
 }
 
-// The A* context holds a node table made for one area size.
+// The A* context holds a node table made for one longer side.
 bool astar_context_for(corvath_search* s, const Grid& grid) {
-  if (s->astar_area_size != grid.area_size) {
+  const int32_t side = grid_longer_side(grid);
+  if (s->astar_side != side) {
     Hash_Free(s->astar.NodeTable);
     s->astar.NodeTable = nullptr;
-    s->astar_area_size = grid.area_size;
+    s->astar_side = side;
   }
   return context_ready(grid, &s->astar);
 }
@@ -167,7 +168,7 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
   const Grid& g = grid->grid;
   const int32_t sx = query->start_x + 1, sy = query->start_y + 1;
   const int32_t gx = query->goal_x + 1, gy = query->goal_y + 1;
-  if (wall_bit(g, g.wall_rows, sx, sy) || wall_bit(g, g.wall_rows, gx, gy)) return CORVATH_NO_PATH;
+  if (wall_bit(g, sx, sy) || wall_bit(g, gx, gy)) return CORVATH_NO_PATH;
 
   if (query->method == CORVATH_METHOD_SHORTEST) return run_shortest(search, g, query, sx, sy, gx, gy);
 

@@ -30,8 +30,8 @@ AstarSearchStats astar_last_search_stats() {
 
 extern "C" PathContext* A_NewPath(void) {
   Grid& grid = g_grid;
-  if (grid.area_size <= 0) return nullptr;
-  NodeTable table = new_context_table(grid.area_size);
+  if (grid.width <= 0) return nullptr;
+  NodeTable table = new_context_table(grid_longer_side(grid));
   NodeHeap heap = Heap_New();
   auto* context = static_cast<PathContext*>(pool_alloc(list_pool(), sizeof(PathContext)));
   if (!table || !heap || !context) {
@@ -58,7 +58,7 @@ extern "C" int32_t A_pathfind(PathContext* context, int32_t startX, int32_t star
   PathList_Clear(pathList);
   record_stats(AstarSearchStats{-1, 0});
   const Grid& grid = g_grid;
-  if (!context || context->dropped || grid.area_size <= 0 || !inside_area(grid, startX, startY)) return 0;
+  if (!context || context->dropped || grid.width <= 0 || !inside_area(grid, startX, startY)) return 0;
   AstarSearchStats stats;
   const int32_t found = astar_search(grid, context, startX, startY, goalX, goalY, pathList, &stats);
   record_stats(stats);

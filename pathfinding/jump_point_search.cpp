@@ -10,12 +10,11 @@ extern "C" int32_t JPS_Fast(int32_t startX, int32_t startY, int32_t goalX, int32
                             PathList* pathList) {
   if (!pathList) return 0;
   const Grid& grid = g_grid;
-  const int32_t size = grid.area_size;
   // The first scans start next to the start cell, and read the lines on
   // either side of it: only an interior start keeps them inside the maps.
   // A goal off the map is never reached, and its estimate would overflow.
-  if (size == 0 || !grid.wall_rows || startX < 1 || startY < 1 || startX > size - 2 || startY > size - 2 ||
-      !inside_area(grid, goalX, goalY)) {
+  if (grid.width == 0 || !grid.wall_rows || startX < 1 || startY < 1 || startX > grid.width - 2 ||
+      startY > grid.height - 2 || !inside_area(grid, goalX, goalY)) {
     PathList_Clear(pathList);
     return 0;
   }

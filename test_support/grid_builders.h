@@ -120,7 +120,7 @@ inline void build_blocks(int32_t size, int32_t count, int32_t max_side, std::mt1
 template <typename View>
 std::pair<int32_t, int32_t> random_free_cell(const View& g, std::mt19937& rng) {
   for (;;) {
-    const int32_t x = pick(rng, 1, g.size - 2), y = pick(rng, 1, g.size - 2);
+    const int32_t x = pick(rng, 1, g.width - 2), y = pick(rng, 1, g.height - 2);
     if (!g.wall(x, y)) return {x, y};
   }
 }

@@ -24,22 +24,35 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// A copy of the area's walls, read through IsWall; outside counts as wall.
+// A copy of an area's walls, width x height cells, row by row; outside
+// counts as wall.
 struct GridView {
-  int32_t size = 0;
+  int32_t width = 0;
+  int32_t height = 0;
   std::vector<uint8_t> walls;
+  bool inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
   bool wall(int32_t x, int32_t y) const {
-    if (x < 0 || y < 0 || x >= size || y >= size) return true;
-    return walls[static_cast<size_t>(y) * size + x] != 0;
+    if (!inside(x, y)) return true;
+    return walls[index(x, y)] != 0;
   }
+  size_t index(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(width) + x; }
+  size_t cells() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
 };
 
-inline GridView snapshot_area(int32_t size) {
+// A view of `width` x `height` cells, all free.
+inline GridView empty_view(int32_t width, int32_t height) {
   GridView view;
-  view.size = size;
-  view.walls.resize(static_cast<size_t>(size) * size);
+  view.width = width;
+  view.height = height;
+  view.walls.assign(view.cells(), 0);
+  return view;
+}
+
+// The process-wide area's walls, read through IsWall.
+inline GridView snapshot_area(int32_t size) {
+  GridView view = empty_view(size, size);
   for (int32_t y = 0; y < size; ++y)
-    for (int32_t x = 0; x < size; ++x) view.walls[static_cast<size_t>(y) * size + x] = IsWall(x, y) != 0;
+    for (int32_t x = 0; x < size; ++x) view.walls[view.index(x, y)] = IsWall(x, y) != 0;
   return view;
 }
 
@@ -52,10 +65,10 @@ inline bool diagonal_squeezes(const GridView& g, int32_t x, int32_t y, int32_t d
 inline bool reachable(const GridView& g, Cell start, Cell goal) {
   if (start == goal) return true;
   if (g.wall(goal.x, goal.y)) return false;
-  if (start.x < 0 || start.y < 0 || start.x >= g.size || start.y >= g.size) return false;
-  std::vector<uint8_t> seen(static_cast<size_t>(g.size) * g.size, 0);
+  if (!g.inside(start.x, start.y)) return false;
+  std::vector<uint8_t> seen(g.cells(), 0);
   std::deque<Cell> queue{start};
-  seen[static_cast<size_t>(start.y) * g.size + start.x] = 1;
+  seen[g.index(start.x, start.y)] = 1;
   while (!queue.empty()) {
     Cell c = queue.front();
     queue.pop_front();
@@ -64,7 +77,7 @@ inline bool reachable(const GridView& g, Cell start, Cell goal) {
         if (dx == 0 && dy == 0) continue;
         int32_t nx = c.x + dx, ny = c.y + dy;
         if (g.wall(nx, ny) || diagonal_squeezes(g, c.x, c.y, dx, dy)) continue;
-        size_t i = static_cast<size_t>(ny) * g.size + nx;
+        size_t i = g.index(nx, ny);
         if (seen[i]) continue;
         if (Cell{nx, ny} == goal) return true;
         seen[i] = 1;

@@ -23,11 +23,13 @@ namespace testsupport {
 
 inline const char* rule_name(MoveRule r) { return r == MoveRule::kToolkit ? "toolkit" : "no-corner-cut"; }
 
-// A grid record of the engine, released at the end of its scope.
+// A grid record of the engine, width x height cells, released at the end
+// of its scope.
 struct LandmarkGrid {
   Grid grid;
   bool built = false;
-  explicit LandmarkGrid(int32_t size) { built = grid_build(grid, size); }
+  explicit LandmarkGrid(int32_t size) : LandmarkGrid(size, size) {}
+  LandmarkGrid(int32_t width, int32_t height) { built = grid_build(grid, width, height); }
   ~LandmarkGrid() {
     PathContext* dropped = nullptr;
     size_t count = 0;
@@ -35,13 +37,11 @@ struct LandmarkGrid {
   }
   LandmarkGrid(const LandmarkGrid&) = delete;
   LandmarkGrid& operator=(const LandmarkGrid&) = delete;
-  int32_t size() const { return grid.area_size; }
   GridView view() const {
-    GridView v;
-    v.size = grid.area_size;
-    v.walls.resize(static_cast<size_t>(v.size) * v.size);
-    for (int32_t y = 0; y < v.size; ++y)
-      for (int32_t x = 0; x < v.size; ++x) v.walls[static_cast<size_t>(y) * v.size + x] = wall_at(grid, x, y);
+    GridView v = empty_view(grid.width, grid.height);
+    for (int32_t y = 0; y < v.height; ++y)
+      for (int32_t x = 0; x < v.width; ++x)
+        v.walls[v.index(x, y)] = static_cast<uint8_t>(wall_at(grid, x, y));
     return v;
   }
 };
@@ -50,8 +50,16 @@ struct LandmarkGrid {
 // of the same size, as one bulk edit.
 inline void take_process_area(LandmarkGrid& to) { grid_copy_walls(g_grid, to.grid); }
 
+// The walls of `g` (of the grid's sides, border walled) into `to`, as one
+// bulk edit.
+inline void take_view(LandmarkGrid& to, const GridView& g) {
+  for (int32_t y = 1; y < g.height - 1; ++y)
+    for (int32_t x = 1; x < g.width - 1; ++x) grid_put_cell(to.grid, x, y, g.wall(x, y));
+  grid_note_bulk_edit(to.grid);
+}
+
 // One-cell corridors along every odd row, joined at alternate ends: one
-// path through about half the area's cells.
+// path through about half the area's cells (a square of side `size`).
 inline void build_serpentine(int32_t size) {
   CreateArea(size);
   for (int32_t y = 2; y < size - 1; y += 2)
@@ -72,14 +80,19 @@ inline uint32_t expected_packed(const OctileCost& c) {
   return static_cast<uint32_t>(c.diagonal) << 16 | static_cast<uint32_t>(c.straight);
 }
 
-// The landmarks per cell of an area `size` cells a side.
-inline int landmarks_of(int32_t size) { return landmark_count(static_cast<uint64_t>(size) * size); }
+// The landmarks per cell of an area of width x height cells, or `size` cells a side.
+inline int landmarks_of(int32_t width, int32_t height) {
+  return landmark_count(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
+}
+inline int landmarks_of(int32_t size) { return landmarks_of(size, size); }
+inline int landmarks_of(const GridView& g) { return landmarks_of(g.width, g.height); }
 
 // The rule's table; only while it is ready (else the call would take a build step).
 inline const uint32_t* ready_table(const Grid& grid, MoveRule rule) {
   if (!shortest_landmarks_stats(grid).ready[rule == MoveRule::kNoCornerCut ? 1 : 0]) return nullptr;
   ShortestLandmarks l;
-  if (!shortest_landmarks_current(grid, rule, &l) || l.count != landmarks_of(grid.area_size)) return nullptr;
+  if (!shortest_landmarks_current(grid, rule, &l) || l.count != landmarks_of(grid.width, grid.height))
+    return nullptr;
   return l.table;
 }
 
@@ -102,14 +115,16 @@ struct TableCheck {
 // before it, among the cells the one before reaches.
 inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule rule, bool placed = true) {
   TableCheck out;
-  const size_t n = static_cast<size_t>(g.size) * g.size;
+  const size_t n = g.cells();
+  const auto x_of = [&](size_t i) { return static_cast<int32_t>(i % static_cast<size_t>(g.width)); };
+  const auto y_of = [&](size_t i) { return static_cast<int32_t>(i / static_cast<size_t>(g.width)); };
   auto fail = [&](const std::string& what) {
     if (out.problem.empty()) out.problem = what;
   };
   std::vector<ReferenceDistances> columns;
   size_t free_cells = 0;
   for (size_t i = 0; i < n; ++i) free_cells += g.walls[i] == 0;
-  const int count = landmarks_of(g.size);
+  const int count = landmarks_of(g);
   for (int k = 0; k < count; ++k) {
     std::vector<size_t> zeros;
     for (size_t i = 0; i < n; ++i)
@@ -122,7 +137,7 @@ inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule
           fail("column " + std::to_string(k) + " of an area without free cells holds a distance");
       return out;
     }
-    const Cell l{static_cast<int32_t>(zeros[0] % g.size), static_cast<int32_t>(zeros[0] / g.size)};
+    const Cell l{x_of(zeros[0]), y_of(zeros[0])};
     out.landmarks.push_back(l);
     if (g.wall(l.x, l.y)) fail("landmark " + std::to_string(k) + " is a wall");
     columns.push_back(reference_distances(g, l, rule));
@@ -133,9 +148,8 @@ inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule
       out.capped += have == 0xFFFF;
       if (want != have)
         fail("column " + std::to_string(k) + " (landmark (" + std::to_string(l.x) + ", " +
-             std::to_string(l.y) + ")) cell (" + std::to_string(i % g.size) + ", " +
-             std::to_string(i / g.size) + ") holds " + describe_packed(have) + ", the exact distance is " +
-             describe_packed(want));
+             std::to_string(l.y) + ")) cell (" + std::to_string(x_of(i)) + ", " + std::to_string(y_of(i)) +
+             ") holds " + describe_packed(have) + ", the exact distance is " + describe_packed(want));
     }
   }
   if (!placed || out.capped > 0 || !out.problem.empty()) return out;
@@ -152,7 +166,7 @@ inline TableCheck check_table(const uint32_t* table, const GridView& g, MoveRule
     for (size_t i = 0; i < n; ++i)
       if (columns[k - 1].reached[i] && octile_less(farthest, from_set(i))) farthest = from_set(i);
     const Cell l = out.landmarks[k];
-    const OctileCost at = from_set(static_cast<size_t>(l.y) * g.size + l.x);
+    const OctileCost at = from_set(g.index(l.x, l.y));
     if (octile_less(at, farthest))
       fail("landmark " + std::to_string(k) + " is " + std::to_string(at.value()) +
            " from those before it; a cell lies " + std::to_string(farthest.value()) + " away");
@@ -169,11 +183,11 @@ inline uint64_t octile_estimate(Cell c, Cell goal) {
   return (hi - lo) * kShortestStraight + lo * kShortestDiagonal;
 }
 
-inline uint64_t landmark_estimate(const uint32_t* table, int32_t size, Cell c, Cell goal) {
+inline uint64_t landmark_estimate(const uint32_t* table, const GridView& g, Cell c, Cell goal) {
   uint64_t h = octile_estimate(c, goal);
-  const int count = landmarks_of(size);
-  const uint32_t* at = table + (static_cast<size_t>(c.y) * size + c.x) * count;
-  const uint32_t* to = table + (static_cast<size_t>(goal.y) * size + goal.x) * count;
+  const int count = landmarks_of(g);
+  const uint32_t* at = table + g.index(c.x, c.y) * count;
+  const uint32_t* to = table + g.index(goal.x, goal.y) * count;
   for (int k = 0; k < count; ++k) {
     if (at[k] == kLandmarkUnreached || to[k] == kLandmarkUnreached) continue;
     const uint64_t a = landmark_cost(at[k]), b = landmark_cost(to[k]);
@@ -198,12 +212,12 @@ inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRul
     return "goal (" + std::to_string(goal.x) + ", " + std::to_string(goal.y) + ") cell (" +
            std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
   };
-  for (int32_t y = 1; y < g.size - 1; ++y)
-    for (int32_t x = 1; x < g.size - 1; ++x) {
+  for (int32_t y = 1; y < g.height - 1; ++y)
+    for (int32_t x = 1; x < g.width - 1; ++x) {
       if (g.wall(x, y)) continue;
       const Cell c{x, y};
-      const size_t i = static_cast<size_t>(y) * g.size + x;
-      const uint64_t h = landmark_estimate(table, g.size, c, goal);
+      const size_t i = g.index(x, y);
+      const uint64_t h = landmark_estimate(table, g, c, goal);
       out.sharper += h > octile_estimate(c, goal);
       if (d.reached[i] && h > fixed_cost(d.cost[i]) && out.problem.empty())
         out.problem = where(c) + ": estimate above the exact distance " + std::to_string(d.cost[i].value());
@@ -211,7 +225,7 @@ inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRul
         for (int32_t dx = -1; dx <= 1; ++dx) {
           if ((dx == 0 && dy == 0) || !step_allowed(g, x, y, dx, dy, rule)) continue;
           const uint64_t step = dx != 0 && dy != 0 ? kShortestDiagonal : kShortestStraight;
-          if (h > step + landmark_estimate(table, g.size, {x + dx, y + dy}, goal) && out.problem.empty())
+          if (h > step + landmark_estimate(table, g, {x + dx, y + dy}, goal) && out.problem.empty())
             out.problem = where(c) + ": estimate falls by more than the step to (" + std::to_string(x + dx) +
                           ", " + std::to_string(y + dy) + ")";
         }

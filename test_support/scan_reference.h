@@ -34,7 +34,7 @@ inline bool in_span(const Query& q, int32_t a, int32_t b) {
 }
 
 inline int32_t scan(const testsupport::GridView& g, Frame frame, const Query& q) {
-  if (cell(g, frame, q.line, q.pos)) return g.size;
+  if (cell(g, frame, q.line, q.pos)) return frame == Frame::Rows ? g.width : g.height;
   const int32_t step = q.way == Way::Lower ? -1 : 1;
   for (int32_t c = q.pos + step;; c += step) {
     if (cell(g, frame, q.line, c)) return in_span(q, q.pos, c) ? q.goal_pos : 0;

@@ -1,15 +1,17 @@
 // Reference for the shortest-path search, written from the definitions:
-// a plain Dijkstra over the 8 neighbours of every cell, costs 1 straight
-// and sqrt 2 diagonal kept exactly as (straight steps, diagonal steps) and
-// compared without rounding, under either move rule; and a validator of
-// waypoint paths under a rule. Also packs a byte grid into the two bit
-// maps with guards that the search reads.
+// a plain Dijkstra over the 8 neighbours of every cell of a width x height
+// grid, costs 1 straight and sqrt 2 diagonal kept exactly as (straight
+// steps, diagonal steps) and compared without rounding, under either move
+// rule; and a validator of waypoint paths under a rule. Also packs a byte
+// grid into the two bit maps with guards that the search reads.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <queue>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,17 +64,17 @@ struct ReferenceDistances {
 
 inline ReferenceDistances reference_distances(const GridView& g, Cell source, MoveRule rule,
                                               const Cell* stop = nullptr) {
-  const size_t n = static_cast<size_t>(g.size) * g.size;
+  const size_t n = g.cells();
   ReferenceDistances out{std::vector<OctileCost>(n), std::vector<uint8_t>(n, 0)};
   if (g.wall(source.x, source.y)) return out;
   std::vector<uint8_t> seen(n, 0);
   struct Item {
     OctileCost cost;
-    int32_t cell;
+    size_t cell;
   };
   auto later = [](const Item& a, const Item& b) { return octile_less(b.cost, a.cost); };
   std::priority_queue<Item, std::vector<Item>, decltype(later)> open(later);
-  const int32_t s = source.y * g.size + source.x;
+  const size_t s = g.index(source.x, source.y);
   seen[s] = 1;
   open.push({{}, s});
   while (!open.empty()) {
@@ -80,12 +82,13 @@ inline ReferenceDistances reference_distances(const GridView& g, Cell source, Mo
     open.pop();
     if (out.reached[it.cell]) continue;
     out.reached[it.cell] = 1;
-    const int32_t x = it.cell % g.size, y = it.cell / g.size;
+    const int32_t x = static_cast<int32_t>(it.cell % static_cast<size_t>(g.width));
+    const int32_t y = static_cast<int32_t>(it.cell / static_cast<size_t>(g.width));
     if (stop && x == stop->x && y == stop->y) break;
     for (int32_t dy = -1; dy <= 1; ++dy)
       for (int32_t dx = -1; dx <= 1; ++dx) {
         if ((dx == 0 && dy == 0) || !step_allowed(g, x, y, dx, dy, rule)) continue;
-        const int32_t c = (y + dy) * g.size + x + dx;
+        const size_t c = g.index(x + dx, y + dy);
         OctileCost next = it.cost;
         (dx != 0 && dy != 0 ? next.diagonal : next.straight) += 1;
         if (out.reached[c] || (seen[c] && !octile_less(next, out.cost[c]))) continue;
@@ -102,7 +105,7 @@ inline ReferenceDistances reference_distances(const GridView& g, Cell source, Mo
 inline double reference_shortest(const GridView& g, Cell start, Cell goal, MoveRule rule) {
   if (g.wall(start.x, start.y) || g.wall(goal.x, goal.y)) return -1;
   const ReferenceDistances d = reference_distances(g, start, rule, &goal);
-  const size_t at = static_cast<size_t>(goal.y) * g.size + goal.x;
+  const size_t at = g.index(goal.x, goal.y);
   return d.reached[at] ? d.cost[at].value() : -1;
 }
 
@@ -133,9 +136,10 @@ inline std::string shortest_path_problem(const GridView& g, const std::vector<Sh
   return "";
 }
 
-// The two bit maps of a grid, laid out as the area's (rows and columns,
-// MSB first, guard bytes around each), with a view of them. The grid's
-// side must be a multiple of 8 and its border walled.
+// The two bit maps of a grid, laid out as the area's (rows: `height` lines
+// of width / 8 bytes; columns: `width` lines of height / 8; MSB first,
+// guard bytes of a line's stride + 8 around each), with a view of them.
+// Both sides must be multiples of 8 and the border walled.
 struct PackedWalls {
   std::vector<uint8_t> rows, columns;
   WallView view;
@@ -143,31 +147,57 @@ struct PackedWalls {
 
 inline PackedWalls pack_walls(const GridView& g) {
   PackedWalls p;
-  const int32_t stride = g.size / 8, guard = stride + 8;
-  const size_t bytes = static_cast<size_t>(stride) * g.size + 2 * static_cast<size_t>(guard);
-  p.rows.assign(bytes, 0);
-  p.columns.assign(bytes, 0);
-  for (int32_t y = 0; y < g.size; ++y)
-    for (int32_t x = 0; x < g.size; ++x)
+  const int32_t row_stride = g.width / 8, column_stride = g.height / 8;
+  const size_t row_guard = static_cast<size_t>(row_stride) + 8,
+               column_guard = static_cast<size_t>(column_stride) + 8;
+  p.rows.assign(static_cast<size_t>(row_stride) * g.height + 2 * row_guard, 0);
+  p.columns.assign(static_cast<size_t>(column_stride) * g.width + 2 * column_guard, 0);
+  for (int32_t y = 0; y < g.height; ++y)
+    for (int32_t x = 0; x < g.width; ++x)
       if (g.wall(x, y)) {
-        p.rows[guard + static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x & 7));
-        p.columns[guard + static_cast<size_t>(x) * stride + y / 8] |= static_cast<uint8_t>(0x80 >> (y & 7));
+        p.rows[row_guard + static_cast<size_t>(y) * row_stride + x / 8] |=
+            static_cast<uint8_t>(0x80 >> (x & 7));
+        p.columns[column_guard + static_cast<size_t>(x) * column_stride + y / 8] |=
+            static_cast<uint8_t>(0x80 >> (y & 7));
       }
-  p.view = WallView{p.rows.data() + guard, p.columns.data() + guard, g.size, stride};
+  p.view = WallView{p.rows.data() + row_guard,
+                    p.columns.data() + column_guard,
+                    g.width,
+                    g.height,
+                    row_stride,
+                    column_stride};
   return p;
 }
 
 // A grid from rows of '#' (wall) and '.', placed at (1, 1) inside a walled
-// square whose side is the smallest multiple of 8 that holds it.
+// rectangle whose sides are the smallest multiples of 8 that hold it.
 inline GridView ascii_grid(const std::vector<std::string>& rows) {
   int32_t w = 0;
   for (const auto& r : rows) w = std::max<int32_t>(w, static_cast<int32_t>(r.size()));
-  const int32_t side = (std::max<int32_t>(w, static_cast<int32_t>(rows.size())) + 2 + 7) / 8 * 8;
-  GridView g;
-  g.size = side;
-  g.walls.assign(static_cast<size_t>(side) * side, 1);
+  const auto padded = [](int32_t cells) { return (cells + 2 + 7) / 8 * 8; };
+  GridView g = empty_view(padded(w), padded(static_cast<int32_t>(rows.size())));
+  std::fill(g.walls.begin(), g.walls.end(), uint8_t{1});
   for (size_t y = 0; y < rows.size(); ++y)
-    for (size_t x = 0; x < rows[y].size(); ++x) g.walls[(y + 1) * side + x + 1] = rows[y][x] == '#';
+    for (size_t x = 0; x < rows[y].size(); ++x)
+      g.walls[g.index(static_cast<int32_t>(x) + 1, static_cast<int32_t>(y) + 1)] = rows[y][x] == '#';
+  return g;
+}
+
+// A width x height grid with a walled border and interior walls of the
+// given density; with `rooms`, also walls along every `rooms`-th row and
+// column with a quarter of their cells left open, so that long straight
+// and diagonal lines meet doors and corners. Only the raw output of `rng`
+// is used, so a seed gives the same grid everywhere.
+inline GridView random_walls_view(int32_t width, int32_t height, double density, int32_t rooms,
+                                  std::mt19937& rng) {
+  GridView g = empty_view(width, height);
+  const auto chance = [&](double p) { return static_cast<double>(rng()) < p * 4294967296.0; };
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      bool wall = x == 0 || y == 0 || x == width - 1 || y == height - 1 || chance(density);
+      if (!wall && rooms > 0 && (x % rooms == 0 || y % rooms == 0)) wall = !chance(0.25);
+      g.walls[g.index(x, y)] = wall;
+    }
   return g;
 }
 

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     testsupport::build_rooms(size, 32, 0.8, 0.02, rng);
     std::fprintf(stderr, "side %d: walls made in %.0f ms\n", size, millis_since(made));
     Grid saved;
-    if (!grid_build(saved, size)) {
+    if (!grid_build(saved, size, size)) {
       std::fprintf(stderr, "first_query: no memory for a copy of the %d area\n", size);
       return 1;
     }

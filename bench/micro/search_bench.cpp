@@ -13,11 +13,13 @@
 #include "common/path_list.h"
 #include "pathfinding/process_grid.h"
 #include "pathfinding/engine/jump/diagonal_events.h"
+#include "pathfinding/engine/grid/grid.h"
 #include "pathfinding/engine/shortest/shortest_events.h"
 #include "pathfinding/pathfinding_exports.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
 #include "test_support/jump_scan_testing.h"
+#include "test_support/shortest_reference.h"
 
 namespace {
 
@@ -223,6 +225,43 @@ void BM_ShortestEventsBuild(benchmark::State& state) {
 BENCHMARK(BM_ShortestEventsBuild)
     ->Name("ShortestEvents/build")
     ->ArgsProduct({{512, 1024, 4096}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same build on grid records of other shapes than squares (arguments:
+// width, height, rule), of about as many cells as a 1024 square: taller
+// than wide, twice as wide (a second subtract for a map line) and wider
+// still (a modulo per bit set).
+void BM_ShortestEventsBuildShape(benchmark::State& state) {
+  const int32_t width = static_cast<int32_t>(state.range(0)), height = static_cast<int32_t>(state.range(1));
+  const MoveRule rule = state.range(2) ? MoveRule::kNoCornerCut : MoveRule::kToolkit;
+  Grid grid;
+  if (!grid_build(grid, width, height)) {
+    state.SkipWithError("no memory for the grid");
+    return;
+  }
+  std::mt19937 rng(7);
+  const testsupport::GridView walls = testsupport::random_walls_view(width, height, 0.02, 32, rng);
+  for (int32_t y = 1; y < height - 1; ++y)
+    for (int32_t x = 1; x < width - 1; ++x) grid_put_cell(grid, x, y, walls.wall(x, y));
+  grid_note_bulk_edit(grid);
+  ShortestEvents events;
+  for (auto _ : state) {
+    shortest_events_release(grid);
+    benchmark::DoNotOptimize(shortest_events_current(grid, rule, &events));
+  }
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      static_cast<double>(grid_cells(grid)) * static_cast<double>(state.iterations()) / 1e9,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  PathContext* dropped = nullptr;
+  size_t dropped_count = 0;
+  grid_destroy(grid, &dropped, &dropped_count);
+}
+BENCHMARK(BM_ShortestEventsBuildShape)
+    ->Name("ShortestEvents/build_shape")
+    ->ArgsProduct({{1024}, {1024}, {0, 1}})
+    ->ArgsProduct({{256}, {4096}, {0, 1}})
+    ->ArgsProduct({{1536}, {768}, {0, 1}})
+    ->ArgsProduct({{4096}, {256}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ShortestEventsOneEdit(benchmark::State& state) {

@@ -12,29 +12,39 @@
 namespace {
 
 std::vector<uint8_t> map_bytes(const uint8_t* map) {
-  size_t n = static_cast<size_t>(g_grid.area_size) * g_grid.row_stride;
+  size_t n = static_cast<size_t>(g_grid.height) * g_grid.row_stride;
   return std::vector<uint8_t>(map, map + n);
 }
 
-// Every cell agrees between the two maps, and IsWall_S over the row map is IsWall.
-void expect_maps_agree() {
-  const int32_t n = g_grid.area_size;
-  for (int32_t y = 0; y < n; ++y)
-    for (int32_t x = 0; x < n; ++x) {
-      ASSERT_EQ(wall_bit(g_grid, g_grid.wall_rows, x, y), wall_bit(g_grid, g_grid.wall_columns, y, x))
-          << x << "," << y;
-      ASSERT_EQ(IsWall_S(x, y, g_grid.wall_rows), IsWall(x, y)) << x << "," << y;
-    }
+// Every cell agrees between the two maps of `grid`.
+void expect_maps_agree(const Grid& grid) {
+  for (int32_t y = 0; y < grid.height; ++y)
+    for (int32_t x = 0; x < grid.width; ++x)
+      ASSERT_EQ(wall_bit(grid, x, y), map_bit(grid.wall_columns, grid.column_stride, y, x)) << x << "," << y;
 }
 
-bool guards_are_zero() {
-  const int32_t guard = g_grid.row_stride + kGuardExtra;
-  const size_t body = static_cast<size_t>(g_grid.area_size) * g_grid.row_stride;
-  for (const uint8_t* map : {g_grid.wall_rows, g_grid.wall_columns})
+// And IsWall_S over the row map is IsWall.
+void expect_maps_agree() {
+  expect_maps_agree(g_grid);
+  for (int32_t y = 0; y < g_grid.height; ++y)
+    for (int32_t x = 0; x < g_grid.width; ++x) ASSERT_EQ(IsWall_S(x, y, g_grid.wall_rows), IsWall(x, y)) << x << "," << y;
+}
+
+bool guards_are_zero(const Grid& grid) {
+  const struct {
+    const uint8_t* map;
+    int32_t lines, stride;
+  } maps[] = {{grid.wall_rows, grid.height, grid.row_stride}, {grid.wall_columns, grid.width, grid.column_stride}};
+  for (const auto& m : maps) {
+    const int32_t guard = m.stride + kGuardExtra;
+    const size_t body = static_cast<size_t>(m.lines) * m.stride;
     for (int32_t i = 0; i < guard; ++i)
-      if (map[-1 - i] != 0 || map[body + i] != 0) return false;
+      if (m.map[-1 - i] != 0 || m.map[body + i] != 0) return false;
+  }
   return true;
 }
+
+bool guards_are_zero() { return guards_are_zero(g_grid); }
 
 TEST(Area, SmallestAreaHasItsBorderInBothMaps) {
   EXPECT_EQ(CreateArea(8), 0);
@@ -162,7 +172,8 @@ TEST(Area, RefusedSizesShowTheMessageAndLeaveNoArea) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(CreateArea(size), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: can't allocate memory to CreateArea\n") << size;
-    EXPECT_EQ(g_grid.area_size, 0);
+    EXPECT_EQ(g_grid.width, 0);
+    EXPECT_EQ(g_grid.height, 0);
     EXPECT_EQ(g_grid.wall_rows, nullptr);
     EXPECT_EQ(IsWall(1, 1), 1);
     AddWall(1, 1);  // no area: nothing to write
@@ -179,7 +190,7 @@ TEST(Area, FailedMapAllocationShowsTheMessage) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(CreateArea(64), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: can't allocate memory to CreateArea\n");
-    EXPECT_EQ(g_grid.area_size, 0);
+    EXPECT_EQ(g_grid.width, 0);
     EXPECT_EQ(IsWall(5, 5), 1);
     EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, before.live_blocks - 2) << "maps leaked";
     pool_fail_nth(bitmap_pool(), 0);
@@ -191,12 +202,78 @@ TEST(Area, FailedMapAllocationShowsTheMessage) {
 
 TEST(Area, LargestAreaWorks) {
   CreateArea(8192);
-  EXPECT_EQ(g_grid.area_size, 8192);
+  EXPECT_EQ(g_grid.width, 8192);
+  EXPECT_EQ(g_grid.height, 8192);
   EXPECT_EQ(IsWall(8191, 8191), 1);
   EXPECT_EQ(IsWall(8190, 8190), 0);
   AddWall(8190, 8190);
-  EXPECT_EQ(wall_bit(g_grid, g_grid.wall_columns, 8190, 8190), 1);
+  EXPECT_EQ(map_bit(g_grid.wall_columns, g_grid.column_stride, 8190, 8190), 1);
   CreateArea(16);  // give the memory back
+}
+
+// Engine records of other shapes than the square: each map has its own
+// stride and number of lines, the border is walled on all four sides, and
+// edits, bulk edits and copies keep the two maps in step.
+TEST(Area, RectangularRecordsKeepBothMapsInStep) {
+  const struct {
+    int32_t width, height;
+  } shapes[] = {{8, 64}, {64, 8}, {200, 40}, {40, 200}, {16392, 8}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height);
+    Grid grid;
+    ASSERT_TRUE(grid_build(grid, shape.width, shape.height));
+    EXPECT_EQ(grid.row_stride, shape.width / 8);
+    EXPECT_EQ(grid.column_stride, shape.height / 8);
+    EXPECT_EQ(grid_cells(grid), int64_t{shape.width} * shape.height);
+    EXPECT_TRUE(guards_are_zero(grid));
+    EXPECT_TRUE(area_border_walled(grid));
+    int64_t walls = 0;
+    for (int32_t y = 0; y < grid.height; ++y)
+      for (int32_t x = 0; x < grid.width; ++x) walls += wall_bit(grid, x, y);
+    EXPECT_EQ(walls, 2 * int64_t{shape.width} + 2 * shape.height - 4);
+
+    std::mt19937 rng(static_cast<uint32_t>(shape.width * 31 + shape.height));
+    for (int i = 0; i < 300; ++i) {
+      const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.width));
+      const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.height));
+      if (rng() % 3 == 0)
+        grid_delete_wall(grid, x, y);
+      else
+        grid_add_wall(grid, x, y);
+    }
+    grid_put_cell(grid, 1, grid.height - 2, true);
+    grid_put_cell(grid, grid.width - 2, 1, true);
+    grid_note_bulk_edit(grid);
+    EXPECT_TRUE(area_border_walled(grid));  // deletions on the border are ignored
+    EXPECT_EQ(wall_at(grid, grid.width, 0), 1);
+    EXPECT_EQ(wall_at(grid, 0, grid.height), 1);
+    expect_maps_agree(grid);
+    EXPECT_TRUE(guards_are_zero(grid));
+
+    Grid copy;
+    ASSERT_TRUE(grid_build(copy, shape.width, shape.height));
+    grid_copy_walls(grid, copy);
+    expect_maps_agree(copy);
+    for (int32_t y = 0; y < grid.height; ++y)
+      for (int32_t x = 0; x < grid.width; ++x) ASSERT_EQ(wall_bit(copy, x, y), wall_bit(grid, x, y));
+
+    PathContext* dropped = nullptr;
+    size_t count = 0;
+    grid_destroy(grid, &dropped, &count);
+    grid_destroy(copy, &dropped, &count);
+  }
+}
+
+TEST(Area, RecordSidesMustBePositiveMultiplesOfEight) {
+  const struct {
+    int32_t width, height;
+  } refused[] = {{0, 8}, {8, 0}, {12, 8}, {8, 12}, {-8, 8}, {kMaxPaddedAreaSize + 8, 8}, {8, kMaxPaddedAreaSize + 8}};
+  for (const auto& sides : refused) {
+    Grid grid;
+    EXPECT_FALSE(grid_build(grid, sides.width, sides.height)) << sides.width << " x " << sides.height;
+    EXPECT_EQ(grid.width, 0);
+    EXPECT_EQ(grid.wall_rows, nullptr);
+  }
 }
 
 }  // namespace

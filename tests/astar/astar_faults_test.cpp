@@ -225,7 +225,7 @@ TEST(AstarAllocationFailure, NodeTableCannotGrow) {
   sweep_failures(node_table_pool(), "node table pool", [](PathContext* context) {
     Hash_Free(context->NodeTable);
     node_table_drop_cache();
-    context->NodeTable = Hash_New(g_grid.area_size / 10, 15, g_grid.area_size);
+    context->NodeTable = Hash_New(g_grid.width / 10, 15, g_grid.width);
   });
 }
 

@@ -17,7 +17,7 @@ using astar_test::search;
 using testsupport::GridView;
 
 Cell random_free_cell(const GridView& g, std::mt19937& rng) {
-  std::uniform_int_distribution<int32_t> coord(1, g.size - 2);
+  std::uniform_int_distribution<int32_t> coord(1, g.width - 2);
   for (;;) {
     Cell c{coord(rng), coord(rng)};
     if (!g.wall(c.x, c.y)) return c;

@@ -33,16 +33,14 @@ struct Soak {
 
 void fresh_area(Soak& s, int32_t side, double density) {
   CreateArea(side);
-  s.mirror = GridView{};
-  s.mirror.size = side;
-  s.mirror.walls.assign(static_cast<size_t>(side) * side, 0);
+  s.mirror = testsupport::empty_view(side, side);
   std::bernoulli_distribution wall(density);
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x) {
       const bool border = x == 0 || y == 0 || x == side - 1 || y == side - 1;
       if (border || wall(s.rng)) {
         AddWall(x, y);
-        s.mirror.walls[static_cast<size_t>(y) * side + x] = 1;
+        s.mirror.walls[s.mirror.index(x, y)] = 1;
       }
     }
   s.context = A_NewPath();
@@ -50,7 +48,7 @@ void fresh_area(Soak& s, int32_t side, double density) {
 }
 
 Cell interior_cell(Soak& s) {
-  std::uniform_int_distribution<int32_t> at(1, s.mirror.size - 2);
+  std::uniform_int_distribution<int32_t> at(1, s.mirror.width - 2);
   return Cell{at(s.rng), at(s.rng)};
 }
 
@@ -59,7 +57,7 @@ Cell interior_cell(Soak& s) {
 Cell goal_for(Soak& s, Cell start) {
   if (std::uniform_int_distribution<int>(0, 7)(s.rng) == 0) return interior_cell(s);
   std::uniform_int_distribution<int32_t> d(-24, 24);
-  auto clamp = [&](int32_t v) { return std::max(1, std::min(s.mirror.size - 2, v)); };
+  auto clamp = [&](int32_t v) { return std::max(1, std::min(s.mirror.width - 2, v)); };
   return Cell{clamp(start.x + d(s.rng)), clamp(start.y + d(s.rng))};
 }
 
@@ -110,7 +108,7 @@ void edit(Soak& s) {
     AddWall(c.x, c.y);
   else
     DeleteWall(c.x, c.y);
-  s.mirror.walls[static_cast<size_t>(c.y) * s.mirror.size + c.x] = add;
+  s.mirror.walls[s.mirror.index(c.x, c.y)] = add;
   ++s.edits;
 }
 
@@ -148,7 +146,7 @@ TEST(Soak, MixedOperationsKeepMemoryAndPathsSound) {
       s.areas += 2;
     }
     if (i % 20000 == 0) {
-      const GridView now = testsupport::snapshot_area(s.mirror.size);
+      const GridView now = testsupport::snapshot_area(s.mirror.width);
       ASSERT_EQ(now.walls, s.mirror.walls) << "the wall maps drifted from the edits made";
     }
   }

@@ -1,9 +1,10 @@
 // The diagonal walks' event maps: every map bit against its definition
 // (cell-by-cell scans of a copy of the walls) after a build and after
 // edits, and JPS_Fast with leaping walks against the cell-by-cell walks on
-// both machine-code copies, with walls added and deleted between queries.
-// Without memory for the maps, or with a border cell open, the walks step
-// cell by cell and the answers stay the same.
+// both machine-code copies, with walls added and deleted between queries;
+// the same on wide and tall engine records. Without memory for the maps,
+// or with a border cell open, the walks step cell by cell and the answers
+// stay the same.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,57 +14,21 @@
 #include "memory_pool/memory_pool.h"
 #include "pathfinding/process_grid.h"
 #include "pathfinding/engine/jump/diagonal_events.h"
+#include "pathfinding/engine/jump/diagonal_events_state.h"
 #include "pathfinding/engine/jump/jump_search_dispatch.h"
 #include "test_support/border_backdoor.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
-#include "test_support/scan_reference.h"
+#include "tests/jump/event_map_reference.h"
+#include "tests/jump/jps_reference.h"
 #include "tests/jump/jps_test_support.h"
 
 namespace {
 
 using testsupport::GridView;
 
-constexpr int kDirections[4][2] = {{+1, +1}, {-1, -1}, {+1, -1}, {-1, +1}};
-
-bool map_bit(const DiagonalEvents& e, int sx, int sy, int32_t x, int32_t y) {
-  const int m = event_map_index(sx, sy);
-  const int32_t n = e.size;
-  const int32_t line = m < 2 ? (x - y + n) % n : (x + y) % n;
-  const uint64_t word = e.maps[(static_cast<int64_t>(m) * n + line) * e.words + (x >> 6)];
-  return (word >> (x & 63)) & 1;
-}
-
-// A jump point from a free cell, with no goal anywhere.
-bool reference_jump(const GridView& g, scanref::Frame frame, scanref::Way way, int32_t pos, int32_t line) {
-  const int32_t r = scanref::scan(g, frame, scanref::Query{way, pos, line, -1, -1});
-  return r != 0 && r != g.size;
-}
-
-// Written from the definition: a wall or a border cell, a jump point of
-// either scan in the walk's directions, or a corner that ends the walk.
-bool reference_event(const GridView& g, int sx, int sy, int32_t x, int32_t y) {
-  if (x == 0 || y == 0 || x == g.size - 1 || y == g.size - 1 || g.wall(x, y)) return true;
-  using scanref::Frame;
-  using scanref::Way;
-  const Way along_x = sx > 0 ? Way::Higher : Way::Lower, along_y = sy > 0 ? Way::Higher : Way::Lower;
-  return reference_jump(g, Frame::Rows, along_x, x, y) || reference_jump(g, Frame::Columns, along_y, y, x) ||
-         (g.wall(x + sx, y) && g.wall(x, y + sy));
-}
-
 // "" when every bit of every map is as defined.
-std::string maps_against_definition() {
-  DiagonalEvents e;
-  if (!diagonal_events_current(g_grid, &e)) return "the maps cannot be had";
-  const GridView g = testsupport::snapshot_area(g_grid.area_size);
-  for (int32_t y = 0; y < g.size; ++y)
-    for (int32_t x = 0; x < g.size; ++x)
-      for (const auto& d : kDirections)
-        if (map_bit(e, d[0], d[1], x, y) != reference_event(g, d[0], d[1], x, y))
-          return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") walk (" + std::to_string(d[0]) +
-                 ", " + std::to_string(d[1]) + "): map " + std::to_string(map_bit(e, d[0], d[1], x, y));
-  return "";
-}
+std::string maps_against_definition() { return eventref::complete_maps_against_definition(g_grid); }
 
 // Area number `index`: random walls, rooms or a maze, of a side that is a
 // multiple of 64 or not.
@@ -257,6 +222,88 @@ TEST(JpsEventMaps, CreateAreaReleasesThem) {
   CreateArea(256);
   EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, bare.live_blocks);
   EXPECT_EQ(pool_stats(bitmap_pool()).live_bytes, bare.live_bytes);
+}
+
+// Records of other shapes than the square: lines of ceil(width / 64) words,
+// one per row, taken modulo the height (more than one turn of it on the
+// records over twice as wide as high); tiles of 64 x 64 cut at both sides.
+struct Shape {
+  int32_t width, height;
+};
+constexpr Shape kShapes[] = {{8, 64},   {64, 8},   {200, 40}, {40, 200},  {520, 16},
+                             {16, 520}, {136, 72}, {72, 136}, {1032, 24}, {24, 1032}};
+
+TEST(JpsEventMaps, RectangularRecordsMatchTheDefinitionAfterBuildsAndEdits) {
+  const uint32_t seed = testsupport::test_seed(1318);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  for (const Shape& shape : kShapes)
+    for (int kind = 0; kind < 3; ++kind) {
+      jpstest::OwnGrid own(shape.width, shape.height);
+      ASSERT_TRUE(own.built);
+      Grid& grid = own.grid;
+      const std::string what = jpstest::fill_walls(grid, kind, rng);
+      SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height) + ", " + what);
+      ASSERT_EQ(eventref::complete_maps_against_definition(grid), "") << "after the build";
+      for (int round = 0; round < 6; ++round) {
+        jpstest::edit_walls(grid, rng);
+        ASSERT_EQ(eventref::complete_maps_against_definition(grid), "") << "after edit round " << round;
+      }
+      EXPECT_EQ(diagonal_events_state(grid)->height, shape.height);
+    }
+}
+
+// Queries on such records from a fresh build on: the first ones leap over
+// maps still being built, tile by tile, the later ones over complete maps.
+// Each gives the cell-by-cell answer on both copies and the reference's
+// waypoints, with edits between the queries; the built tiles stay as
+// defined throughout.
+TEST(JpsEventMaps, RectangularRecordsLeapToTheCellByCellAnswers) {
+  const uint32_t seed = testsupport::test_seed(1319);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  int64_t found = 0, queries = 0, partly_built = 0;
+  for (const Shape& shape : kShapes)
+    for (int kind = 0; kind < 3; ++kind) {
+      jpstest::OwnGrid own(shape.width, shape.height);
+      ASSERT_TRUE(own.built);
+      Grid& grid = own.grid;
+      const std::string what = jpstest::fill_walls(grid, kind, rng);
+      SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height) + ", " + what);
+      for (int q = 0; q < 12; ++q) {
+        if (q > 0 && rng() % 2) jpstest::edit_walls(grid, rng);
+        const GridView g = jpstest::view_of(grid);
+        auto [sx, sy] = testsupport::random_free_cell(g, rng);
+        // Goals anywhere, walls and the border included.
+        const int32_t gx = testsupport::pick(rng, 0, g.width - 1),
+                      gy = testsupport::pick(rng, 0, g.height - 1);
+        DiagonalEvents e;
+        partly_built += diagonal_events_for_search(grid, &e) && e.tiles != nullptr;
+        const jpstest::Outcome want =
+            jpstest::run_on(grid, JumpSearchIsa::Plain, JumpSearchWalk::CellByCell, sx, sy, gx, gy);
+        for (JumpSearchIsa isa : {JumpSearchIsa::Plain, JumpSearchIsa::Bits}) {
+          const jpstest::Outcome got = jpstest::run_on(grid, isa, JumpSearchWalk::Leaping, sx, sy, gx, gy);
+          ASSERT_TRUE(got.result == want.result && jpstest::same_path(got.path, want.path))
+              << "query " << q << " from (" << sx << ", " << sy << ") to (" << gx << ", " << gy << ")\n  "
+              << (isa == JumpSearchIsa::Plain ? "plain" : "bit-instruction") << " copy, leaping "
+              << got.result << " " << jpstest::path_text(got.path) << "\n  cell by cell " << want.result
+              << " " << jpstest::path_text(want.path);
+        }
+        const jpsref::Result ref = jpsref::search(g, sx, sy, gx, gy);
+        ASSERT_EQ(want.result == 1, ref.found) << "query " << q;
+        ASSERT_TRUE(!ref.found || jpstest::same_path(want.path, ref.path))
+            << "query " << q << " from (" << sx << ", " << sy << ") to (" << gx << ", " << gy
+            << ")\n  search " << jpstest::path_text(want.path) << "\n  reference "
+            << jpstest::path_text(ref.path);
+        if (q % 4 == 3) {
+          ASSERT_EQ(eventref::built_tiles_against_definition(grid).fault, "") << "after query " << q;
+        }
+        found += want.result;
+        ++queries;
+      }
+    }
+  EXPECT_GT(found, queries / 4);  // guards against a run that finds nothing
+  EXPECT_GT(partly_built, 0);     // and one that never leapt over part-built maps
 }
 
 }  // namespace

@@ -15,68 +15,15 @@
 #include "pathfinding/process_grid.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
-#include "test_support/scan_reference.h"
+#include "tests/jump/event_map_reference.h"
 #include "tests/jump/jps_test_support.h"
 
 namespace {
 
 using testsupport::GridView;
 
-constexpr int kDirections[4][2] = {{+1, +1}, {-1, -1}, {+1, -1}, {-1, +1}};
-
-bool reference_jump(const GridView& g, scanref::Frame frame, scanref::Way way, int32_t pos, int32_t line) {
-  const int32_t r = scanref::scan(g, frame, scanref::Query{way, pos, line, -1, -1});
-  return r != 0 && r != g.size;
-}
-
-bool reference_event(const GridView& g, int sx, int sy, int32_t x, int32_t y) {
-  if (x == 0 || y == 0 || x == g.size - 1 || y == g.size - 1 || g.wall(x, y)) return true;
-  using scanref::Frame;
-  using scanref::Way;
-  const Way along_x = sx > 0 ? Way::Higher : Way::Lower, along_y = sy > 0 ? Way::Higher : Way::Lower;
-  return reference_jump(g, Frame::Rows, along_x, x, y) || reference_jump(g, Frame::Columns, along_y, y, x) ||
-         (g.wall(x + sx, y) && g.wall(x, y + sy));
-}
-
-struct TileCheck {
-  std::string fault;  // "" when every bit of every built tile is as defined
-  int32_t built = 0;
-  int32_t tiles = 0;
-};
-
-// The maps as a search finds them, cell by cell against the definition
-// wherever their tile is built.
-TileCheck built_tiles_against_definition() {
-  TileCheck check;
-  DiagonalEvents e;
-  if (!diagonal_events_for_search(g_grid, &e)) {
-    check.fault = "the maps cannot be had";
-    return check;
-  }
-  const GridView g = testsupport::snapshot_area(g_grid.area_size);
-  const int32_t n = e.size, per_side = (n + kEventTileSide - 1) / kEventTileSide;
-  check.tiles = per_side * per_side;
-  for (int32_t ty = 0; ty < per_side; ++ty)
-    for (int32_t tx = 0; tx < per_side; ++tx) {
-      if (e.tiles && e.tiles[ty * per_side + tx] != e.epoch) continue;
-      ++check.built;
-      for (int32_t y = ty * kEventTileSide; y < std::min(n, (ty + 1) * kEventTileSide); ++y)
-        for (int32_t x = tx * kEventTileSide; x < std::min(n, (tx + 1) * kEventTileSide); ++x)
-          for (const auto& d : kDirections) {
-            const int m = event_map_index(d[0], d[1]);
-            const int32_t line = m < 2 ? (x - y + n) % n : (x + y) % n;
-            const bool bit =
-                (e.maps[(static_cast<int64_t>(m) * n + line) * e.words + (x >> 6)] >> (x & 63)) & 1;
-            if (bit != reference_event(g, d[0], d[1], x, y)) {
-              check.fault = "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") walk (" +
-                            std::to_string(d[0]) + ", " + std::to_string(d[1]) + "): map " +
-                            std::to_string(bit);
-              return check;
-            }
-          }
-    }
-  return check;
-}
+// Every bit of every built tile of the process-wide area's maps.
+eventref::Check built_tiles_against_definition() { return eventref::built_tiles_against_definition(g_grid); }
 
 jpstest::Outcome run_with(JumpSearchIsa isa, JumpSearchWalk walk, int32_t sx, int32_t sy, int32_t gx,
                           int32_t gy) {

@@ -71,7 +71,8 @@ uint64_t start_record_requests(bool heap) {
     h = Heap_AddElement(h, &dummy);
     Heap_Free(h);
   } else {
-    NodeTable t = Hash_New(g_grid.area_size / 10, 15, g_grid.area_size);
+    const int32_t side = grid_longer_side(g_grid);
+    NodeTable t = Hash_New(side / 10, 15, side);
     Hash_Add(t, 3, 3, 0, 0, 3, 3, 1, 0, nullptr, 0);
     Hash_Free(t);
   }

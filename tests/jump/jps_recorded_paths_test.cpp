@@ -10,6 +10,7 @@
 // do that only for an intended change of results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -95,12 +96,18 @@ void pick_query(const testsupport::GridView& g, std::mt19937& rng, int32_t& sx, 
     gx = sx;
     gy = sy;
   } else if (kind == 1) {
-    gx = pick(rng, 0, g.size - 1);
-    gy = chance(rng, 0.5) ? 0 : g.size - 1;
-    if (chance(rng, 0.5)) std::swap(gx, gy);
+    // A cell of the top or bottom row, or (swapped) of the left or right
+    // column; the draws are those the recording was made with.
+    gx = pick(rng, 0, g.width - 1);
+    gy = chance(rng, 0.5) ? 0 : g.height - 1;
+    if (chance(rng, 0.5)) {
+      const int32_t along = std::min(gx, g.height - 1);
+      gx = gy == 0 ? 0 : g.width - 1;
+      gy = along;
+    }
   } else if (kind <= 3) {
-    gx = pick(rng, 1, g.size - 2);
-    gy = pick(rng, 1, g.size - 2);
+    gx = pick(rng, 1, g.width - 2);
+    gy = pick(rng, 1, g.height - 2);
   } else {
     auto [x1, y1] = testsupport::random_free_cell(g, rng);
     gx = x1;

@@ -78,7 +78,8 @@ inline Result search(const testsupport::GridView& g, int32_t sx, int32_t sy, int
     reference::add(heap, reference::element(start.get()));
     table.emplace(std::make_pair(sx, sy), std::move(start));
   }
-  const int32_t size = g.size;
+  // What a row scan (a column scan) answers for a start on a wall.
+  const int32_t row_wall = g.width, column_wall = g.height;
   while (Node* n = reference::record<Node>(reference::get_min(heap))) {
     if (n->X == gx && n->Y == gy) {
       result.found = true;
@@ -102,10 +103,10 @@ inline Result search(const testsupport::GridView& g, int32_t sx, int32_t sy, int
     ++result.expansions;
     const int32_t x = n->X, y = n->Y, dir = n->Direction;
     int32_t r;
-    if (dir != 2 && (r = row(Way::Higher, x + 1, y)) != 0 && r != size) relax(n, r, y, 1);
-    if (dir != 1 && (r = row(Way::Lower, x - 1, y)) != 0 && r != size) relax(n, r, y, 2);
-    if (dir != 4 && (r = col(Way::Higher, x, y + 1)) != 0 && r != size) relax(n, x, r, 3);
-    if (dir != 3 && (r = col(Way::Lower, x, y - 1)) != 0 && r != size) relax(n, x, r, 4);
+    if (dir != 2 && (r = row(Way::Higher, x + 1, y)) != 0 && r != row_wall) relax(n, r, y, 1);
+    if (dir != 1 && (r = row(Way::Lower, x - 1, y)) != 0 && r != row_wall) relax(n, r, y, 2);
+    if (dir != 4 && (r = col(Way::Higher, x, y + 1)) != 0 && r != column_wall) relax(n, x, r, 3);
+    if (dir != 3 && (r = col(Way::Lower, x, y - 1)) != 0 && r != column_wall) relax(n, x, r, 4);
     const int32_t walks[4][4] = {{1, 1, 5, 8}, {1, -1, 6, 7}, {-1, 1, 7, 6}, {-1, -1, 8, 5}};
     for (const auto& w : walks) {
       if (dir == w[3]) continue;
@@ -115,7 +116,7 @@ inline Result search(const testsupport::GridView& g, int32_t sx, int32_t sy, int
         cx += w[0];
         cy += w[1];
         r = row(w[0] > 0 ? Way::Higher : Way::Lower, cx, cy);
-        if (r == size) break;
+        if (r == row_wall) break;
         if (r != 0) relax(n, r, cy, w[2]);
         r = col(w[1] > 0 ? Way::Higher : Way::Lower, cx, cy);
         if (r != 0) relax(n, cx, r, w[2]);

@@ -1,5 +1,6 @@
 // The word-wise jump scans against worked cases and against a cell-by-cell
-// reference, over rows and over the transposed columns.
+// reference, over rows and over the transposed columns, on the square
+// process-wide area and on wide and tall engine records.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +10,7 @@
 #include "test_support/grid_reference.h"
 #include "test_support/jump_scan_testing.h"
 #include "test_support/scan_reference.h"
+#include "tests/jump/jps_test_support.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ struct EdgeCase {
   const char* name;
   std::vector<std::pair<int32_t, int32_t>> walls;  // (position, line) in the scan's frame
   Query query;
-  int32_t expected;  // -1 stands for AreaSize
+  int32_t expected;  // -1 stands for the line length (64: a start on a wall)
 };
 
 // All on an area of 64, scanned line 10, the goal elsewhere unless named.
@@ -279,6 +281,50 @@ TEST(JumpScanDifferential, RowsAndTransposedColumnsAgree) {
       if (g.wall(x, y)) AddWall(y, x);
   for (size_t i = 0; i < queries.size(); ++i)
     ASSERT_EQ(run_scan(Frame::Columns, queries[i]), row_answers[i]) << describe(Frame::Columns, queries[i]);
+}
+
+// Engine records of other shapes than the square: a row scan reads lines of
+// row_stride bytes and answers the width for a wall start, a column scan
+// lines of column_stride bytes and the height. Every start of every line,
+// both ways, against the reference, on runs of walls along the rows.
+TEST(JumpScanDifferential, WideAndTallRecordsAgainstReference) {
+  const uint32_t seed = testsupport::test_seed(20261223);
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  const struct {
+    int32_t width, height;
+  } shapes[] = {{8, 64}, {64, 8}, {200, 40}, {40, 200}, {8, 520}, {520, 8}, {136, 264}};
+  for (const auto& shape : shapes)
+    for (int32_t max_run : {2, 12, 90}) {
+      jpstest::OwnGrid own(shape.width, shape.height);
+      ASSERT_TRUE(own.built);
+      Grid& grid = own.grid;
+      for (int32_t y = 1; y < grid.height - 1; ++y)
+        for (int32_t x = 1; x < grid.width - 1;) {
+          const int32_t len = testsupport::pick(rng, 1, max_run);
+          const bool wall = rng() % 5 < 2;
+          for (int32_t i = 0; i < len && x < grid.width - 1; ++i, ++x) grid_put_cell(grid, x, y, wall);
+        }
+      grid_note_bulk_edit(grid);
+      const GridView g = jpstest::view_of(grid);
+      for (Frame frame : kFrames) {
+        const bool rows = frame == Frame::Rows;
+        const uint8_t* map = rows ? grid.wall_rows : grid.wall_columns;
+        const int32_t lines = rows ? grid.height : grid.width, length = rows ? grid.width : grid.height;
+        for (int32_t line = 0; line < lines; ++line)
+          for (int32_t pos = 0; pos < length; ++pos)
+            for (Way way : {Way::Lower, Way::Higher}) {
+              Query q{way, pos, line, 0, -1};
+              q = pick_goal(q, length, reference_stop(g, frame, q), rng);
+              const int32_t expected = scanref::scan(g, frame, q);
+              const int32_t got = way == Way::Lower
+                                      ? scan_grid_line<-1>(grid, pos, line, map, q.goal_pos, q.goal_line)
+                                      : scan_grid_line<+1>(grid, pos, line, map, q.goal_pos, q.goal_line);
+              ASSERT_EQ(got, expected) << shape.width << " x " << shape.height << " max run " << max_run
+                                       << ": " << describe(frame, q);
+            }
+      }
+    }
 }
 
 }  // namespace

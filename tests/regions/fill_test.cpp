@@ -1,18 +1,26 @@
 // Scan-line region fill: the fixed cases on an area of 8, a 4-connected
-// BFS oracle on seeded random grids, and the unsafe inputs and allocation
-// failures.
+// BFS oracle on seeded random grids (the process-wide square, and wide and
+// tall records of the engine under edits), and the unsafe inputs (opened
+// borders on squares and rectangles) and allocation failures.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <deque>
 
-#include "pathfinding/process_grid.h"
+#include "pathfinding/engine/grid/wall_changes.h"
+#include "pathfinding/engine/regions/region_fill.h"
 #include "pathfinding/engine/regions/region_labels.h"
+#include "pathfinding/process_grid.h"
 #include "test_support/border_backdoor.h"
+#include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
+#include "tests/regions/own_grid.h"
 
 namespace {
 
+using regionstest::OwnGrid;
+using regionstest::Shape;
+using regionstest::view_of;
 using testsupport::Cell;
 using testsupport::GridView;
 
@@ -74,10 +82,10 @@ TEST(FillCases, AreaOf8) {
 
 // The 4-connected free region of `start`, by breadth-first search.
 std::vector<uint8_t> region_of(const GridView& g, Cell start) {
-  std::vector<uint8_t> in(static_cast<size_t>(g.size) * g.size, 0);
+  std::vector<uint8_t> in(g.cells(), 0);
   if (g.wall(start.x, start.y)) return in;
   std::deque<Cell> queue{start};
-  in[static_cast<size_t>(start.y) * g.size + start.x] = 1;
+  in[g.index(start.x, start.y)] = 1;
   const Cell steps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   while (!queue.empty()) {
     Cell c = queue.front();
@@ -85,7 +93,7 @@ std::vector<uint8_t> region_of(const GridView& g, Cell start) {
     for (Cell d : steps) {
       Cell n{c.x + d.x, c.y + d.y};
       if (g.wall(n.x, n.y)) continue;
-      uint8_t& seen = in[static_cast<size_t>(n.y) * g.size + n.x];
+      uint8_t& seen = in[g.index(n.x, n.y)];
       if (seen) continue;
       seen = 1;
       queue.push_back(n);
@@ -98,7 +106,7 @@ int32_t expected_fill(const GridView& g, const std::vector<uint8_t>& region, Cel
   if (target.y < 1) return 0;
   Cell below{target.x, target.y + 1};
   if (g.wall(below.x, below.y)) return 0;
-  return region[static_cast<size_t>(below.y) * g.size + below.x];
+  return region[g.index(below.x, below.y)];
 }
 
 TEST(FillOracle, MatchesBreadthFirstRegionOnRandomGrids) {
@@ -136,6 +144,68 @@ TEST(FillOracle, MatchesBreadthFirstRegionOnRandomGrids) {
   // Both answers must have been exercised for the comparison to mean much.
   EXPECT_GT(met, 500);
   EXPECT_GT(missed, 500);
+}
+
+// The fill on records wider than tall and taller than wide, with walls
+// added, deleted and put in bulk between the rounds of queries: the rows
+// scanned end at the record's height, the runs at its width.
+TEST(FillOracle, MatchesBreadthFirstRegionOnWideAndTallGrids) {
+  const uint32_t seed = testsupport::test_seed(40200);
+  std::mt19937 rng(seed);
+  const Shape shapes[] = {{8, 64}, {64, 8}, {200, 40}, {40, 200}, {24, 520}, {520, 24}};
+  int32_t met = 0, missed = 0;
+  for (const Shape& shape : shapes) {
+    const int32_t w = shape.width, h = shape.height;
+    OwnGrid own(w, h);
+    ASSERT_TRUE(own.built);
+    Grid& grid = own.grid;
+    regionstest::scatter_walls(grid, 0.3, rng);
+    for (int32_t round = 0; round < 8; ++round) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << w << " x " << h << ", round " << round);
+      if (round % 4 == 3) {
+        // A band walled or cleared across the whole record.
+        const bool across = testsupport::chance(rng, 0.5);
+        const int32_t at = testsupport::pick(rng, 1, (across ? h : w) - 2);
+        const bool wall = testsupport::chance(rng, 0.5);
+        for (int32_t i = 0; i < (across ? w : h); ++i)
+          grid_put_cell(grid, across ? i : at, across ? at : i, wall);
+        grid_note_bulk_edit(grid);
+      } else {
+        for (int32_t i = 0; i < 6; ++i) {
+          const int32_t x = testsupport::pick(rng, 0, w - 1), y = testsupport::pick(rng, 0, h - 1);
+          if (round % 4 == 0 || (round % 4 == 2 && testsupport::chance(rng, 0.5)))
+            grid_delete_wall(grid, x, y);
+          else
+            grid_add_wall(grid, x, y);
+        }
+      }
+      const GridView g = view_of(grid);
+      for (int32_t q = 0; q < 6; ++q) {
+        const Cell start = q == 0 ? Cell{testsupport::pick(rng, 0, w - 1), testsupport::pick(rng, 0, h - 1)}
+                                  : Cell{testsupport::pick(rng, 1, w - 2), testsupport::pick(rng, 1, h - 2)};
+        const std::vector<uint8_t> region = region_of(g, start);
+        for (int32_t t = 0; t < 12; ++t) {
+          // Anywhere around the record, or inside it.
+          const Cell target = t < 4
+                                  ? Cell{testsupport::pick(rng, -1, w), testsupport::pick(rng, -1, h)}
+                                  : Cell{testsupport::pick(rng, 1, w - 2), testsupport::pick(rng, 1, h - 2)};
+          const int32_t want = g.wall(start.x, start.y) ? 0 : expected_fill(g, region, target);
+          region_labels_set_mode(grid, RegionLabelMode::Off);
+          const int32_t got = scan_line_fill(grid, start.x, start.y, target.x, target.y);
+          region_labels_set_mode(grid, RegionLabelMode::Eager);
+          const int32_t from_labels = scan_line_fill(grid, start.x, start.y, target.x, target.y);
+          ASSERT_EQ(got, want) << "start (" << start.x << ", " << start.y << ") target (" << target.x << ", "
+                               << target.y << ")";
+          ASSERT_EQ(from_labels, want) << "from the labels; start (" << start.x << ", " << start.y
+                                       << ") target (" << target.x << ", " << target.y << ")";
+          (got ? met : missed) += 1;
+        }
+      }
+    }
+    EXPECT_TRUE(region_labels_current(grid, RegionQuery::Fill));
+  }
+  EXPECT_GT(met, 300);
+  EXPECT_GT(missed, 300);
 }
 
 struct BadStart {
@@ -185,6 +255,48 @@ TEST(FillUnsafeInput, OpenedBorderKeepsRunsInsideTheArea) {
   EXPECT_EQ(HPA_ScanLineFill(0, 7, 7, 6), 1);
   EXPECT_EQ(HPA_ScanLineFill(7, 0, 0, 1), 1);
   EXPECT_EQ(HPA_ScanLineFill(7, 0, 0, 0), 0);
+}
+
+// As OpenedBorderKeepsRunsInsideTheArea, on records wider than tall and
+// taller than wide with no border at all: the runs stop at the width, the
+// rows at the height, and the labels leave such a record to the fill.
+TEST(FillUnsafeInput, OpenedBorderOfARectangleKeepsRunsInsideIt) {
+  for (const Shape& shape : {Shape{16, 40}, Shape{40, 16}, Shape{8, 128}, Shape{128, 8}}) {
+    const int32_t w = shape.width, h = shape.height;
+    SCOPED_TRACE(::testing::Message() << w << " x " << h);
+    OwnGrid own(w, h);
+    ASSERT_TRUE(own.built);
+    Grid& grid = own.grid;
+    // Cleared behind the library's back, which keeps the border walled.
+    auto open = [&grid](int32_t x, int32_t y) {
+      grid.wall_rows[y * int64_t{grid.row_stride} + (x >> 3)] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
+      grid.wall_columns[x * int64_t{grid.column_stride} + (y >> 3)] &=
+          static_cast<uint8_t>(~(0x80u >> (y & 7)));
+      note_wall_change(grid.changes, x, y, false);
+    };
+    for (int32_t x = 0; x < w; ++x) open(x, 0), open(x, h - 1);
+    for (int32_t y = 0; y < h; ++y) open(0, y), open(w - 1, y);
+    const struct {
+      Cell start, target;
+      int32_t expected;
+    } cases[] = {
+        {{3, 3}, {5, h - 2}, 1},          // from the last row, which is scanned
+        {{3, 3}, {5, h - 1}, 0},          // nothing below it is
+        {{0, h - 1}, {w - 1, h - 2}, 1},  // a run the whole width of the last row
+        {{w - 1, 0}, {0, 1}, 1},
+        {{w - 1, 0}, {0, 0}, 0},  // the first row is never scanned from below
+        {{3, 3}, {w, 3}, 0},
+        {{3, 3}, {-1, 3}, 0},
+    };
+    for (const RegionLabelMode mode : {RegionLabelMode::Off, RegionLabelMode::Eager}) {
+      region_labels_set_mode(grid, mode);
+      for (const auto& c : cases)
+        EXPECT_EQ(scan_line_fill(grid, c.start.x, c.start.y, c.target.x, c.target.y), c.expected)
+            << "start (" << c.start.x << ", " << c.start.y << ") target (" << c.target.x << ", " << c.target.y
+            << ")";
+    }
+    EXPECT_FALSE(region_labels_current(grid, RegionQuery::Fill));
+  }
 }
 
 // A comb of one-cell-wide teeth: every full-width run seeds each tooth at

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pathfinding/engine/shortest/octile_probe.h"
@@ -77,19 +78,24 @@ const AsciiCase kCases[] = {
 };
 
 // The grid turned by `turns` quarter turns, then mirrored if asked; a
-// cell's place likewise.
+// cell's place likewise. A quarter turn swaps the sides.
 GridView transformed(const GridView& g, int turns, bool mirror, Cell& s, Cell& t) {
-  GridView out = g;
-  const int32_t n = g.size;
+  const bool swapped = turns % 2 == 1;
+  GridView out = testsupport::empty_view(swapped ? g.height : g.width, swapped ? g.width : g.height);
   const auto place = [&](Cell c) {
-    for (int i = 0; i < turns; ++i) c = Cell{n - 1 - c.y, c.x};
-    if (mirror) c.x = n - 1 - c.x;
+    int32_t height = g.height;  // of the grid turned so far
+    for (int i = 0; i < turns; ++i) {
+      const int32_t width = i % 2 == 0 ? g.width : g.height;
+      c = Cell{height - 1 - c.y, c.x};
+      height = width;
+    }
+    if (mirror) c.x = out.width - 1 - c.x;
     return c;
   };
-  for (int32_t y = 0; y < n; ++y)
-    for (int32_t x = 0; x < n; ++x) {
+  for (int32_t y = 0; y < g.height; ++y)
+    for (int32_t x = 0; x < g.width; ++x) {
       const Cell c = place(Cell{x, y});
-      out.walls[static_cast<size_t>(c.y) * n + c.x] = g.wall(x, y);
+      out.walls[out.index(c.x, c.y)] = g.wall(x, y);
     }
   s = place(s);
   t = place(t);
@@ -162,6 +168,45 @@ TEST(OctileProbe, AgreesWithTheReferenceOnSeededGrids) {
   // The run must see both outcomes often.
   EXPECT_GT(found, 300);
   EXPECT_GT(none, 300);
+}
+
+// Wide and tall areas: the probe's lines run across whichever axis is the
+// pair's longer one, on the map of that axis (rows or columns, each with
+// its own stride), so pairs go both ways on each.
+TEST(OctileProbe, AgreesWithTheReferenceOnWideAndTallAreas) {
+  const uint32_t seed = testsupport::test_seed(1618);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  const std::pair<int32_t, int32_t> sides[] = {{8, 64}, {64, 8}, {200, 40}, {40, 200}, {520, 16}, {136, 200}};
+  Probe p;
+  int found = 0, none = 0;
+  for (const auto& [width, height] : sides)
+    for (const double density : {0.0, 0.05, 0.2}) {
+      const GridView g = testsupport::random_walls_view(width, height, density, 0, rng);
+      const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+      const std::string what =
+          std::to_string(width) + " x " + std::to_string(height) + " density " + std::to_string(density);
+      for (int q = 0; q < 40 && !HasFailure(); ++q) {
+        const auto [sx, sy] = testsupport::random_free_cell(g, rng);
+        auto [tx, ty] = testsupport::random_free_cell(g, rng);
+        // Half the pairs close enough across the longer side for the other
+        // axis to be the pair's longer one.
+        if (q % 2 == 1) {
+          if (width >= height)
+            tx = std::clamp(sx + testsupport::pick(rng, -height, height) / 2, 1, width - 2);
+          else
+            ty = std::clamp(sy + testsupport::pick(rng, -width, width) / 2, 1, height - 2);
+        }
+        const Cell s{sx, sy}, t{tx, ty};
+        if (s == t || g.wall(t.x, t.y)) continue;
+        for (MoveRule rule : kRules) {
+          check_pair(p, g, packed.view, s, t, rule, what);
+          (p.waypoints.empty() ? none : found) += 1;
+        }
+      }
+    }
+  EXPECT_GT(found, 150);
+  EXPECT_GT(none, 150);
 }
 
 // The search takes the probe's answer without expanding a node; a traced

@@ -5,6 +5,7 @@
 // queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,19 +24,20 @@ const char* rule_name(MoveRule r) { return r == MoveRule::kToolkit ? "toolkit" :
 
 struct GridFixture {
   Grid grid;
-  explicit GridFixture(int32_t size) { EXPECT_TRUE(grid_build(grid, size)); }
+  explicit GridFixture(int32_t size) : GridFixture(size, size) {}
+  GridFixture(int32_t width, int32_t height) { EXPECT_TRUE(grid_build(grid, width, height)); }
   ~GridFixture() {
     PathContext* dropped = nullptr;
     size_t count = 0;
     grid_destroy(grid, &dropped, &count);
   }
-  int32_t size() const { return grid.area_size; }
+  int32_t width() const { return grid.width; }
+  int32_t height() const { return grid.height; }
   testsupport::GridView view() const {
-    testsupport::GridView v;
-    v.size = grid.area_size;
-    v.walls.resize(static_cast<size_t>(v.size) * v.size);
-    for (int32_t y = 0; y < v.size; ++y)
-      for (int32_t x = 0; x < v.size; ++x) v.walls[static_cast<size_t>(y) * v.size + x] = wall_at(grid, x, y);
+    testsupport::GridView v = testsupport::empty_view(grid.width, grid.height);
+    for (int32_t y = 0; y < v.height; ++y)
+      for (int32_t x = 0; x < v.width; ++x)
+        v.walls[v.index(x, y)] = static_cast<uint8_t>(wall_at(grid, x, y));
     return v;
   }
 };
@@ -44,9 +46,8 @@ struct GridFixture {
 // every 9 cells with gaps too, so that long quiet diagonals and many
 // events both occur.
 void fill(GridFixture& f, std::mt19937& rng, double density, bool rooms) {
-  const int32_t n = f.size();
-  for (int32_t y = 1; y < n - 1; ++y)
-    for (int32_t x = 1; x < n - 1; ++x) {
+  for (int32_t y = 1; y < f.height() - 1; ++y)
+    for (int32_t x = 1; x < f.width() - 1; ++x) {
       bool wall = testsupport::chance(rng, density);
       if (rooms && (x % 9 == 0 || y % 9 == 0)) wall = !testsupport::chance(rng, 0.25);
       grid_put_cell(f.grid, x, y, wall);
@@ -54,8 +55,24 @@ void fill(GridFixture& f, std::mt19937& rng, double density, bool rooms) {
   grid_note_bulk_edit(f.grid);
 }
 
+// Wall blocks of 1 to 6 cells a side, one on about every `share`-th cell
+// at most, as one bulk edit: few enough free cells are events for the
+// maps to be used, and walks still meet corners.
+void fill_blocks(GridFixture& f, std::mt19937& rng, double share) {
+  for (int32_t y = 1; y < f.height() - 1; ++y)
+    for (int32_t x = 1; x < f.width() - 1; ++x) grid_put_cell(f.grid, x, y, false);
+  for (int32_t y = 1; y < f.height() - 1; ++y)
+    for (int32_t x = 1; x < f.width() - 1; ++x) {
+      if (!testsupport::chance(rng, share)) continue;
+      const int32_t w = testsupport::pick(rng, 1, 6), h = testsupport::pick(rng, 1, 6);
+      for (int32_t j = y; j < std::min(y + h, f.height() - 1); ++j)
+        for (int32_t i = x; i < std::min(x + w, f.width() - 1); ++i) grid_put_cell(f.grid, i, j, true);
+    }
+  grid_note_bulk_edit(f.grid);
+}
+
 void toggle(GridFixture& f, std::mt19937& rng) {
-  const int32_t x = testsupport::pick(rng, 1, f.size() - 2), y = testsupport::pick(rng, 1, f.size() - 2);
+  const int32_t x = testsupport::pick(rng, 1, f.width() - 2), y = testsupport::pick(rng, 1, f.height() - 2);
   if (wall_at(f.grid, x, y))
     grid_delete_wall(f.grid, x, y);
   else
@@ -68,8 +85,8 @@ int64_t cells_off(GridFixture& f, MoveRule rule, const std::string& where) {
   ShortestEvents events;
   shortest_events_current(f.grid, rule, &events);
   int64_t off = 0;
-  for (int32_t y = 0; y < f.size(); ++y)
-    for (int32_t x = 0; x < f.size(); ++x) {
+  for (int32_t y = 0; y < f.height(); ++y)
+    for (int32_t x = 0; x < f.width(); ++x) {
       const uint32_t want = shortest_events_of_cell(f.grid, rule, x, y);
       const uint32_t have = shortest_events_stored(f.grid, rule, x, y);
       if (want != have && ++off <= 3)
@@ -83,17 +100,23 @@ TEST(ShortestEvents, MapBitsFollowTheDefinitionThroughBuildsAndEdits) {
   const uint32_t seed = testsupport::test_seed(4242);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
   std::mt19937 rng(seed);
-  // Sizes on and off whole words of 64 cells; open, cluttered and roomy.
+  // Sides on and off whole words of 64 cells; open, cluttered and roomy;
+  // squares, areas taller than wide, wider (up to twice: the lines of the
+  // maps wrap once more) and more than twice as wide (lines by a modulo).
   struct Case {
-    int32_t size;
+    int32_t width, height;
     double density;
     bool rooms;
   };
-  const Case cases[] = {{64, 0.05, false}, {72, 0.3, false}, {136, 0.1, true}, {24, 0.45, false}};
+  const Case cases[] = {{64, 64, 0.05, false}, {72, 72, 0.3, false},  {136, 136, 0.1, true},
+                        {24, 24, 0.45, false}, {40, 200, 0.1, true},  {8, 64, 0.2, false},
+                        {136, 72, 0.1, true},  {200, 40, 0.05, true}, {520, 16, 0.15, false},
+                        {64, 8, 0.3, false}};
   for (const Case& c : cases)
     for (const MoveRule rule : kRules) {
-      const std::string where = "size " + std::to_string(c.size) + " density " + std::to_string(c.density);
-      GridFixture f(c.size);
+      const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height) + " density " +
+                                std::to_string(c.density);
+      GridFixture f(c.width, c.height);
       fill(f, rng, c.density, c.rooms);
       EXPECT_EQ(cells_off(f, rule, where + " full build"), 0);
       for (int i = 0; i < 40; ++i) {  // one edit between updates: patched
@@ -112,15 +135,16 @@ TEST(ShortestEvents, MapBitsFollowTheDefinitionThroughBuildsAndEdits) {
 // Leaping, stepping and the reference on one grid, both rules.
 void compare_queries(GridFixture& f, std::mt19937& rng, int queries, const std::string& where) {
   const testsupport::GridView view = f.view();
-  const WallView walls{f.grid.wall_rows, f.grid.wall_columns, f.grid.area_size, f.grid.row_stride};
+  const WallView walls{f.grid.wall_rows, f.grid.wall_columns, f.grid.width,
+                       f.grid.height,    f.grid.row_stride,   f.grid.column_stride};
   ShortestMemory leaping, stepping;
   const testsupport::FreedAtEnd freed_leaping{leaping}, freed_stepping{stepping};
   for (int i = 0; i < queries; ++i) {
     const MoveRule rule = kRules[i % 2];
-    const ShortestQuery q{testsupport::pick(rng, 1, f.size() - 2),
-                          testsupport::pick(rng, 1, f.size() - 2),
-                          testsupport::pick(rng, 1, f.size() - 2),
-                          testsupport::pick(rng, 1, f.size() - 2),
+    const ShortestQuery q{testsupport::pick(rng, 1, f.width() - 2),
+                          testsupport::pick(rng, 1, f.height() - 2),
+                          testsupport::pick(rng, 1, f.width() - 2),
+                          testsupport::pick(rng, 1, f.height() - 2),
                           rule,
                           false};
     const std::string what = where + " " + rule_name(rule) + " (" + std::to_string(q.start_x) + ", " +
@@ -161,6 +185,58 @@ TEST(ShortestEvents, LeapingWalksGiveTheSteppingAndReferenceLengthsWithEditsBetw
       for (int i = 0; i < edits; ++i) toggle(f, rng);
     }
   }
+}
+
+// The same on wide and tall areas, whose map lines hold cells of several
+// diagonals (one per wrap): a leap must stop at its own diagonal's events
+// and the border only. Blocks few enough that the maps are used.
+TEST(ShortestEvents, LeapingWalksOnWideAndTallAreasWithEditsBetweenQueries) {
+  const uint32_t seed = testsupport::test_seed(2727);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  struct Case {
+    int32_t width, height;
+    double blocks;
+  };
+  const Case cases[] = {
+      {40, 200, 0.004}, {200, 40, 0.003}, {136, 72, 0.004}, {520, 16, 0.002}, {16, 520, 0.003}};
+  for (const Case& c : cases) {
+    GridFixture f(c.width, c.height);
+    fill_blocks(f, rng, c.blocks);
+    const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height);
+    ShortestEvents events;
+    for (const MoveRule rule : kRules)
+      EXPECT_TRUE(shortest_events_current(f.grid, rule, &events)) << where << " " << rule_name(rule);
+    for (int round = 0; round < 8; ++round) {
+      compare_queries(f, rng, 16, where + " round " + std::to_string(round));
+      const int edits = round % 4 == 3 ? 100 : 1 + round % 3;
+      for (int i = 0; i < edits; ++i) toggle(f, rng);
+    }
+  }
+}
+
+// A rule's maps take 4 x height lines of ceil(width / 64) words, from the
+// bitmap pool: sized from the area's own sides, either way round.
+TEST(ShortestEvents, MapsAreSizedFromWidthAndHeight) {
+  struct Case {
+    int32_t width, height;
+  };
+  for (const Case c : {Case{520, 16}, Case{16, 520}, Case{64, 64}, Case{200, 40}})
+    for (const MoveRule rule : kRules) {
+      const std::string where =
+          std::to_string(c.width) + " x " + std::to_string(c.height) + " " + rule_name(rule);
+      GridFixture f(c.width, c.height);
+      ShortestEvents events;
+      shortest_events_current(f.grid,
+                              MoveRule::kNoCornerCut == rule ? MoveRule::kToolkit : MoveRule::kNoCornerCut,
+                              &events);  // the state record and the other rule's maps
+      const size_t before = pool_stats(bitmap_pool()).live_bytes;
+      ASSERT_TRUE(shortest_events_current(f.grid, rule, &events)) << where;
+      const size_t words = static_cast<size_t>(c.width + 63) / 64;
+      EXPECT_EQ(events.words, static_cast<int32_t>(words)) << where;
+      EXPECT_EQ(pool_stats(bitmap_pool()).live_bytes - before, 4 * static_cast<size_t>(c.height) * words * 8)
+          << where;
+    }
 }
 
 TEST(ShortestEvents, LeapingPaysOnlyWhereFewFreeCellsAreEvents) {

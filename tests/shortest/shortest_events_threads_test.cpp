@@ -23,7 +23,7 @@ TEST(ShortestEventsThreads, FirstQueriesAfterEachEditRaceToTheSameMaps) {
   std::mt19937 rng(seed);
   constexpr int32_t kSize = 96;
   Grid grid;
-  ASSERT_TRUE(grid_build(grid, kSize));
+  ASSERT_TRUE(grid_build(grid, kSize, kSize));
   for (int32_t y = 1; y < kSize - 1; ++y)
     for (int32_t x = 1; x < kSize - 1; ++x) grid_put_cell(grid, x, y, testsupport::chance(rng, 0.08));
   grid_note_bulk_edit(grid);
@@ -37,12 +37,10 @@ TEST(ShortestEventsThreads, FirstQueriesAfterEachEditRaceToTheSameMaps) {
       else
         grid_add_wall(grid, x, y);
     }
-    testsupport::GridView view;
-    view.size = kSize;
-    view.walls.resize(static_cast<size_t>(kSize) * kSize);
+    testsupport::GridView view = testsupport::empty_view(kSize, kSize);
     for (int32_t y = 0; y < kSize; ++y)
       for (int32_t x = 0; x < kSize; ++x)
-        view.walls[static_cast<size_t>(y) * kSize + x] = wall_at(grid, x, y);
+        view.walls[view.index(x, y)] = static_cast<uint8_t>(wall_at(grid, x, y));
     std::vector<ShortestQuery> queries;
     std::vector<double> lengths;
     for (int i = 0; i < 16; ++i) {

@@ -3,8 +3,10 @@
 // Dijkstra reference on the caller's cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/corvath_grid.h"
@@ -20,14 +22,13 @@ using testsupport::GridView;
 // The caller's cells inside a ring of walls, as the reference reads them:
 // caller cell (x, y) is view cell (x + 1, y + 1).
 GridView view_of(const corvath_grid* grid, int32_t width, int32_t height) {
-  GridView g;
-  g.size = std::max(width, height) + 2;
-  g.walls.assign(static_cast<size_t>(g.size) * g.size, 1);
+  GridView g = testsupport::empty_view(width + 2, height + 2);
+  std::fill(g.walls.begin(), g.walls.end(), uint8_t{1});
   std::vector<uint8_t> cells(static_cast<size_t>(width) * height);
   EXPECT_EQ(corvath_grid_get_cells(grid, cells.data(), static_cast<size_t>(width)), CORVATH_OK);
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x)
-      g.walls[static_cast<size_t>(y + 1) * g.size + x + 1] = cells[static_cast<size_t>(y) * width + x];
+      g.walls[g.index(x + 1, y + 1)] = cells[static_cast<size_t>(y) * width + x];
   return g;
 }
 
@@ -124,6 +125,67 @@ TEST(ShortestGridApi, MatchesTheReferenceWithEditsBetweenQueries) {
   }
   EXPECT_GT(found, 500);
   EXPECT_GT(none, 100);
+}
+
+// Grids much wider than high and the reverse (and one in between), whose
+// engine sides round up differently: rooms and scattered walls, queries
+// from one end to the other and anywhere, the same queries repeated while
+// the landmark distances are built over them (the larger grids take more
+// than one step), and single-cell and rectangle edits between them, some
+// during the build. Two memories take turns, so each meets grids of other
+// shapes in between.
+TEST(ShortestGridApi, WideAndTallGridsMatchTheReferenceWithEditsBetweenQueries) {
+  const uint32_t seed = testsupport::test_seed(3003);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  const std::pair<int32_t, int32_t> sides[] = {{5, 300},  {300, 5},   {200, 37},
+                                               {37, 200}, {1000, 30}, {61, 13}};
+  Searcher a, b;
+  int found = 0, none = 0;
+  for (const auto& [width, height] : sides) {
+    corvath_grid* grid = nullptr;
+    ASSERT_EQ(corvath_grid_create(width, height, &grid), CORVATH_OK);
+    const int32_t room = 6 + static_cast<int32_t>(rng() % 6);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        bool wall = testsupport::chance(rng, 0.06);
+        if (x % room == room - 1 || y % room == room - 1) wall = !testsupport::chance(rng, 0.3);
+        if (wall) corvath_grid_set_wall(grid, x, y, 1);
+      }
+    GridView view = view_of(grid, width, height);
+    const std::string shape = std::to_string(width) + " x " + std::to_string(height);
+    // A few pairs, asked again and again: the build goes on between them.
+    std::vector<std::pair<Cell, Cell>> pairs;
+    for (int i = 0; i < 6; ++i) {
+      Cell s{testsupport::pick(rng, 0, width - 1), testsupport::pick(rng, 0, height - 1)};
+      Cell t{testsupport::pick(rng, 0, width - 1), testsupport::pick(rng, 0, height - 1)};
+      if (i % 2 == 0) {  // end to end
+        if (width >= height)
+          s.x = 0, t.x = width - 1;
+        else
+          s.y = 0, t.y = height - 1;
+      }
+      pairs.push_back({s, t});
+    }
+    for (int step = 0; step < 48 && !HasFailure(); ++step) {
+      if (step % 8 == 7) {
+        const int32_t x = testsupport::pick(rng, 0, width - 1), y = testsupport::pick(rng, 0, height - 1);
+        if (step % 16 == 7)
+          corvath_grid_set_wall(grid, x, y, testsupport::chance(rng, 0.5));
+        else
+          corvath_grid_fill_rect(grid, x, y, testsupport::pick(rng, 1, 4), testsupport::pick(rng, 1, 4),
+                                 testsupport::chance(rng, 0.5));
+        view = view_of(grid, width, height);
+      }
+      const auto& [s, t] = pairs[static_cast<size_t>(step) % pairs.size()];
+      const std::string where = shape + " step " + std::to_string(step);
+      for (corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT})
+        (check(step % 3 ? a.search : b.search, grid, view, s, t, rule, where) ? found : none) += 1;
+    }
+    corvath_grid_free(grid);
+  }
+  EXPECT_GT(found, 200);
+  EXPECT_GT(none, 20);
 }
 
 // A traced query: one expansion per node expanded, the start first; every

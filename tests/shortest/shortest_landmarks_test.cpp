@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pathfinding/engine/grid/grid.h"
@@ -64,12 +65,16 @@ std::string describe(const ShortestQuery& q) {
          ")";
 }
 
-// A free cell the reference reached, at random.
-Cell reached_cell(const ReferenceDistances& d, int32_t size, std::mt19937& rng) {
+// A free cell the reference reached, at random, on an area of width x
+// height cells or `size` a side.
+Cell reached_cell(const ReferenceDistances& d, int32_t width, int32_t height, std::mt19937& rng) {
   for (;;) {
-    const Cell c{testsupport::pick(rng, 1, size - 2), testsupport::pick(rng, 1, size - 2)};
-    if (d.reached[static_cast<size_t>(c.y) * size + c.x]) return c;
+    const Cell c{testsupport::pick(rng, 1, width - 2), testsupport::pick(rng, 1, height - 2)};
+    if (d.reached[static_cast<size_t>(c.y) * static_cast<size_t>(width) + static_cast<size_t>(c.x)]) return c;
   }
+}
+Cell reached_cell(const ReferenceDistances& d, int32_t size, std::mt19937& rng) {
+  return reached_cell(d, size, size, rng);
 }
 
 // Counts of nodes expanded, with the grid's landmarks and without.
@@ -232,7 +237,7 @@ TEST(ShortestLandmarks, EstimateStaysBelowTheDistanceAndFallsByAtMostAStepAlsoAf
       for (int i = 0; i < 25; ++i) {
         const auto [x, y] = testsupport::random_free_cell(view, rng);
         grid_add_wall(f->grid, x, y);
-        view.walls[static_cast<size_t>(y) * view.size + x] = 1;
+        view.walls[view.index(x, y)] = 1;
       }
       ASSERT_TRUE(ready(*f, rule)) << where << ": added walls set the table aside";
       ASSERT_EQ(testsupport::ready_table(f->grid, rule), table) << where;
@@ -256,7 +261,7 @@ TEST(ShortestLandmarks, DistancesBeyondTheCapKeepBothPropertiesAndSearchesStayEx
     const testsupport::TableCheck check = testsupport::check_table(table, view, rule);
     EXPECT_EQ(check.problem, "") << where;
     EXPECT_GT(check.capped, 0) << where << ": no distance reached the cap";
-    ASSERT_EQ(check.landmarks.size(), static_cast<size_t>(testsupport::landmarks_of(view.size))) << where;
+    ASSERT_EQ(check.landmarks.size(), static_cast<size_t>(testsupport::landmarks_of(view))) << where;
     // Goals at the two ends (where the other end is capped) and in the middle.
     for (const Cell goal : {check.landmarks[0], check.landmarks[1], Cell{kSize / 2, kSize / 2 - 1}}) {
       const ReferenceDistances to_goal = testsupport::reference_distances(view, goal, rule);
@@ -357,9 +362,8 @@ std::vector<Problem> make_problems(const GridView& g, MoveRule rule, std::mt1993
     const auto [sx, sy] = testsupport::random_free_cell(g, rng);
     const ReferenceDistances d = testsupport::reference_distances(g, {sx, sy}, rule);
     for (int i = 0; i < per_source; ++i) {
-      const Cell goal = reached_cell(d, g.size, rng);
-      out.push_back({{sx, sy, goal.x, goal.y, rule, false},
-                     d.cost[static_cast<size_t>(goal.y) * g.size + goal.x].value()});
+      const Cell goal = reached_cell(d, g.width, g.height, rng);
+      out.push_back({{sx, sy, goal.x, goal.y, rule, false}, d.cost[g.index(goal.x, goal.y)].value()});
     }
   }
   return out;
@@ -504,7 +508,7 @@ struct RefusalRun {
 RefusalRun refuse_during_the_build(MoveRule rule, MemoryPool& pool, uint64_t k, std::mt19937& rng,
                                    const std::string& where) {
   RefusalRun run;
-  const int32_t kSize = g_grid.area_size;
+  const int32_t kSize = g_grid.width;  // the process area is a square
   const auto f = std::make_unique<LandmarkGrid>(kSize);
   EXPECT_TRUE(f->built);
   testsupport::take_process_area(*f);
@@ -676,12 +680,146 @@ TEST(ShortestLandmarks, LargerAreasKeepFewerLandmarksPerCell) {
       const auto [sx, sy] = testsupport::random_free_cell(view, rng);
       const ReferenceDistances from =
           testsupport::reference_distances(view, {sx, sy}, MoveRule::kNoCornerCut);
-      const Cell goal = reached_cell(from, view.size, rng);
+      const Cell goal = reached_cell(from, view.width, view.height, rng);
       const ShortestQuery q{sx, sy, goal.x, goal.y, MoveRule::kNoCornerCut, false};
-      expect_exact(*f, m, q, from.cost[static_cast<size_t>(goal.y) * view.size + goal.x].value(), where,
-                   nullptr, false);
+      expect_exact(*f, m, q, from.cost[view.index(goal.x, goal.y)].value(), where, nullptr, false);
     }
   }
+}
+
+// Areas other than squares: a grid of width x height cells with random
+// walls (and with `rooms`, walls along every rooms-th row and column with
+// doors), as one bulk edit.
+std::unique_ptr<LandmarkGrid> make_shaped_grid(int32_t width, int32_t height, double density, int32_t rooms,
+                                               std::mt19937& rng) {
+  auto f = std::make_unique<LandmarkGrid>(width, height);
+  EXPECT_TRUE(f->built);
+  testsupport::take_view(*f, testsupport::random_walls_view(width, height, density, rooms, rng));
+  return f;
+}
+
+std::string shape_of(int32_t width, int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Wide and tall areas, from one step's 4096 cells (4 landmarks) up: the
+// table holds the exact distances from landmarks placed far apart, the
+// estimate keeps both properties, and the table and the build's memory
+// are per cell of the area (not of a square of its longer side).
+TEST(ShortestLandmarks, WideAndTallAreasHoldTheExactDistances) {
+  const uint32_t seed = testsupport::test_seed(5150);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  struct Shape {
+    int32_t width, height;
+    double density;
+    int32_t rooms;
+  };
+  const Shape shapes[] = {{512, 8, 0.1, 0},   {8, 512, 0.1, 0},   {200, 40, 0.05, 7},
+                          {40, 200, 0.05, 7}, {520, 16, 0.25, 0}, {136, 72, 0.03, 9}};
+  for (const Shape& s : shapes)
+    for (const MoveRule rule : kRules) {
+      const std::string where = shape_of(s.width, s.height) + " " + rule_name(rule);
+      const auto f = make_shaped_grid(s.width, s.height, s.density, s.rooms, rng);
+      const GridView view = f->view();
+      const size_t cells = view.cells();
+      const int count = testsupport::landmarks_of(s.width, s.height);
+      const size_t bitmaps = pool_stats(bitmap_pool()).live_bytes;
+      ASSERT_TRUE(shortest_landmarks_finish(f->grid, rule)) << where;
+      // The table (aligned to a cache line in its block), then per cell two
+      // distances of the build and a bit.
+      EXPECT_EQ(pool_stats(bitmap_pool()).live_bytes - bitmaps,
+                cells * count * 4 + 64 + cells * 8 + (cells + 63) / 64 * 8)
+          << where;
+      const uint32_t* table = testsupport::ready_table(f->grid, rule);
+      ASSERT_NE(table, nullptr) << where;
+      const testsupport::TableCheck check = testsupport::check_table(table, view, rule);
+      EXPECT_EQ(check.problem, "") << where;
+      EXPECT_EQ(check.landmarks.size(), static_cast<size_t>(count)) << where;
+      EXPECT_EQ(testsupport::bounds_problem(table, view, rule, rng, 2), "") << where;
+    }
+}
+
+// A wide and a tall area built over queries (about four times one step's
+// cells), with edits during the build and the patches: answers stay exact
+// throughout; after a build or patch from unchanged walls the table holds
+// the exact distances, with walls added during it both properties hold.
+TEST(ShortestLandmarks, WideAndTallAreasAreBuiltOverQueriesWithEditsDuringTheBuild) {
+  const uint32_t seed = testsupport::test_seed(6262);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  constexpr int kLimit = 40000;
+  ShortestMemory m;
+  const testsupport::FreedAtEnd freed{m};
+  uint64_t steps = 0, builds = 0;
+  for (const auto& [width, height] : {std::pair<int32_t, int32_t>{320, 48}, {48, 320}})
+    for (const MoveRule rule : kRules) {
+      const std::string where = shape_of(width, height) + " " + rule_name(rule);
+      const auto f = make_shaped_grid(width, height, 0.03, 10, rng);
+      const auto free_a_wall = [&](const GridView& view) {
+        for (;;) {
+          const int32_t x = testsupport::pick(rng, 1, width - 2), y = testsupport::pick(rng, 1, height - 2);
+          if (view.wall(x, y)) return grid_delete_wall(f->grid, x, y);
+        }
+      };
+      GridView view = f->view();
+      BuildRun run =
+          query_until_ready(*f, m, make_problems(view, rule, rng, 3, 16), kLimit, where + " first build");
+      ASSERT_TRUE(ready(*f, rule)) << where << ": not built after " << run.queries << " queries";
+      EXPECT_EQ(testsupport::check_table(testsupport::ready_table(f->grid, rule), view, rule).problem, "")
+          << where;
+      steps += run.steps, ++builds;
+
+      // A freed cell, another during its patch.
+      free_a_wall(view);
+      view = f->view();
+      query_until_ready(*f, m, make_problems(view, rule, rng, 2, 8), kLimit, where + " after a freed cell",
+                        2);
+      free_a_wall(view);
+      view = f->view();
+      run = query_until_ready(*f, m, make_problems(view, rule, rng, 3, 16), kLimit,
+                              where + " after two freed cells");
+      ASSERT_TRUE(ready(*f, rule)) << where << ": not patched after " << run.queries << " queries";
+      EXPECT_EQ(testsupport::check_table(testsupport::ready_table(f->grid, rule), view, rule, false).problem,
+                "")
+          << where << " patched";
+
+      // A bulk edit, then walls added while its build is under way.
+      testsupport::take_view(*f, testsupport::random_walls_view(width, height, 0.05, 8, rng));
+      view = f->view();
+      EXPECT_FALSE(ready(*f, rule)) << where;
+      query_until_ready(*f, m, make_problems(view, rule, rng, 2, 8), kLimit, where + " after a bulk edit", 3);
+      for (int i = 0; i < 30; ++i) {
+        const auto [x, y] = testsupport::random_free_cell(view, rng);
+        grid_add_wall(f->grid, x, y);
+        view.walls[view.index(x, y)] = 1;
+      }
+      run = query_until_ready(*f, m, make_problems(view, rule, rng, 3, 16), kLimit,
+                              where + " after added walls");
+      ASSERT_TRUE(ready(*f, rule)) << where << ": not built after " << run.queries << " queries";
+      steps += run.steps, ++builds;
+      EXPECT_EQ(testsupport::bounds_problem(testsupport::ready_table(f->grid, rule), view, rule, rng, 2), "")
+          << where << " walls added during the build";
+    }
+  EXPECT_GT(steps, builds) << "every build of a 15360-cell area took a single step";
+}
+
+// Whether an area takes landmarks counts its cells, width x height: an
+// area of 8192 x 256 (2^21 cells) does, whose longer side squared would be
+// far too many; one more line of 8 cells across is too many.
+TEST(ShortestLandmarks, TheLimitCountsTheCellsNotTheLongerSide) {
+  struct Shape {
+    int32_t width, height;
+    bool takes;
+  };
+  for (const Shape s :
+       {Shape{8192, 256, true}, Shape{256, 8192, true}, Shape{8192, 264, false}, Shape{264, 8192, false}})
+    for (const MoveRule rule : kRules) {
+      LandmarkGrid f(s.width, s.height);
+      ASSERT_TRUE(f.built) << shape_of(s.width, s.height);
+      // A fresh area that takes landmarks is behind until its table is built.
+      EXPECT_EQ(shortest_landmarks_behind(f.grid, rule), s.takes) << shape_of(s.width, s.height);
+    }
 }
 
 // Areas above kMaxLandmarkCells go without: nothing is built or kept, and

@@ -45,10 +45,9 @@ std::vector<Problem> make_problems(const GridView& g, std::mt19937& rng) {
       const testsupport::ReferenceDistances d = testsupport::reference_distances(g, {sx, sy}, rule);
       for (int i = 0; i < 12; ++i) {
         Cell goal{0, 0};
-        while (!d.reached[static_cast<size_t>(goal.y) * g.size + goal.x])
-          goal = {testsupport::pick(rng, 1, g.size - 2), testsupport::pick(rng, 1, g.size - 2)};
-        out.push_back({{sx, sy, goal.x, goal.y, rule, false},
-                       d.cost[static_cast<size_t>(goal.y) * g.size + goal.x].value()});
+        while (!d.reached[g.index(goal.x, goal.y)])
+          goal = {testsupport::pick(rng, 1, g.width - 2), testsupport::pick(rng, 1, g.height - 2)};
+        out.push_back({{sx, sy, goal.x, goal.y, rule, false}, d.cost[g.index(goal.x, goal.y)].value()});
       }
     }
   }
@@ -153,7 +152,7 @@ TEST(ShortestLandmarksThreads, QueriesWhileTheTablesAreBuiltOverThemStayExact) {
   for (int i = 0; i < 20; ++i) {
     const auto [x, y] = testsupport::random_free_cell(view, rng);
     grid_add_wall(f.grid, x, y);
-    view.walls[static_cast<size_t>(y) * kSize + x] = 1;
+    view.walls[view.index(x, y)] = 1;
   }
   ASSERT_TRUE(both_ready(f.grid)) << "added walls set the tables aside";
   p = run_threads(f.grid, make_problems(view, rng), false, 2, true);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pathfinding/engine/shortest/shortest_path.h"
@@ -91,23 +92,39 @@ TEST(ShortestPath, SmallCasesBothRules) {
 }
 
 TEST(ShortestPath, RefusesCellsOutsideAndUnusableViews) {
-  const GridView g = testsupport::ascii_grid({"....", "...."});
+  // 16 x 8 cells: a rectangle, so that a swapped stride shows.
+  const GridView g = testsupport::ascii_grid({"..........", ".........."});
   const testsupport::PackedWalls packed = testsupport::pack_walls(g);
   ShortestMemory memory;
   const testsupport::FreedAtEnd freed{memory};
-  const int32_t last = g.size - 1;
-  const Cell outside[] = {{0, 1}, {1, 0}, {last, 1}, {1, last}, {-5, 1}, {1, 1 << 30}};
+  const int32_t right = g.width - 1, bottom = g.height - 1;
+  const Cell outside[] = {{0, 1}, {1, 0}, {right, 1}, {1, bottom}, {-5, 1}, {1, 1 << 30}};
   for (const Cell c : outside) {
     EXPECT_EQ(shortest_path(memory, packed.view, {c.x, c.y, 1, 1}), ShortestStatus::kOutOfRange);
     EXPECT_EQ(shortest_path(memory, packed.view, {1, 1, c.x, c.y}), ShortestStatus::kOutOfRange);
   }
-  WallView bad = packed.view;
-  bad.stride = 3;
-  EXPECT_EQ(shortest_path(memory, bad, {1, 1, 2, 2}), ShortestStatus::kBadArgument);
-  bad = packed.view;
-  bad.rows = nullptr;
-  EXPECT_EQ(shortest_path(memory, bad, {1, 1, 2, 2}), ShortestStatus::kBadArgument);
-  EXPECT_TRUE(memory.waypoints.empty());
+  // Views whose sides or strides do not fit together, or no maps.
+  struct Bad {
+    const char* what;
+    void (*spoil)(WallView&);
+  };
+  const Bad bad_views[] = {
+      {"row stride", [](WallView& v) { v.row_stride = 3; }},
+      {"column stride", [](WallView& v) { v.column_stride += 1; }},
+      {"strides swapped on a rectangle", [](WallView& v) { std::swap(v.row_stride, v.column_stride); }},
+      {"width not a multiple of 8", [](WallView& v) { v.width += 1; }},
+      {"height below 8", [](WallView& v) { v.height = 0, v.column_stride = 0; }},
+      {"negative width", [](WallView& v) { v.width = -8, v.row_stride = -1; }},
+      {"side beyond 16-bit cells", [](WallView& v) { v.width = 65536, v.row_stride = 8192; }},
+      {"no rows", [](WallView& v) { v.rows = nullptr; }},
+      {"no columns", [](WallView& v) { v.columns = nullptr; }},
+  };
+  for (const Bad& b : bad_views) {
+    WallView bad = packed.view;
+    b.spoil(bad);
+    EXPECT_EQ(shortest_path(memory, bad, {1, 1, 2, 2}), ShortestStatus::kBadArgument) << b.what;
+    EXPECT_TRUE(memory.waypoints.empty()) << b.what;
+  }
 }
 
 // Grid number `index` of a run: random walls of several densities mostly,
@@ -149,10 +166,10 @@ TEST(ShortestPath, MatchesTheReferenceOnSeededGrids) {
     std::string what;
     const GridView g = build_grid(a, rng, what);
     const testsupport::PackedWalls packed = testsupport::pack_walls(g);
-    what = "grid " + std::to_string(a) + " (" + what + ", side " + std::to_string(g.size) + ")";
+    what = "grid " + std::to_string(a) + " (" + what + ", side " + std::to_string(g.width) + ")";
     for (int q = 0; q < 6; ++q) {
-      const Cell s{testsupport::pick(rng, 1, g.size - 2), testsupport::pick(rng, 1, g.size - 2)};
-      const Cell t{testsupport::pick(rng, 1, g.size - 2), testsupport::pick(rng, 1, g.size - 2)};
+      const Cell s{testsupport::pick(rng, 1, g.width - 2), testsupport::pick(rng, 1, g.height - 2)};
+      const Cell t{testsupport::pick(rng, 1, g.width - 2), testsupport::pick(rng, 1, g.height - 2)};
       for (MoveRule rule : kRules)
         (check_query(memory, g, packed.view, s, t, rule, what) == ShortestStatus::kFound ? found : none) += 1;
     }
@@ -160,6 +177,72 @@ TEST(ShortestPath, MatchesTheReferenceOnSeededGrids) {
   // The run must exercise both outcomes.
   EXPECT_GT(found, 1000);
   EXPECT_GT(none, 100);
+}
+
+// Wide and tall areas, read through views of their own sides: random
+// walls, rooms, open ground; pairs anywhere and pairs from one end of the
+// long axis to the other (long scans along it, walks that meet the near
+// border long before the far one). Sides from 8 up, and up to 65 times as
+// long as wide.
+TEST(ShortestPath, MatchesTheReferenceOnWideAndTallAreas) {
+  const uint32_t seed = testsupport::test_seed(3141);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  struct Fill {
+    double density;
+    int32_t rooms;
+  };
+  const Fill fills[] = {{0.0, 0}, {0.08, 0}, {0.3, 0}, {0.03, 7}};
+  const std::pair<int32_t, int32_t> sides[] = {{8, 64},   {64, 8},   {200, 40}, {40, 200},
+                                               {16, 520}, {520, 16}, {136, 72}, {8, 520}};
+  ShortestMemory memory;
+  const testsupport::FreedAtEnd freed{memory};
+  int found = 0, none = 0;
+  for (const auto& [width, height] : sides)
+    for (const Fill& fill : fills) {
+      const GridView g = testsupport::random_walls_view(width, height, fill.density, fill.rooms, rng);
+      const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+      const std::string what = std::to_string(width) + " x " + std::to_string(height) + " density " +
+                               std::to_string(fill.density) + (fill.rooms ? " rooms" : "");
+      for (int q = 0; q < 16 && !HasFailure(); ++q) {
+        Cell s{testsupport::pick(rng, 1, width - 2), testsupport::pick(rng, 1, height - 2)};
+        Cell t{testsupport::pick(rng, 1, width - 2), testsupport::pick(rng, 1, height - 2)};
+        if (q % 2 == 1) {  // end to end along the longer side
+          if (width >= height)
+            s.x = testsupport::pick(rng, 1, 4), t.x = width - 1 - testsupport::pick(rng, 1, 4);
+          else
+            s.y = testsupport::pick(rng, 1, 4), t.y = height - 1 - testsupport::pick(rng, 1, 4);
+        }
+        for (MoveRule rule : kRules)
+          (check_query(memory, g, packed.view, s, t, rule, what) == ShortestStatus::kFound ? found : none) +=
+              1;
+      }
+    }
+  EXPECT_GT(found, 300);
+  EXPECT_GT(none, 30);
+}
+
+// The node records are one per cell of the area, width x height: not a
+// square of the longer side. A memory grown for one shape serves another
+// of no more cells as it is.
+TEST(ShortestPath, NodeRecordsArePerCellOfTheArea) {
+  ShortestMemory memory;
+  const testsupport::FreedAtEnd freed{memory};
+  struct Step {
+    int32_t width, height;
+    size_t records;  // after the query
+  };
+  const Step steps[] = {{520, 16, 520 * 16}, {16, 520, 520 * 16}, {64, 64, 520 * 16}, {8, 1096, 8 * 1096}};
+  std::mt19937 rng(12);
+  for (const Step& st : steps) {
+    GridView g = testsupport::random_walls_view(st.width, st.height, 0.2, 0, rng);
+    g.walls[g.index(1, 1)] = g.walls[g.index(st.width - 2, st.height - 2)] = 0;
+    const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+    const std::string what = std::to_string(st.width) + " x " + std::to_string(st.height);
+    // Far corners, both free: the query gets as far as the records.
+    check_query(memory, g, packed.view, {1, 1}, {st.width - 2, st.height - 2}, MoveRule::kToolkit, what);
+    EXPECT_EQ(memory.nodes.size(), st.records) << what;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // beforehand by the reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -28,14 +29,13 @@ TEST(ShortestThreads, QueriesOnOneGridAtOnceGiveTheReferenceLengths) {
   constexpr int32_t kSide = 48;
   corvath_grid* grid = nullptr;
   ASSERT_EQ(corvath_grid_create(kSide, kSide, &grid), CORVATH_OK);
-  testsupport::GridView view;
-  view.size = kSide + 2;
-  view.walls.assign(static_cast<size_t>(view.size) * view.size, 1);
+  testsupport::GridView view = testsupport::empty_view(kSide + 2, kSide + 2);
+  std::fill(view.walls.begin(), view.walls.end(), uint8_t{1});
   for (int32_t y = 0; y < kSide; ++y)
     for (int32_t x = 0; x < kSide; ++x) {
       const bool wall = testsupport::chance(rng, 0.3);
       corvath_grid_set_wall(grid, x, y, wall);
-      view.walls[static_cast<size_t>(y + 1) * view.size + x + 1] = wall;
+      view.walls[view.index(x + 1, y + 1)] = wall;
     }
   std::vector<Problem> problems;
   for (int i = 0; i < 80; ++i) {

@@ -32,8 +32,7 @@ uint32_t three_cells(const uint8_t* row, int32_t x) {
 // count as walls, so a start on the border, or a border wall the caller has
 // deleted, never leads the search off the map.
 uint32_t neighbour_walls(const Grid& grid, int32_t x, int32_t y) {
-  const int32_t size = grid.area_size;
-  if (x >= 1 && y >= 1 && x <= size - 2 && y <= size - 2) {
+  if (x >= 1 && y >= 1 && x <= grid.width - 2 && y <= grid.height - 2) {
     const uint8_t* row = grid.wall_rows + static_cast<int64_t>(y - 1) * grid.row_stride;
     const uint32_t above = three_cells(row, x);
     const uint32_t same = three_cells(row + grid.row_stride, x);
@@ -52,7 +51,7 @@ uint32_t neighbour_walls(const Grid& grid, int32_t x, int32_t y) {
 }  // namespace
 
 bool context_ready(const Grid& grid, PathContext* context) {
-  if (!context->NodeTable) context->NodeTable = new_search_table(grid.area_size);
+  if (!context->NodeTable) context->NodeTable = new_search_table(grid_longer_side(grid));
   if (!context->NodeHeap) context->NodeHeap = Heap_New();
   return context->NodeTable && context->NodeHeap;
 }
@@ -68,7 +67,7 @@ void reset_context(const Grid& grid, PathContext* context, NodeHeap heap) {
     context->NodeHeap = nullptr;
   }
   Hash_Free(context->NodeTable);
-  context->NodeTable = new_search_table(grid.area_size);
+  context->NodeTable = new_search_table(grid_longer_side(grid));
 }
 
 namespace {

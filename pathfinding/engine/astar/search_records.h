@@ -26,8 +26,10 @@ inline int32_t estimate(int32_t x, int32_t y, int32_t goal_x, int32_t goal_y) {
 }
 
 // The table of one search (the jump point search's, and the one A* leaves
-// in a context after each search), and the first one of a new context.
-inline NodeTable new_search_table(int32_t area_size) { return Hash_New(area_size / 10, 15, area_size); }
-inline NodeTable new_context_table(int32_t area_size) { return Hash_New(area_size, 15, area_size); }
+// in a context after each search), and the first one of a new context, for
+// an area whose longer side is `side`: the tables key their records on a
+// square of that side, and fill in its pages only where a search goes.
+inline NodeTable new_search_table(int32_t side) { return Hash_New(side / 10, 15, side); }
+inline NodeTable new_context_table(int32_t side) { return Hash_New(side, 15, side); }
 
 }  // namespace

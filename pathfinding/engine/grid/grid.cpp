@@ -12,9 +12,9 @@ __attribute__((destructor)) void release_pools_at_unload() {
 
 int64_t guard_bytes(int32_t row_stride) { return static_cast<int64_t>(row_stride) + kGuardExtra; }
 
-uint8_t* allocate_map(int32_t size, int32_t row_stride) {
-  const int64_t guard = guard_bytes(row_stride);
-  const int64_t bytes = static_cast<int64_t>(size) * row_stride + 2 * guard;
+uint8_t* allocate_map(int32_t lines, int32_t stride) {
+  const int64_t guard = guard_bytes(stride);
+  const int64_t bytes = static_cast<int64_t>(lines) * stride + 2 * guard;
   auto* block = static_cast<uint8_t*>(pool_alloc(g_bitmap_pool, static_cast<size_t>(bytes)));
   return block ? block + guard : nullptr;
 }
@@ -23,28 +23,29 @@ void free_map(uint8_t* map, int32_t row_stride) {
   if (map) pool_free(g_bitmap_pool, map - guard_bytes(row_stride));
 }
 
-void set_bit(const Grid& grid, uint8_t* map, int32_t line, int32_t pos) {
-  map[static_cast<int64_t>(line) * grid.row_stride + (pos >> 3)] |= static_cast<uint8_t>(0x80u >> (pos & 7));
+void set_bit(uint8_t* map, int32_t stride, int32_t line, int32_t pos) {
+  map[static_cast<int64_t>(line) * stride + (pos >> 3)] |= static_cast<uint8_t>(0x80u >> (pos & 7));
 }
 
-void clear_bit(const Grid& grid, uint8_t* map, int32_t line, int32_t pos) {
-  map[static_cast<int64_t>(line) * grid.row_stride + (pos >> 3)] &=
-      static_cast<uint8_t>(~(0x80u >> (pos & 7)));
+void clear_bit(uint8_t* map, int32_t stride, int32_t line, int32_t pos) {
+  map[static_cast<int64_t>(line) * stride + (pos >> 3)] &= static_cast<uint8_t>(~(0x80u >> (pos & 7)));
 }
 
 void put_both(Grid& grid, int32_t x, int32_t y, bool wall) {
   if (wall) {
-    set_bit(grid, grid.wall_rows, y, x);
-    set_bit(grid, grid.wall_columns, x, y);
+    set_bit(grid.wall_rows, grid.row_stride, y, x);
+    set_bit(grid.wall_columns, grid.column_stride, x, y);
   } else {
-    clear_bit(grid, grid.wall_rows, y, x);
-    clear_bit(grid, grid.wall_columns, x, y);
+    clear_bit(grid.wall_rows, grid.row_stride, y, x);
+    clear_bit(grid.wall_columns, grid.column_stride, x, y);
   }
 }
 
 bool on_border(const Grid& grid, int32_t x, int32_t y) {
-  return x == 0 || y == 0 || x == grid.area_size - 1 || y == grid.area_size - 1;
+  return x == 0 || y == 0 || x == grid.width - 1 || y == grid.height - 1;
 }
+
+bool valid_side(int32_t side) { return side > 0 && side % 8 == 0 && side <= kMaxPaddedAreaSize; }
 
 }  // namespace
 
@@ -69,9 +70,11 @@ void grid_release(Grid& grid, PathContext** dropped, size_t* dropped_count) {
   grid.contexts_tail = nullptr;
   derived_maps_release(grid.derived);
   free_map(grid.wall_rows, grid.row_stride);
-  free_map(grid.wall_columns, grid.row_stride);
-  grid.area_size = 0;
+  free_map(grid.wall_columns, grid.column_stride);
+  grid.width = 0;
+  grid.height = 0;
   grid.row_stride = 0;
+  grid.column_stride = 0;
   grid.wall_rows = nullptr;
   grid.wall_columns = nullptr;
   note_new_area(grid.changes);
@@ -82,25 +85,30 @@ void grid_destroy(Grid& grid, PathContext** dropped, size_t* dropped_count) {
   derived_maps_destroy(grid.derived);
 }
 
-bool grid_build(Grid& grid, int32_t size) {
-  if (size <= 0 || size % 8 != 0 || size > kMaxPaddedAreaSize) return false;
-  const int32_t row_stride = size >> 3;
-  uint8_t* rows = allocate_map(size, row_stride);
-  uint8_t* columns = allocate_map(size, row_stride);
+bool grid_build(Grid& grid, int32_t width, int32_t height) {
+  if (!valid_side(width) || !valid_side(height)) return false;
+  const int32_t row_stride = width >> 3;
+  const int32_t column_stride = height >> 3;
+  uint8_t* rows = allocate_map(height, row_stride);
+  uint8_t* columns = allocate_map(width, column_stride);
   if (!rows || !columns) {
     free_map(rows, row_stride);
-    free_map(columns, row_stride);
+    free_map(columns, column_stride);
     return false;
   }
-  grid.area_size = size;
+  grid.width = width;
+  grid.height = height;
   grid.row_stride = row_stride;
+  grid.column_stride = column_stride;
   grid.wall_rows = rows;
   grid.wall_columns = columns;
-  for (int32_t i = 0; i < size; ++i) {
-    put_both(grid, i, 0, true);
-    put_both(grid, 0, i, true);
-    put_both(grid, size - 1, i, true);
-    put_both(grid, i, size - 1, true);
+  for (int32_t x = 0; x < width; ++x) {
+    put_both(grid, x, 0, true);
+    put_both(grid, x, height - 1, true);
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    put_both(grid, 0, y, true);
+    put_both(grid, width - 1, y, true);
   }
   note_new_area(grid.changes);
   return true;
@@ -108,7 +116,7 @@ bool grid_build(Grid& grid, int32_t size) {
 
 void grid_add_wall(Grid& grid, int32_t x, int32_t y) {
   if (!inside_area(grid, x, y)) return;
-  const bool changed = !wall_bit(grid, grid.wall_rows, x, y);
+  const bool changed = !wall_bit(grid, x, y);
   put_both(grid, x, y, true);
   if (changed) note_wall_change(grid.changes, x, y, true);
 }
@@ -117,7 +125,7 @@ void grid_delete_wall(Grid& grid, int32_t x, int32_t y) {
   // The border stays walled: every scan and fill stops on it, and an opened
   // border would let a row scan run on into the next row and past the maps.
   if (!inside_area(grid, x, y) || on_border(grid, x, y)) return;
-  const bool changed = wall_bit(grid, grid.wall_rows, x, y);
+  const bool changed = wall_bit(grid, x, y);
   put_both(grid, x, y, false);
   if (changed) note_wall_change(grid.changes, x, y, false);
 }
@@ -130,7 +138,8 @@ void grid_put_cell(Grid& grid, int32_t x, int32_t y, bool wall) {
 void grid_note_bulk_edit(Grid& grid) { note_new_area(grid.changes); }
 
 void grid_copy_walls(const Grid& from, Grid& to) {
-  const size_t bytes = static_cast<size_t>(from.area_size) * static_cast<size_t>(from.row_stride);
+  // Both maps hold width x height bits.
+  const size_t bytes = static_cast<size_t>(from.height) * static_cast<size_t>(from.row_stride);
   __builtin_memcpy(to.wall_rows, from.wall_rows, bytes);
   __builtin_memcpy(to.wall_columns, from.wall_columns, bytes);
   note_new_area(to.changes);

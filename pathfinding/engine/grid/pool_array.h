@@ -42,6 +42,18 @@ bool pool_array_reserve(PoolArray<T>& a, size_t n) {
   return true;
 }
 
+// Room for exactly `n` items, for arrays sized once to an area (new room
+// zero-filled); false, the array unchanged, without memory.
+template <class T>
+bool pool_array_reserve_exact(PoolArray<T>& a, size_t n) {
+  if (n <= a.capacity) return true;
+  void* grown = pool_resize(list_pool(), a.items, n * sizeof(T));
+  if (!grown) return false;
+  a.items = static_cast<T*>(grown);
+  a.capacity = n;
+  return true;
+}
+
 template <class T>
 bool pool_array_push(PoolArray<T>& a, const T& item) {
   if (a.count == a.capacity && !pool_array_reserve(a, a.count + 1)) return false;

@@ -17,6 +17,8 @@ constexpr int kSouthWest = event_map_index(-1, +1);
 static_assert(kSouthEast == 0 && kNorthWest == 1 && kNorthEast == 2 && kSouthWest == 3);
 
 // Words of a line below are big endian: position base + i at bit 63 - i.
+// `n` is the line's number of cells: the width for a row, the height for
+// a column.
 
 inline uint64_t line_bit(const uint8_t* line, int32_t pos, int32_t n) {
   return pos >= 0 && pos < n ? (line[pos >> 3] >> (7 - (pos & 7))) & 1 : 0;
@@ -139,10 +141,9 @@ inline uint64_t low_bits(int32_t count) { return count >= 64 ? ~uint64_t{0} : (u
 }  // namespace
 
 EventTileCounts event_tile_build(const Grid& grid, const DiagonalEventsState& e, int32_t tx, int32_t ty) {
-  const int32_t n = grid.area_size;
-  const int64_t stride = grid.row_stride;
+  const int32_t width = grid.width, height = grid.height;
   const int32_t x0 = tx << kEventTileShift, y0 = ty << kEventTileShift;
-  const int32_t w = std::min(kEventTileSide, n - x0), h = std::min(kEventTileSide, n - y0);
+  const int32_t w = std::min(kEventTileSide, width - x0), h = std::min(kEventTileSide, height - y0);
   const uint64_t valid = ~uint64_t{0} << (64 - w);  // the tile's positions along a row (big endian)
   TileWords t;
   EventTileCounts counts;
@@ -150,21 +151,21 @@ EventTileCounts event_tile_build(const Grid& grid, const DiagonalEventsState& e,
 
   // Rows: the walls, the corners that end a walk, the row scans' jump
   // points; every cell of a border row or column is an event of all maps.
-  const uint64_t border_columns = valid & ~interior_of_word(x0, n);
+  const uint64_t border_columns = valid & ~interior_of_word(x0, width);
   for (int32_t r = 0; r < h; ++r) {
     const int32_t y = y0 + r;
-    const Line l = line_of(grid.wall_rows, stride, y);
+    const Line l = line_of(grid.wall_rows, grid.row_stride, y);
     const uint64_t m = jump_scan::load_be64(l.mid + (x0 >> 3));
     counts.walls += static_cast<uint64_t>(__builtin_popcountll(m & valid));
-    if (y == 0 || y == n - 1) {
+    if (y == 0 || y == height - 1) {
       for (int map = 0; map < 4; ++map) t.put_word(map, valid, r, false);
       continue;
     }
     const Words wd = words_at(l, x0);
-    const uint64_t east = (m << 1) | line_bit(l.mid, x0 + 64, n);  // wall at c + 1
-    const uint64_t west = (m >> 1) | (line_bit(l.mid, x0 - 1, n) << 63);
-    const uint64_t inside = interior_of_word(x0, n);
-    const Jumps j = jumps_of_word(l, x0, n);
+    const uint64_t east = (m << 1) | line_bit(l.mid, x0 + 64, width);  // wall at c + 1
+    const uint64_t west = (m >> 1) | (line_bit(l.mid, x0 - 1, width) << 63);
+    const uint64_t inside = interior_of_word(x0, width);
+    const Jumps j = jumps_of_word(l, x0, width);
     t.put_word(kSouthEast, ((m | (east & wd.down)) & inside) | j.higher | border_columns, r, false);
     t.put_word(kNorthWest, ((m | (west & wd.up)) & inside) | j.lower | border_columns, r, false);
     t.put_word(kNorthEast, ((m | (east & wd.up)) & inside) | j.higher | border_columns, r, false);
@@ -173,15 +174,16 @@ EventTileCounts event_tile_build(const Grid& grid, const DiagonalEventsState& e,
   // Columns: the column scans' jump points (the border is marked already).
   for (int32_t c = 0; c < w; ++c) {
     const int32_t x = x0 + c;
-    if (x == 0 || x == n - 1) continue;
-    const Jumps j = jumps_of_word(line_of(grid.wall_columns, stride, x), y0, n);
+    if (x == 0 || x == width - 1) continue;
+    const Jumps j = jumps_of_word(line_of(grid.wall_columns, grid.column_stride, x), y0, height);
     t.put_word(kSouthEast, j.higher, c, true);
     t.put_word(kSouthWest, j.higher, c, true);
     t.put_word(kNorthEast, j.lower, c, true);
     t.put_word(kNorthWest, j.lower, c, true);
   }
 
-  // Each diagonal line's word: the tile's cells on it replaced.
+  // Each diagonal line's word: the tile's cells on it replaced. (x0 + d,
+  // y0) lies on their diagonal, inside the area or not.
   for (int map = 0; map < 4; ++map)
     for (int32_t index = 0; index < 127; ++index) {
       const int32_t d = map < 2 ? index - 63 : index;
@@ -189,10 +191,8 @@ EventTileCounts event_tile_build(const Grid& grid, const DiagonalEventsState& e,
       const int32_t hi = map < 2 ? std::min(w - 1, h - 1 + d) : std::min(w - 1, d);
       if (lo > hi) continue;
       const uint64_t mask = low_bits(hi + 1) & ~low_bits(lo);
-      int32_t line = map < 2 ? x0 - y0 + d : x0 + y0 + d;
-      if (line < 0) line += n;
-      if (line >= n) line -= n;
-      uint64_t* word = e.block + (static_cast<int64_t>(map) * n + line) * e.words + tx;
+      const int32_t line = event_map_line(map, x0 + d, y0, height);
+      uint64_t* word = e.block + (static_cast<int64_t>(map) * height + line) * e.words + tx;
       const uint64_t bits = t.lines[map][index] & mask;
       const uint64_t old = __atomic_load_n(word, __ATOMIC_RELAXED);
       __atomic_store_n(word, (old & ~mask) | bits, __ATOMIC_RELAXED);

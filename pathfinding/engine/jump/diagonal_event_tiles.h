@@ -1,8 +1,9 @@
 // The walks' event maps built one tile of 64 x 64 cells at a time, from the
 // walls alone (see diagonal_events.h for what a map holds).
 //
-// A tile's cells of one map lie on 127 diagonal lines, one word each (the
-// tile's column of 64 cells is one word of every line), so a tile is worked
+// A tile's cells of one map lie on 127 diagonals, one word each (the
+// tile's column of 64 cells is one word of every line; diagonals that share
+// a line on a low area hold different bits of it), so a tile is worked
 // out in the caller's cache: the walls and the corners from its rows, the
 // jump points of its rows and columns 64 cells a word, each carried in from
 // the next wall or side event beyond the tile (a free line is read on to

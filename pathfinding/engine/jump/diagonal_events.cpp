@@ -34,17 +34,16 @@ inline DiagonalEventsState& events_of(const Grid& grid) {
   return *static_cast<DiagonalEventsState*>(derived_map_existing(grid.derived, kSlot));
 }
 
-inline bool wall(const Grid& grid, int32_t x, int32_t y) { return wall_bit(grid, grid.wall_rows, x, y) != 0; }
+inline bool wall(const Grid& grid, int32_t x, int32_t y) { return wall_bit(grid, x, y) != 0; }
 
 inline bool on_border(const Grid& grid, int32_t x, int32_t y) {
-  const int32_t last = grid.area_size - 1;
-  return x <= 0 || y <= 0 || x >= last || y >= last;
+  return x <= 0 || y <= 0 || x >= grid.width - 1 || y >= grid.height - 1;
 }
 
 inline uint64_t* word_of(const Grid& grid, int map, int32_t x, int32_t y) {
-  const int32_t n = events_of(grid).size;
-  const int32_t line = map < 2 ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
-  return events_of(grid).block + (static_cast<int64_t>(map) * n + line) * events_of(grid).words + (x >> 6);
+  const DiagonalEventsState& e = events_of(grid);
+  const int32_t line = event_map_line(map, x, y, e.height);
+  return e.block + (static_cast<int64_t>(map) * e.height + line) * e.words + (x >> 6);
 }
 
 // No search runs while edits are brought in, but the words are written the
@@ -57,7 +56,7 @@ inline void put(const Grid& grid, int map, int32_t x, int32_t y, bool on) {
 }
 
 inline uint32_t* stamp_of(const Grid& grid, int32_t tx, int32_t ty) {
-  return events_of(grid).stamps + static_cast<int64_t>(ty) * events_of(grid).tiles_per_side + tx;
+  return events_of(grid).stamps + static_cast<int64_t>(ty) * events_of(grid).tiles_per_row + tx;
 }
 
 inline bool tile_built(const Grid& grid, int32_t tx, int32_t ty) {
@@ -65,11 +64,11 @@ inline bool tile_built(const Grid& grid, int32_t tx, int32_t ty) {
 }
 
 // A scan from a free cell with no goal anywhere: a jump point or nothing.
+// `stride` and `length` are those of the map the line belongs to.
 template <int kStep>
-bool finds_jump_point(const Grid& grid, const uint8_t* line, int32_t pos, int32_t line_index) {
-  const int32_t n = grid.area_size;
+bool finds_jump_point(const uint8_t* line, int32_t pos, int32_t line_index, int32_t stride, int32_t length) {
   return jump_scan::found_cell(
-      jump_scan::scan<kStep>(line, static_cast<uint32_t>(pos), line_index, grid.row_stride, n, -1, -1), n);
+      jump_scan::scan<kStep>(line, static_cast<uint32_t>(pos), line_index, stride, length, -1, -1), length);
 }
 
 uint32_t events_from_parts(const Grid& grid, bool row_higher, bool row_lower, bool column_higher,
@@ -95,18 +94,19 @@ void refresh_cell(const Grid& grid, int32_t x, int32_t y) {
 // in columns x - 1 .. x + 1. Scans from farther cells stop at a wall before
 // reaching the edited cell or its neighbours.
 void refresh_around(const Grid& grid, int32_t x, int32_t y) {
-  const int32_t last = grid.area_size - 1;
+  const int32_t last_x = grid.width - 1, last_y = grid.height - 1;
   for (int32_t row = y - 1; row <= y + 1; ++row) {
     int32_t from = x - 2, to = x + 2;
     while (from > 0 && !wall(grid, from, row)) --from;
-    while (to < last && !wall(grid, to, row)) ++to;
-    for (int32_t c = from < 0 ? 0 : from; c <= (to > last ? last : to); ++c) refresh_cell(grid, c, row);
+    while (to < last_x && !wall(grid, to, row)) ++to;
+    for (int32_t c = from < 0 ? 0 : from; c <= (to > last_x ? last_x : to); ++c) refresh_cell(grid, c, row);
   }
   for (int32_t column = x - 1; column <= x + 1; ++column) {
     int32_t from = y - 2, to = y + 2;
     while (from > 0 && !wall(grid, column, from)) --from;
-    while (to < last && !wall(grid, column, to)) ++to;
-    for (int32_t c = from < 0 ? 0 : from; c <= (to > last ? last : to); ++c) refresh_cell(grid, column, c);
+    while (to < last_y && !wall(grid, column, to)) ++to;
+    for (int32_t c = from < 0 ? 0 : from; c <= (to > last_y ? last_y : to); ++c)
+      refresh_cell(grid, column, c);
   }
 }
 
@@ -114,9 +114,11 @@ void free_block(DiagonalEventsState& e) {
   if (e.block) pool_free(bitmap_pool(), e.block);
   e.block = nullptr;
   e.stamps = nullptr;
-  e.size = 0;
+  e.width = 0;
+  e.height = 0;
   e.words = 0;
-  e.tiles_per_side = 0;
+  e.tiles_per_row = 0;
+  e.tile_rows = 0;
   e.epoch = 0;
   e.tiles_built.store(0, std::memory_order_relaxed);
 }
@@ -125,21 +127,24 @@ void free_block(DiagonalEventsState& e) {
 // which no epoch is.
 bool ensure_block(const Grid& grid) {
   DiagonalEventsState& e = events_of(grid);
-  const int32_t n = grid.area_size;
-  if (e.block && e.size == n) return true;
+  if (e.block && e.width == grid.width && e.height == grid.height) return true;
   free_block(e);
-  const int32_t words = (n + 63) / 64;
-  const int32_t tiles = (n + kEventTileSide - 1) >> kEventTileShift;
-  const size_t map_words = static_cast<size_t>(4) * static_cast<size_t>(n) * static_cast<size_t>(words);
-  const size_t stamp_count = static_cast<size_t>(tiles) * static_cast<size_t>(tiles);
+  const int32_t words = (grid.width + 63) / 64;
+  const int32_t tiles_per_row = (grid.width + kEventTileSide - 1) >> kEventTileShift;
+  const int32_t tile_rows = (grid.height + kEventTileSide - 1) >> kEventTileShift;
+  const size_t map_words =
+      static_cast<size_t>(4) * static_cast<size_t>(grid.height) * static_cast<size_t>(words);
+  const size_t stamp_count = static_cast<size_t>(tiles_per_row) * static_cast<size_t>(tile_rows);
   auto* block = static_cast<uint64_t*>(
       pool_alloc(bitmap_pool(), map_words * sizeof(uint64_t) + stamp_count * sizeof(uint32_t)));
   if (!block) return false;
   e.block = block;
   e.stamps = reinterpret_cast<uint32_t*>(block + map_words);
-  e.size = n;
+  e.width = grid.width;
+  e.height = grid.height;
   e.words = words;
-  e.tiles_per_side = tiles;
+  e.tiles_per_row = tiles_per_row;
+  e.tile_rows = tile_rows;
   e.epoch = 0;
   return true;
 }
@@ -149,7 +154,7 @@ bool ensure_block(const Grid& grid) {
 void new_epoch(const Grid& grid) {
   DiagonalEventsState& e = events_of(grid);
   if (++e.epoch == 0) {
-    const int64_t tiles = static_cast<int64_t>(e.tiles_per_side) * e.tiles_per_side;
+    const int64_t tiles = static_cast<int64_t>(e.tiles_per_row) * e.tile_rows;
     for (int64_t t = 0; t < tiles; ++t) __atomic_store_n(e.stamps + t, 0u, __ATOMIC_RELAXED);
     e.epoch = 1;
   }
@@ -172,8 +177,8 @@ void build_tile_locked(const Grid& grid, int32_t tx, int32_t ty) {
 }
 
 uint32_t tile_count(const Grid& grid) {
-  return static_cast<uint32_t>(events_of(grid).tiles_per_side) *
-         static_cast<uint32_t>(events_of(grid).tiles_per_side);
+  return static_cast<uint32_t>(events_of(grid).tiles_per_row) *
+         static_cast<uint32_t>(events_of(grid).tile_rows);
 }
 
 bool all_tiles_built(const Grid& grid) {
@@ -183,9 +188,9 @@ bool all_tiles_built(const Grid& grid) {
 void build_every_tile(const Grid& grid) {
   if (all_tiles_built(grid)) return;
   std::lock_guard<std::mutex> hold(events_of(grid).tile_lock);
-  const int32_t tiles = events_of(grid).tiles_per_side;
-  for (int32_t ty = 0; ty < tiles; ++ty)
-    for (int32_t tx = 0; tx < tiles; ++tx)
+  const DiagonalEventsState& e = events_of(grid);
+  for (int32_t ty = 0; ty < e.tile_rows; ++ty)
+    for (int32_t tx = 0; tx < e.tiles_per_row; ++tx)
       if (!tile_built(grid, tx, ty)) build_tile_locked(grid, tx, ty);
 }
 
@@ -203,8 +208,9 @@ bool worth_leaping(const Grid& grid) {
 }
 
 DerivedUpdate update(const Grid& grid, uint64_t built) {
-  if (grid.area_size < 8 || !grid.wall_rows) return DerivedUpdate::NoMemory;
-  if (!events_of(grid).block || events_of(grid).size != grid.area_size) built = 0;
+  if (grid.width < 8 || grid.height < 8 || !grid.wall_rows) return DerivedUpdate::NoMemory;
+  const DiagonalEventsState& e = events_of(grid);
+  if (!e.block || e.width != grid.width || e.height != grid.height) built = 0;
   if (!ensure_block(grid)) return DerivedUpdate::NoMemory;
   bool full = built == 0;
   if (!full) {
@@ -237,24 +243,26 @@ bool bring_up_to_date(const Grid& grid) {
 void describe(const Grid& grid, DiagonalEvents* out) {
   const DiagonalEventsState& e = events_of(grid);
   out->maps = e.block;
-  out->size = e.size;
+  out->width = e.width;
+  out->height = e.height;
   out->words = e.words;
   out->worth_leaping = worth_leaping(grid);
   out->tiles = all_tiles_built(grid) ? nullptr : e.stamps;
   out->epoch = e.epoch;
-  out->tiles_per_side = e.tiles_per_side;
+  out->tiles_per_row = e.tiles_per_row;
 }
 
 }  // namespace
 
 uint32_t diagonal_events_of_cell(const Grid& grid, int32_t x, int32_t y) {
   if (on_border(grid, x, y) || wall(grid, x, y)) return kAllMaps;
-  const int64_t stride = grid.row_stride;
-  const uint8_t* row = grid.wall_rows + y * stride;
-  const uint8_t* column = grid.wall_columns + x * stride;
-  return events_from_parts(grid, finds_jump_point<+1>(grid, row, x, y), finds_jump_point<-1>(grid, row, x, y),
-                           finds_jump_point<+1>(grid, column, y, x), finds_jump_point<-1>(grid, column, y, x),
-                           x, y);
+  const int32_t rs = grid.row_stride, cs = grid.column_stride;
+  const uint8_t* row = grid.wall_rows + static_cast<int64_t>(y) * rs;
+  const uint8_t* column = grid.wall_columns + static_cast<int64_t>(x) * cs;
+  const int32_t w = grid.width, h = grid.height;
+  return events_from_parts(grid, finds_jump_point<+1>(row, x, y, rs, w),
+                           finds_jump_point<-1>(row, x, y, rs, w), finds_jump_point<+1>(column, y, x, cs, h),
+                           finds_jump_point<-1>(column, y, x, cs, h), x, y);
 }
 
 bool diagonal_events_current(const Grid& grid, DiagonalEvents* out) {
@@ -283,8 +291,8 @@ void diagonal_events_build_more(const Grid& grid, uint64_t nanoseconds) {
   DiagonalEventsState& e = events_of(grid);
   const uint32_t tiles = tile_count(grid);
   for (bool first = true; e.next_tile < tiles; ++e.next_tile) {
-    const int32_t tx = static_cast<int32_t>(e.next_tile % static_cast<uint32_t>(e.tiles_per_side));
-    const int32_t ty = static_cast<int32_t>(e.next_tile / static_cast<uint32_t>(e.tiles_per_side));
+    const int32_t tx = static_cast<int32_t>(e.next_tile % static_cast<uint32_t>(e.tiles_per_row));
+    const int32_t ty = static_cast<int32_t>(e.next_tile / static_cast<uint32_t>(e.tiles_per_row));
     if (tile_built(grid, tx, ty)) continue;
     if (!first && std::chrono::steady_clock::now() >= until) return;
     build_tile_locked(grid, tx, ty);

@@ -13,15 +13,18 @@
 //     are both walls.
 // The goal's row and column are events too, but by arithmetic in the walk.
 //
-// Layout: one map per direction, each AreaSize lines of 64-bit words (least
-// significant bit first), cell (x, y) at bit x of line (x - y) mod AreaSize
-// for (+1, +1) and (-1, -1), of line (x + y) mod AreaSize for (+1, -1) and
-// (-1, +1). A walk stays on one line; the border, always an event, ends it
-// before the line wraps onto another diagonal.
+// Layout: one map per direction, each `height` lines of ceil(width / 64)
+// 64-bit words (least significant bit first), cell (x, y) at bit x of line
+// (x - y) mod height for (+1, +1) and (-1, -1), of line (x + y) mod height
+// for (+1, -1) and (-1, +1). The cells of a line have distinct x (their y
+// differ mod height), so a line holds one row's worth of cells. A walk
+// stays on one line; the border, always an event, ends it before the line
+// wraps onto another diagonal.
 //
-// Memory: 4 bits per cell (rounded up to whole words per line) and 32 bits
-// per tile of 64 x 64 cells, in one block from the library's bitmap pool,
-// released with the grid's area.
+// Memory: 4 x width x height bits (each line rounded up to whole words:
+// 4 x height x ceil(width / 64) words) and 32 bits per tile of 64 x 64
+// cells (ceil(width / 64) x ceil(height / 64) tiles), in one block from
+// the library's bitmap pool, released with the grid's area.
 //
 // Built where the searches need them: a walk that reaches a tile not built
 // for the current walls builds it (about 25 µs for the 4096 cells of a
@@ -46,23 +49,38 @@ struct Grid;
 // Index of a walk direction's map.
 constexpr int event_map_index(int sx, int sy) { return sx == sy ? (sx > 0 ? 0 : 1) : (sx > 0 ? 2 : 3); }
 
+// The line of map `map` that holds cell (x, y) in a map of `lines` lines
+// (the area's height); any (x, y) with x - y > -lines and x + y >= 0, as
+// every cell of the area has, gives the line of its diagonal. One
+// conditional add where the width is at most the height, as on squares; a
+// division only on wider areas, and the walks work their line out once
+// per walk.
+inline int32_t event_map_line(int map, int32_t x, int32_t y, int32_t lines) {
+  int32_t line = map < 2 ? x - y : x + y - lines;  // >= -lines either way
+  if (line < 0) line += lines;
+  if (line >= lines) [[unlikely]]
+    line %= lines;
+  return line;
+}
+
 struct DiagonalEvents {
-  const uint64_t* maps = nullptr;  // 4 maps of `size` lines, `words` each
-  int32_t size = 0;
-  int32_t words = 0;  // per line
+  const uint64_t* maps = nullptr;  // 4 maps of `height` lines, `words` each
+  int32_t width = 0;               // the area's sides
+  int32_t height = 0;
+  int32_t words = 0;  // per line: ceil(width / 64)
   // False when most free cells are events (dense random walls, a maze of
   // one-cell corridors): a leap then passes too few cells to pay for its
   // lookup. Judged from the tiles built since the last new area or bulk
   // edit (leaping before any is); the answers are the same either way.
   bool worth_leaping = false;
   // Not null while some tiles are not built: a cell's bits hold only when
-  // the stamp of its tile (row y >> 6, column x >> 6, `tiles_per_side` a
+  // the stamp of its tile (row y >> 6, column x >> 6, `tiles_per_row` a
   // row) is `epoch` (an acquire load), and diagonal_events_build_tile()
   // makes it so. Map words are then read atomically (relaxed), as a tile
   // being built writes the words it shares with its neighbours.
   const uint32_t* tiles = nullptr;
   uint32_t epoch = 0;
-  int32_t tiles_per_side = 0;
+  int32_t tiles_per_row = 0;  // ceil(width / 64)
 };
 
 // The maps matching the current walls in full, every tile built. False

@@ -9,10 +9,12 @@
 
 struct DiagonalEventsState {
   uint64_t* block = nullptr;   // the four maps, then the tiles' stamps, from the bitmap pool
-  uint32_t* stamps = nullptr;  // per tile of 64 x 64 cells: the epoch it was built in
-  int32_t size = 0;            // AreaSize the block was made for; 0 = none
-  int32_t words = 0;
-  int32_t tiles_per_side = 0;
+  uint32_t* stamps = nullptr;  // per tile of 64 x 64 cells, row by row: the epoch it was built in
+  int32_t width = 0;           // the sides the block was made for; 0 = none
+  int32_t height = 0;          // lines per map
+  int32_t words = 0;           // per line: ceil(width / 64)
+  int32_t tiles_per_row = 0;   // ceil(width / 64)
+  int32_t tile_rows = 0;       // ceil(height / 64)
   // Tiles whose stamp is this are built; a new epoch voids them all at once.
   uint32_t epoch = 0;
   std::atomic<uint32_t> tiles_built{0};  // in this epoch

@@ -1,22 +1,24 @@
 // Word-wise straight scans of the wall maps, the inner loop of the jump
 // point search. Internal to the library.
 //
-// A scan walks one line (a row of WallRows, or a row of WallColumns, which
-// is a column of the area) from `pos` toward lower or higher positions and
-// stops at the first of:
+// A scan walks one line (a row of wall_rows, or a row of wall_columns,
+// which is a column of the area) from `pos` toward lower or higher
+// positions and stops at the first of:
 //   - a wall in the scanned line (the way is blocked), or
 //   - a side event: in a neighbouring line a wall beside the way has just
 //     ended (lower scan: cell c + 1 wall, c free; higher scan: c - 1 wall,
 //     c free); the jump point is the cell just before c.
-// A wall and a side event on the same cell count as a wall. Results:
-//   area_size  the start cell itself is a wall, start_is_wall (no goal
+// A wall and a side event on the same cell count as a wall. Results, with
+// `length` the line's number of cells (the width for a row, the height for
+// a column):
+//   length     the start cell itself is a wall, start_is_wall (no goal
 //              test);
 //   goal_pos   the goal lies on this line between the start and the stop
 //              cell (jump point, or the blocking wall), both included;
 //   kBlocked   (0) blocked;
 //   otherwise  the position of the jump point.
 // The border of the area is wall, so a scan never leaves its line and a
-// jump point is never 0 or area_size.
+// jump point is never 0 or `length`.
 //
 // Each step loads 8 bytes from the three lines at one running offset (big
 // endian, so cells come in position order) and finds the nearest event with
@@ -44,10 +46,10 @@ inline uint64_t load_be64(const uint8_t* p) {
 
 // What a result means when it is not a position.
 inline constexpr int32_t kBlocked = 0;
-inline bool start_is_wall(int32_t result, int32_t area_size) { return result == area_size; }
+inline bool start_is_wall(int32_t result, int32_t length) { return result == length; }
 // A jump point or the goal: a cell to relax.
-inline bool found_cell(int32_t result, int32_t area_size) {
-  return result != kBlocked && !start_is_wall(result, area_size);
+inline bool found_cell(int32_t result, int32_t length) {
+  return result != kBlocked && !start_is_wall(result, length);
 }
 
 // Events of a side line when moving toward lower positions: bit i stands
@@ -63,15 +65,16 @@ inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | c
 // of the scanned line's first word (byte pos / 8 - 7 of the line toward
 // lower positions, byte pos / 8 toward higher ones) and `up`, `mid`, `down`
 // the raw words at word - stride, word and word + stride. `stride` and
-// `area_size` are the area's RowStride and AreaSize, passed in so that they
-// stay in registers.
+// `length` are the map's bytes per line and cells per line (row_stride and
+// width along a row, column_stride and height along a column), passed in
+// so that they stay in registers.
 //
 // After the nearest event or wall is found the result is chosen without
 // branches: the stop cell is the jump point or the wall, and the goal test
 // is one unsigned range comparison over the cells from the start to it.
 [[gnu::always_inline]] inline int32_t lower_from(const uint8_t* word, uint64_t up, uint64_t mid,
                                                  uint64_t down, uint32_t pos, int32_t line, int64_t stride,
-                                                 int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+                                                 int32_t length, int32_t goal_pos, int32_t goal_line) {
   const uint32_t skip = 7 - (pos & 7);  // cells of the first word above pos
   mid &= ~uint64_t{0} << skip;
   // No event at pos itself: its cell c + 1 lies behind the start.
@@ -92,13 +95,13 @@ inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | c
   const uint32_t stop = cell + (blocked ^ 1);                    // the wall, or the jump point
   int32_t result = blocked ? kBlocked : static_cast<int32_t>(stop);
   if (line == goal_line && static_cast<uint32_t>(goal_pos) - stop <= pos - stop) result = goal_pos;
-  if (blocked && cell == pos) result = area_size;
+  if (blocked && cell == pos) result = length;
   return result;
 }
 
 [[gnu::always_inline]] inline int32_t higher_from(const uint8_t* word, uint64_t up, uint64_t mid,
                                                   uint64_t down, uint32_t pos, int32_t line, int64_t stride,
-                                                  int32_t area_size, int32_t goal_pos, int32_t goal_line) {
+                                                  int32_t length, int32_t goal_pos, int32_t goal_line) {
   const uint32_t skip = pos & 7;  // cells of the first word below pos
   mid &= ~uint64_t{0} >> skip;
   uint64_t events = ((higher_events(up, 0) | higher_events(down, 0)) & (~uint64_t{0} >> (skip + 1))) | mid;
@@ -118,7 +121,7 @@ inline uint64_t higher_events(uint64_t w, uint64_t carry) { return ((w >> 1) | c
   const uint32_t stop = cell - (blocked ^ 1);
   int32_t result = blocked ? kBlocked : static_cast<int32_t>(stop);
   if (line == goal_line && static_cast<uint32_t>(goal_pos) - pos <= stop - pos) result = goal_pos;
-  if (blocked && cell == pos) result = area_size;
+  if (blocked && cell == pos) result = length;
   return result;
 }
 
@@ -130,15 +133,16 @@ inline const uint8_t* first_word(const uint8_t* line_start, uint32_t pos) {
 
 // The scan the search runs: toward higher positions when kStep is +1, lower
 // when -1. `line_start` is the address of byte 0 of the scanned line, whose
-// index is `line`; goal coordinates are in the line's frame.
+// index is `line`, in a map of `stride` bytes and `length` cells per line;
+// goal coordinates are in the line's frame.
 template <int kStep>
 [[gnu::always_inline]] inline int32_t scan(const uint8_t* line_start, uint32_t pos, int32_t line,
-                                           int64_t stride, int32_t area_size, int32_t goal_pos,
+                                           int64_t stride, int32_t length, int32_t goal_pos,
                                            int32_t goal_line) {
   const uint8_t* w = first_word<kStep>(line_start, pos);
   const uint64_t up = load_be64(w - stride), mid = load_be64(w), down = load_be64(w + stride);
-  return kStep > 0 ? higher_from(w, up, mid, down, pos, line, stride, area_size, goal_pos, goal_line)
-                   : lower_from(w, up, mid, down, pos, line, stride, area_size, goal_pos, goal_line);
+  return kStep > 0 ? higher_from(w, up, mid, down, pos, line, stride, length, goal_pos, goal_line)
+                   : lower_from(w, up, mid, down, pos, line, stride, length, goal_pos, goal_line);
 }
 
 }  // namespace

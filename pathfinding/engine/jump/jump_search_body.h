@@ -31,20 +31,26 @@ namespace {
 struct EventTiles {
   const uint32_t* stamps;
   uint32_t epoch;
-  int32_t per_side;
+  int32_t per_row;  // tiles in a row of tiles
   const Grid* grid;
 };
 
 // What one search works on. The area's fields are copied in so that the
 // compiler keeps them in registers across the calls into the other
-// libraries.
+// libraries. A square (kSquare) reads the column map's stride and length
+// from the row map's (column_stride_of, height_of): its walks' loops then
+// keep one stride and one length in registers, as they did when every
+// area was square, instead of two of each.
+template <bool kSquare>
 struct Search {
   NodeTable table;
   NodeHeap heap;
   const uint8_t* rows;
   const uint8_t* columns;
-  int32_t stride;
-  int32_t size;
+  int32_t row_stride;     // bytes per line of `rows`
+  int32_t column_stride;  // bytes per line of `columns`
+  int32_t width;          // cells per row: the row scans' length
+  int32_t height;         // cells per column, and lines per event map
   int32_t goal_x;
   int32_t goal_y;
   const uint64_t* events;  // the walks' event maps; null: walk cell by cell
@@ -56,8 +62,19 @@ struct Search {
   const EventTiles* tiles;
 };
 
+// Bytes per line of `columns`, and cells per column.
+template <bool kSquare>
+inline int32_t column_stride_of(const Search<kSquare>& s) {
+  return kSquare ? s.row_stride : s.column_stride;
+}
+template <bool kSquare>
+inline int32_t height_of(const Search<kSquare>& s) {
+  return kSquare ? s.width : s.height;
+}
+
 // The open list is done with: back to its owner, emptied, or freed.
-inline void release_heap(Search& s) {
+template <bool kSquare>
+inline void release_heap(Search<kSquare>& s) {
   if (!s.heap) return;
   if (s.heap_home) {
     NodeHeap cleared = Heap_Clear(s.heap);
@@ -76,7 +93,8 @@ enum class Walk { CellByCell, Leaping, LeapingByTiles };
 // The untraced search's tracer: nothing, and no code.
 struct NoTrace {
   void expanded(int32_t, int32_t) const {}
-  void scanned(const Search&, int32_t, int32_t, int32_t, int32_t, int32_t) const {}
+  template <class S>
+  void scanned(const S&, int32_t, int32_t, int32_t, int32_t, int32_t) const {}
   void walked(int32_t, int32_t, int32_t, int32_t) const {}
 };
 
@@ -88,13 +106,15 @@ struct TraceTo {
   void expanded(int32_t x, int32_t y) const { sink->record(sink->context, TraceKind::Expand, x, y, x, y); }
   // A straight scan from (x, y) along (dx, dy) that answered `r`: it ran to
   // the cell it found, or up to the wall that blocked it.
-  void scanned(const Search& s, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t r) const {
-    if (jump_scan::start_is_wall(r, s.size)) return;
+  template <bool kSquare>
+  void scanned(const Search<kSquare>& s, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t r) const {
+    const int32_t length = dx != 0 ? s.width : height_of(s);
+    if (jump_scan::start_is_wall(r, length)) return;
     int32_t ex = x, ey = y;
-    if (jump_scan::found_cell(r, s.size)) {
+    if (jump_scan::found_cell(r, length)) {
       (dx != 0 ? ex : ey) = r;
     } else {
-      while (!bit(s.rows + static_cast<int64_t>(ey + dy) * s.stride, ex + dx)) {
+      while (!bit(s.rows + static_cast<int64_t>(ey + dy) * s.row_stride, ex + dx)) {
         ex += dx;
         ey += dy;
       }
@@ -106,12 +126,17 @@ struct TraceTo {
   }
 };
 
-inline int32_t estimate(const Search& s, int32_t x, int32_t y) { return estimate(x, y, s.goal_x, s.goal_y); }
+template <bool kSquare>
+inline int32_t estimate(const Search<kSquare>& s, int32_t x, int32_t y) {
+  return estimate(x, y, s.goal_x, s.goal_y);
+}
 
 // A successor (x, y) of `from`, found by `branch`. The branch is kept only
 // by the record this creates; a cheaper way found later changes the cost and
 // the parent but never the branch. False when memory ran out.
-[[gnu::always_inline]] inline bool relax(Search& s, PathNode* from, int32_t x, int32_t y, Branch branch) {
+template <bool kSquare>
+[[gnu::always_inline]] inline bool relax(Search<kSquare>& s, PathNode* from, int32_t x, int32_t y,
+                                         Branch branch) {
   const int32_t g = from->G + kStraightCost * (std::abs(x - from->X) + std::abs(y - from->Y));
   PathNode* node = Hash_Search(s.table, x, y);
   if (node) {
@@ -139,49 +164,52 @@ inline bool bit(const uint8_t* line_start, int32_t pos) {
   return (line_start[pos >> 3] >> (7 - (pos & 7))) & 1;
 }
 
-// Scans from a diagonal cell, given the start of its row in WallRows and of
-// its column in WallColumns.
-template <int kStep>
-[[gnu::always_inline]] inline int32_t scan_row_at(const Search& s, const uint8_t* row, int32_t x, int32_t y) {
-  return jump_scan::scan<kStep>(row, x, y, s.stride, s.size, s.goal_x, s.goal_y);
+// Scans from a cell, given the start of its row in wall_rows and of its
+// column in wall_columns. A row scan answers s.width for a start on a
+// wall, a column scan s.height.
+template <int kStep, bool kSquare>
+[[gnu::always_inline]] inline int32_t scan_row_at(const Search<kSquare>& s, const uint8_t* row, int32_t x,
+                                                  int32_t y) {
+  return jump_scan::scan<kStep>(row, x, y, s.row_stride, s.width, s.goal_x, s.goal_y);
 }
 
-template <int kStep>
-[[gnu::always_inline]] inline int32_t scan_column_at(const Search& s, const uint8_t* column, int32_t x,
-                                                     int32_t y) {
-  return jump_scan::scan<kStep>(column, y, x, s.stride, s.size, s.goal_y, s.goal_x);
+template <int kStep, bool kSquare>
+[[gnu::always_inline]] inline int32_t scan_column_at(const Search<kSquare>& s, const uint8_t* column,
+                                                     int32_t x, int32_t y) {
+  return jump_scan::scan<kStep>(column, y, x, column_stride_of(s), height_of(s), s.goal_y, s.goal_x);
 }
 
 // The words of the event map line that the walk (kSx, kSy) from (x, y)
-// stays on.
-template <int kSx, int kSy>
-inline const uint64_t* event_line(const Search& s, int32_t x, int32_t y) {
-  const int32_t n = s.size;
-  const int32_t line = kSx == kSy ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
-  return s.events + (static_cast<int64_t>(event_map_index(kSx, kSy)) * n + line) * s.event_words;
+// stays on; worked out once per walk.
+template <int kSx, int kSy, bool kSquare>
+inline const uint64_t* event_line(const Search<kSquare>& s, int32_t x, int32_t y) {
+  constexpr int map = event_map_index(kSx, kSy);
+  const int32_t lines = height_of(s);
+  const int32_t line = event_map_line(map, x, y, lines);
+  return s.events + (static_cast<int64_t>(map) * lines + line) * s.event_words;
 }
 
 // One diagonal walk from `from`: it goes on past its jump points until two
 // walls touching at a corner, or a wall, end it. The corner test reads the
-// cell beside the walk in the row from WallRows and the one in the column
-// from WallColumns (the maps hold the same walls), the lines the scans read
+// cell beside the walk in the row from wall_rows and the one in the column
+// from wall_columns (the maps hold the same walls), the lines the scans read
 // next anyway. With kLeap the walk skips the quiet cells, where both scans
 // would find nothing and the corner test would let it go on.
-template <Walk kWalk, int kSx, int kSy, class Tracer>
-bool walk(Search& s, PathNode* from, Tracer tracer) {
+template <Walk kWalk, int kSx, int kSy, class Tracer, bool kSquare>
+bool walk(Search<kSquare>& s, PathNode* from, Tracer tracer) {
   constexpr bool kLeap = kWalk == Walk::Leaping;
   constexpr Branch branch = diagonal(kSx, kSy);
   int32_t x = from->X, y = from->Y;
-  const int64_t stride = s.stride;
-  const uint8_t* row = s.rows + y * stride;
-  const uint8_t* column = s.columns + x * stride;
+  const int64_t row_stride = s.row_stride, column_stride = column_stride_of(s);
+  const uint8_t* row = s.rows + y * row_stride;
+  const uint8_t* column = s.columns + x * column_stride;
   // With kLeap: the walk's line of the event map, and the goal's column
   // and row, events too, as the x at which the walk crosses them.
   const uint64_t* events = kLeap ? event_line<kSx, kSy>(s, x, y) : nullptr;
   const int32_t goal_column = s.goal_x, goal_row = x + (s.goal_y - y) * kSx * kSy;
   // The nearest of them after `at`, or one past the border.
   auto goal_stop_after = [&](int32_t at) {
-    int32_t stop = kSx > 0 ? s.size : -1;
+    int32_t stop = kSx > 0 ? s.width : -1;
     if ((goal_column - at) * kSx > 0) stop = goal_column;
     if ((goal_row - at) * kSx > 0 && (goal_row - stop) * kSx < 0) stop = goal_row;
     return stop;
@@ -203,10 +231,10 @@ bool walk(Search& s, PathNode* from, Tracer tracer) {
     }
     x += steps * kSx;
     y += steps * kSy;
-    row += steps * kSy * stride;
-    column += steps * kSx * stride;
+    row += steps * kSy * row_stride;
+    column += steps * kSx * column_stride;
     int32_t r = scan_row_at<kSx>(s, row, x, y);
-    if (jump_scan::start_is_wall(r, s.size)) {
+    if (jump_scan::start_is_wall(r, s.width)) {
       tracer.walked(from->X, from->Y, x - kSx, y - kSy);
       return true;
     }
@@ -221,11 +249,11 @@ bool walk(Search& s, PathNode* from, Tracer tracer) {
 
 // The last cell, as its x, that a walk (kSx, kSy) passing (x, y) crosses
 // in the tile of (x, y), which it builds first if need be.
-template <int kSx, int kSy>
-inline int32_t tile_reach(const Search& s, int32_t x, int32_t y) {
+template <int kSx, int kSy, bool kSquare>
+inline int32_t tile_reach(const Search<kSquare>& s, int32_t x, int32_t y) {
   const int32_t tx = x >> 6, ty = y >> 6;
   const EventTiles& t = *s.tiles;
-  if (__atomic_load_n(t.stamps + static_cast<int64_t>(ty) * t.per_side + tx, __ATOMIC_ACQUIRE) != t.epoch)
+  if (__atomic_load_n(t.stamps + static_cast<int64_t>(ty) * t.per_row + tx, __ATOMIC_ACQUIRE) != t.epoch)
     diagonal_events_build_tile(*t.grid, tx, ty);
   const int32_t to_x = kSx > 0 ? 63 - (x & 63) : x & 63;
   const int32_t to_y = kSy > 0 ? 63 - (y & 63) : y & 63;
@@ -249,17 +277,17 @@ inline int32_t next_event_in_tile(const uint64_t* words, int32_t x, int32_t reac
 // The leaping walk over maps still being built: it leaps within one tile
 // at a time, building each tile it enters, and stops exactly where the
 // walk over complete maps does.
-template <int kSx, int kSy, class Tracer>
-bool walk_by_tiles(Search& s, PathNode* from, Tracer tracer) {
+template <int kSx, int kSy, class Tracer, bool kSquare>
+bool walk_by_tiles(Search<kSquare>& s, PathNode* from, Tracer tracer) {
   constexpr Branch branch = diagonal(kSx, kSy);
   int32_t x = from->X, y = from->Y;
-  const int64_t stride = s.stride;
-  const uint8_t* row = s.rows + y * stride;
-  const uint8_t* column = s.columns + x * stride;
+  const int64_t row_stride = s.row_stride, column_stride = column_stride_of(s);
+  const uint8_t* row = s.rows + y * row_stride;
+  const uint8_t* column = s.columns + x * column_stride;
   const uint64_t* events = event_line<kSx, kSy>(s, x, y);
   const int32_t goal_column = s.goal_x, goal_row = x + (s.goal_y - y) * kSx * kSy;
   auto goal_stop_after = [&](int32_t at) {
-    int32_t stop = kSx > 0 ? s.size : -1;
+    int32_t stop = kSx > 0 ? s.width : -1;
     if ((goal_column - at) * kSx > 0) stop = goal_column;
     if ((goal_row - at) * kSx > 0 && (goal_row - stop) * kSx < 0) stop = goal_row;
     return stop;
@@ -280,8 +308,8 @@ bool walk_by_tiles(Search& s, PathNode* from, Tracer tracer) {
       const int32_t steps = (reach - x) * kSx;
       x = reach;
       y += steps * kSy;
-      row += steps * kSy * stride;
-      column += steps * kSx * stride;
+      row += steps * kSy * row_stride;
+      column += steps * kSx * column_stride;
     }
     if ((next - goal_stop) * kSx >= 0) {
       next = goal_stop;
@@ -290,10 +318,10 @@ bool walk_by_tiles(Search& s, PathNode* from, Tracer tracer) {
     const int32_t steps = (next - x) * kSx;
     x = next;
     y += steps * kSy;
-    row += steps * kSy * stride;
-    column += steps * kSx * stride;
+    row += steps * kSy * row_stride;
+    column += steps * kSx * column_stride;
     int32_t r = scan_row_at<kSx>(s, row, x, y);
-    if (jump_scan::start_is_wall(r, s.size)) {
+    if (jump_scan::start_is_wall(r, s.width)) {
       tracer.walked(from->X, from->Y, x - kSx, y - kSy);
       return true;
     }
@@ -305,8 +333,8 @@ bool walk_by_tiles(Search& s, PathNode* from, Tracer tracer) {
   }
 }
 
-template <Walk kWalk, int kSx, int kSy, class Tracer>
-inline bool walk_as(Search& s, PathNode* from, Tracer tracer) {
+template <Walk kWalk, int kSx, int kSy, class Tracer, bool kSquare>
+inline bool walk_as(Search<kSquare>& s, PathNode* from, Tracer tracer) {
   if constexpr (kWalk == Walk::LeapingByTiles)
     return walk_by_tiles<kSx, kSy>(s, from, tracer);
   else
@@ -316,32 +344,32 @@ inline bool walk_as(Search& s, PathNode* from, Tracer tracer) {
 // The eight branches of one expansion; the one going straight back the way
 // the record was first reached is skipped: branch b is skipped when the
 // record came by opposite(b).
-template <Walk kWalk, class Tracer>
-bool expand(Search& s, PathNode* n, Tracer tracer) {
+template <Walk kWalk, class Tracer, bool kSquare>
+bool expand(Search<kSquare>& s, PathNode* n, Tracer tracer) {
   const int32_t x = n->X, y = n->Y;
   const Branch came_by = static_cast<Branch>(n->Direction);
-  const uint8_t* row = s.rows + static_cast<int64_t>(y) * s.stride;
-  const uint8_t* column = s.columns + static_cast<int64_t>(x) * s.stride;
+  const uint8_t* row = s.rows + static_cast<int64_t>(y) * s.row_stride;
+  const uint8_t* column = s.columns + static_cast<int64_t>(x) * column_stride_of(s);
   int32_t r;
   if (came_by != opposite(Branch::East)) {
     r = scan_row_at<+1>(s, row, x + 1, y);
     tracer.scanned(s, x + 1, y, +1, 0, r);
-    if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::East)) return false;
+    if (jump_scan::found_cell(r, s.width) && !relax(s, n, r, y, Branch::East)) return false;
   }
   if (came_by != opposite(Branch::West)) {
     r = scan_row_at<-1>(s, row, x - 1, y);
     tracer.scanned(s, x - 1, y, -1, 0, r);
-    if (jump_scan::found_cell(r, s.size) && !relax(s, n, r, y, Branch::West)) return false;
+    if (jump_scan::found_cell(r, s.width) && !relax(s, n, r, y, Branch::West)) return false;
   }
   if (came_by != opposite(Branch::South)) {
     r = scan_column_at<+1>(s, column, x, y + 1);
     tracer.scanned(s, x, y + 1, 0, +1, r);
-    if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::South)) return false;
+    if (jump_scan::found_cell(r, height_of(s)) && !relax(s, n, x, r, Branch::South)) return false;
   }
   if (came_by != opposite(Branch::North)) {
     r = scan_column_at<-1>(s, column, x, y - 1);
     tracer.scanned(s, x, y - 1, 0, -1, r);
-    if (jump_scan::found_cell(r, s.size) && !relax(s, n, x, r, Branch::North)) return false;
+    if (jump_scan::found_cell(r, height_of(s)) && !relax(s, n, x, r, Branch::North)) return false;
   }
   if (came_by != opposite(Branch::SouthEast) && !walk_as<kWalk, +1, +1>(s, n, tracer)) return false;
   if (came_by != opposite(Branch::NorthEast) && !walk_as<kWalk, +1, -1>(s, n, tracer)) return false;
@@ -376,7 +404,8 @@ bool write_path(const PathNode* goal, int32_t start_x, int32_t start_y, PathList
   return true;
 }
 
-int32_t give_up(Search& s, PathList* list) {
+template <bool kSquare>
+int32_t give_up(Search<kSquare>& s, PathList* list) {
   release_heap(s);
   Hash_Free(s.table);
   PathList_Clear(list);
@@ -386,9 +415,9 @@ int32_t give_up(Search& s, PathList* list) {
 // The main loop, from the start record in the heap. Each way of walking
 // gets a loop of its own, so that the cell-by-cell one stays as tight as
 // it was before the event maps.
-template <Walk kWalk, class Tracer>
-int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_list, uint64_t* expanded,
-                   Tracer tracer) {
+template <Walk kWalk, class Tracer, bool kSquare>
+int32_t best_first(Search<kSquare>& s, int32_t start_x, int32_t start_y, PathList* path_list,
+                   uint64_t* expanded, Tracer tracer) {
   uint64_t taken = 0;
   int32_t result = 0;
   // Heap_GetMin answers 0 exactly when the heap is empty.
@@ -416,58 +445,70 @@ int32_t best_first(Search& s, int32_t start_x, int32_t start_y, PathList* path_l
   return result;
 }
 
-// The leaping loop, on a copy of the search: its expansion is not inlined,
-// and a reference to the caller's record would make the compiler keep that
-// record in memory in the cell-by-cell loop too, reloading its fields after
-// every call into the other libraries.
-[[gnu::noinline]] int32_t best_first_leaping(Search s, int32_t start_x, int32_t start_y, PathList* path_list,
-                                             uint64_t* expanded) {
+// The leaping loop, on a copy of the search: its expansion is not inlined
+// into jump_search, and a reference to the caller's record would make the
+// compiler keep that record in memory in the cell-by-cell loop too,
+// reloading its fields after every call into the other libraries. What it
+// calls in this file is inlined into it (flatten), as the cell-by-cell
+// loop's calls are into jump_search.
+template <bool kSquare>
+[[gnu::noinline, gnu::flatten]] int32_t best_first_leaping(Search<kSquare> s, int32_t start_x,
+                                                           int32_t start_y, PathList* path_list,
+                                                           uint64_t* expanded) {
   return best_first<Walk::Leaping>(s, start_x, start_y, path_list, expanded, NoTrace{});
 }
 
-[[gnu::noinline]] int32_t best_first_leaping_by_tiles(Search s, int32_t start_x, int32_t start_y,
-                                                      PathList* path_list, uint64_t* expanded) {
+template <bool kSquare>
+[[gnu::noinline, gnu::flatten]] int32_t best_first_leaping_by_tiles(Search<kSquare> s, int32_t start_x,
+                                                                    int32_t start_y, PathList* path_list,
+                                                                    uint64_t* expanded) {
   return best_first<Walk::LeapingByTiles>(s, start_x, start_y, path_list, expanded, NoTrace{});
 }
 
-// The traced search, either way of walking: kept apart so that the
-// untraced loops stay as they are.
-[[gnu::noinline]] int32_t best_first_traced(Search s, int32_t start_x, int32_t start_y, PathList* path_list,
-                                            uint64_t* expanded, const SearchTrace* trace) {
+// The traced search, either way of walking, on any area: kept apart so
+// that the untraced loops stay as they are.
+[[gnu::noinline]] int32_t best_first_traced(Search<false> s, int32_t start_x, int32_t start_y,
+                                            PathList* path_list, uint64_t* expanded,
+                                            const SearchTrace* trace) {
   if (!s.events)
     return best_first<Walk::CellByCell>(s, start_x, start_y, path_list, expanded, TraceTo{trace});
   return s.tiles ? best_first<Walk::LeapingByTiles>(s, start_x, start_y, path_list, expanded, TraceTo{trace})
                  : best_first<Walk::Leaping>(s, start_x, start_y, path_list, expanded, TraceTo{trace});
 }
 
-// A search between cells already checked by the caller: the start lies
-// inside the border, the goal inside the area, and the grid has an area.
-// Returns 1 for a path, 0 for none, kSearchOutOfMemory when memory ran out
-// on the way, and kStartNotStored or kStartNotQueued when the start record
-// could not be made or queued (the path is emptied in every case but 1).
-// See JumpSearchOptions for what a caller may add.
-inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
-                           PathList* pathList, const DiagonalEvents* events,
-                           const JumpSearchOptions& options) {
+// The same search as a record of the other shape.
+template <bool kTo, bool kFrom>
+Search<kTo> as_shape(const Search<kFrom>& s) {
+  return Search<kTo>{s.table,  s.heap,   s.rows,   s.columns, s.row_stride,  s.column_stride, s.width,
+                     s.height, s.goal_x, s.goal_y, s.events,  s.event_words, s.heap_home,     s.tiles};
+}
+
+// The search on an area of either shape (see jump_search below).
+template <bool kSquare>
+[[gnu::always_inline]] inline int32_t jump_search_as(const Grid& grid, int32_t startX, int32_t startY,
+                                                     int32_t goalX, int32_t goalY, PathList* pathList,
+                                                     const DiagonalEvents* events,
+                                                     const JumpSearchOptions& options) {
   uint64_t* expanded = options.expanded;
   const SearchTrace* trace = options.trace;
   if (expanded) *expanded = 0;
-  const int32_t size = grid.area_size;
-  Search s{new_search_table(size),
-           nullptr,
-           grid.wall_rows,
-           grid.wall_columns,
-           grid.row_stride,
-           size,
-           goalX,
-           goalY,
-           events ? events->maps : nullptr,
-           events ? events->words : 0,
-           options.heap,
-           nullptr};
+  Search<kSquare> s{new_search_table(grid_longer_side(grid)),
+                    nullptr,
+                    grid.wall_rows,
+                    grid.wall_columns,
+                    grid.row_stride,
+                    grid.column_stride,
+                    grid.width,
+                    grid.height,
+                    goalX,
+                    goalY,
+                    events ? events->maps : nullptr,
+                    events ? events->words : 0,
+                    options.heap,
+                    nullptr};
   EventTiles tiles{nullptr, 0, 0, &grid};
   if (events && events->tiles) {
-    tiles = EventTiles{events->tiles, events->epoch, events->tiles_per_side, &grid};
+    tiles = EventTiles{events->tiles, events->epoch, events->tiles_per_row, &grid};
     s.tiles = &tiles;
   }
   PathList_Clear(pathList);
@@ -491,10 +532,32 @@ inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int
   }
   s.heap = grown;
 
-  if (trace) return best_first_traced(s, startX, startY, pathList, expanded, trace);
+  if (trace) return best_first_traced(as_shape<false>(s), startX, startY, pathList, expanded, trace);
   if (!s.events) return best_first<Walk::CellByCell>(s, startX, startY, pathList, expanded, NoTrace{});
   return s.tiles ? best_first_leaping_by_tiles(s, startX, startY, pathList, expanded)
                  : best_first_leaping(s, startX, startY, pathList, expanded);
+}
+
+[[gnu::noinline]] int32_t jump_search_rectangle(const Grid& grid, int32_t startX, int32_t startY,
+                                                int32_t goalX, int32_t goalY, PathList* pathList,
+                                                const DiagonalEvents* events,
+                                                const JumpSearchOptions& options) {
+  return jump_search_as<false>(grid, startX, startY, goalX, goalY, pathList, events, options);
+}
+
+// A search between cells already checked by the caller: the start lies
+// inside the border, the goal inside the area, and the grid has an area.
+// Returns 1 for a path, 0 for none, kSearchOutOfMemory when memory ran out
+// on the way, and kStartNotStored or kStartNotQueued when the start record
+// could not be made or queued (the path is emptied in every case but 1).
+// See JumpSearchOptions for what a caller may add. Squares take a copy of
+// the search of their own (see Search), the other shapes another.
+inline int32_t jump_search(const Grid& grid, int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
+                           PathList* pathList, const DiagonalEvents* events,
+                           const JumpSearchOptions& options) {
+  if (grid.width != grid.height)
+    return jump_search_rectangle(grid, startX, startY, goalX, goalY, pathList, events, options);
+  return jump_search_as<true>(grid, startX, startY, goalX, goalY, pathList, events, options);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Scan-line flood fill of the 4-connected free region around a cell, one
 // row run at a time, stopping when the scan above a run reaches the target.
 //
-// The visited grid is (AreaSize + 1)^2 int32 in column-major order, zeroed
-// on every call; the work stack holds run seeds, pushed unmarked. Both come
-// from the library's work-memory pool and go back before the call returns.
+// The visited grid is (width + 1) x (height + 1) int32, 4 bytes a cell, in
+// column-major order (a column of height + 1), zeroed on every call; the
+// work stack holds run seeds, pushed unmarked. Both come from the library's
+// work-memory pool and go back before the call returns.
 #include "pathfinding/engine/regions/region_fill.h"
 
 #include "pathfinding/engine/grid/grid.h"
@@ -19,7 +20,7 @@ struct Seed {
 struct Fill {
   const Grid& grid;
   int32_t* visited = nullptr;
-  int64_t side = 0;  // AreaSize + 1, the column length
+  int64_t column = 0;  // height + 1, the column length
   Seed* stack = nullptr;
   int64_t count = 0;
   int64_t capacity = 0;
@@ -27,7 +28,7 @@ struct Fill {
 
 constexpr int64_t kFirstStackCells = 256;
 
-int32_t& visited_at(Fill& f, int32_t x, int32_t y) { return f.visited[x * f.side + y]; }
+int32_t& visited_at(Fill& f, int32_t x, int32_t y) { return f.visited[x * f.column + y]; }
 
 bool push(Fill& f, int32_t x, int32_t y) {
   if (f.count == f.capacity) {
@@ -68,7 +69,7 @@ int32_t scan_row(Fill& f, int32_t x1, int32_t x2, int32_t r, bool test_target, i
 }
 
 int32_t fill(Fill& f, int32_t x, int32_t y, int32_t tx, int32_t ty) {
-  const int32_t size = f.grid.area_size;
+  const int32_t height = f.grid.height;
   visited_at(f, x, y) = 1;
   if (!push(f, x, y)) return 0;
   while (f.count > 0) {
@@ -85,7 +86,7 @@ int32_t fill(Fill& f, int32_t x, int32_t y, int32_t tx, int32_t ty) {
       const int32_t met = scan_row(f, x1, x2, seed.y - 1, true, tx, ty);
       if (met != 0) return met > 0 ? 1 : 0;
     }
-    if (seed.y + 1 < size) {
+    if (seed.y + 1 < height) {
       if (scan_row(f, x1, x2, seed.y + 1, false, tx, ty) < 0) return 0;
     }
   }
@@ -95,22 +96,20 @@ int32_t fill(Fill& f, int32_t x, int32_t y, int32_t tx, int32_t ty) {
 }  // namespace
 
 int32_t scan_line_fill(const Grid& grid, int32_t x, int32_t y, int32_t tx, int32_t ty) {
-  if (grid.area_size <= 0 || !inside_area(grid, x, y)) return 0;
+  if (grid.width <= 0 || !inside_area(grid, x, y)) return 0;
   if (region_labels_current(grid, RegionQuery::Fill)) {
     // The literal fill meets the target exactly when the cell below it is
     // in the start's region and the target's row is scanned (row 1 or
     // lower). A wall start has an empty region.
     const int64_t below = static_cast<int64_t>(ty) + 1;
-    if (wall_bit(grid, grid.wall_rows, x, y) || ty < 1 || below >= grid.area_size ||
-        !inside_area(grid, tx, 0))
-      return 0;
+    if (wall_bit(grid, x, y) || ty < 1 || below >= grid.height || !inside_area(grid, tx, 0)) return 0;
     const int32_t by = static_cast<int32_t>(below);
-    return !wall_bit(grid, grid.wall_rows, tx, by) && region_labels_same(grid, x, y, tx, by) ? 1 : 0;
+    return !wall_bit(grid, tx, by) && region_labels_same(grid, x, y, tx, by) ? 1 : 0;
   }
   Fill f{grid};
-  f.side = static_cast<int64_t>(grid.area_size) + 1;
-  f.visited =
-      static_cast<int32_t*>(pool_alloc(list_pool(), static_cast<size_t>(f.side * f.side) * sizeof(int32_t)));
+  f.column = static_cast<int64_t>(grid.height) + 1;
+  const int64_t cells = (static_cast<int64_t>(grid.width) + 1) * f.column;
+  f.visited = static_cast<int32_t*>(pool_alloc(list_pool(), static_cast<size_t>(cells) * sizeof(int32_t)));
   if (!f.visited) return 0;
   const int32_t result = fill(f, x, y, tx, ty);
   release(f);

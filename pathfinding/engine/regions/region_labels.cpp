@@ -21,13 +21,13 @@ const uint8_t* wall_row(const Grid& grid, int32_t y) {
   return grid.wall_rows + static_cast<int64_t>(y) * grid.row_stride;
 }
 
-// Cells past the row's end read as walls. The last word of a row may read
-// into the next row, or the guard after the last one.
-uint64_t wall_word(const uint8_t* row, int32_t k, int32_t size) {
+// Cells past the row's end (`width` cells) read as walls. The last word of
+// a row may read into the next row, or the guard after the last one.
+uint64_t wall_word(const uint8_t* row, int32_t k, int32_t width) {
   uint64_t w;
   std::memcpy(&w, row + 8 * static_cast<int64_t>(k), sizeof w);
   if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-  const int32_t valid = size - 64 * k;
+  const int32_t valid = width - 64 * k;
   if (valid < 64) w |= ~uint64_t{0} >> valid;
   return w;
 }
@@ -50,7 +50,7 @@ uint64_t edited_bits(const Labels& l, int32_t y, int32_t k) {
 // The row's walls as they were when the labels were made (`old`), or now.
 uint64_t row_word(const Grid& grid, const Labels& l, int32_t y, int32_t k, bool old) {
   if (k < 0 || k >= l.words_per_row) return ~uint64_t{0};
-  const uint64_t w = wall_word(wall_row(grid, y), k, l.size);
+  const uint64_t w = wall_word(wall_row(grid, y), k, l.width);
   if (!old || l.since == Since::Nothing) return w;
   return l.since == Since::Deletions ? w | edited_bits(l, y, k) : w & ~edited_bits(l, y, k);
 }
@@ -160,20 +160,23 @@ uint64_t bytes_held(const Labels& l, uint64_t* blocks) {
   return bytes;
 }
 
-// The O(AreaSize) part: the per-word counts and the per-row tables with
-// the scratch rows. False when memory ran out.
+// What does not grow with the runs: the per-word counts (height x
+// width / 64) and the per-row tables (height) with the scratch rows (a
+// row's runs: width / 2 + 2). False when memory ran out.
 bool size_row_tables(const Grid& grid, Labels& l) {
-  const int32_t size = grid.area_size;
-  l.size = size;
-  l.words_per_row = (size + 63) / 64;
-  const uint64_t half = static_cast<uint64_t>(size) / 2 + 2;
-  // row_first (size + 1), row_runs (size), old_ids (half), then the two
+  const int32_t width = grid.width;
+  const int32_t height = grid.height;
+  l.width = width;
+  l.height = height;
+  l.words_per_row = (width + 63) / 64;
+  const uint64_t half = static_cast<uint64_t>(width) / 2 + 2;
+  // row_first (height + 1), row_runs (height), old_ids (half), then the two
   // scratch rows of Runs (8 bytes each, so 2 uint32 per Run).
-  const uint64_t row_words = (static_cast<uint64_t>(size) + 1) + size + half + 4 * half;
-  if (!resize_block(l.run_counts, static_cast<uint64_t>(size) * l.words_per_row)) return false;
+  const uint64_t row_words = (static_cast<uint64_t>(height) + 1) + height + half + 4 * half;
+  if (!resize_block(l.run_counts, static_cast<uint64_t>(height) * l.words_per_row)) return false;
   if (!resize_block(l.row_first, row_words)) return false;
-  l.row_runs = l.row_first + size + 1;
-  l.old_ids = l.row_runs + size;
+  l.row_runs = l.row_first + height + 1;
+  l.old_ids = l.row_runs + height;
   l.row_a = reinterpret_cast<Run*>(l.old_ids + half);
   l.row_b = l.row_a + half;
   return true;
@@ -201,8 +204,8 @@ void unite(uint32_t* parent, uint32_t a, uint32_t b) {
 enum class Built { Done, NoMemory, OpenBorder, UnderWay };
 
 // A step of a build spread over queries goes on until it has taken its time
-// and worked through at least this many cells, so that areas up to 128 x
-// 128 are built in one step.
+// and worked through at least this many cells, so that small areas (128 x
+// 128, 512 x 32) are built in one step.
 constexpr uint64_t kLeastCellsPerStep = uint64_t{1} << 14;
 // The rows between two looks at the clock.
 constexpr int32_t kRowsPerClockLook = 16;
@@ -214,9 +217,10 @@ struct StepBudget {
   uint64_t cells = 0;  // done in this step
   int32_t rows_since_look = 0;
 
-  bool spent(int32_t size) {
+  // Called once per row of `width` cells.
+  bool spent(int32_t width) {
     if (unlimited) return false;
-    cells += static_cast<uint64_t>(size);
+    cells += static_cast<uint64_t>(width);
     if (cells < kLeastCellsPerStep || ++rows_since_look < kRowsPerClockLook) return false;
     rows_since_look = 0;
     return std::chrono::steady_clock::now() >= until;
@@ -245,18 +249,19 @@ Built start_build(const Grid& grid, Labels& l) {
 // Goes on with the build under way, in three passes over the rows: the
 // runs of each row, the runs joined with those of the row below, region ids.
 Built continue_build(const Grid& grid, Labels& l, StepBudget budget) {
-  const int32_t size = grid.area_size;
+  const int32_t width = grid.width;
+  const int32_t height = grid.height;
   uint32_t* parent = l.run_region;
   if (l.build_phase == 1) {
-    for (; l.build_row < size; ++l.build_row) {
-      if (budget.spent(size)) return Built::UnderWay;
+    for (; l.build_row < height; ++l.build_row) {
+      if (budget.spent(width)) return Built::UnderWay;
       const int32_t y = l.build_row;
       const uint8_t* row = wall_row(grid, y);
       uint16_t* counts = l.run_counts + static_cast<int64_t>(y) * l.words_per_row;
       uint32_t count = 0;
       uint64_t before = ~uint64_t{0};
       for (int32_t k = 0; k < l.words_per_row; ++k) {
-        const uint64_t w = wall_word(row, k, size);
+        const uint64_t w = wall_word(row, k, width);
         counts[k] = static_cast<uint16_t>(count);
         count += static_cast<uint32_t>(std::popcount(run_starts(w, before)));
         before = w;
@@ -265,7 +270,7 @@ Built continue_build(const Grid& grid, Labels& l, StepBudget budget) {
       l.row_runs[y] = count;
       l.build_slots += count + kRowSpare;
     }
-    l.row_first[size] = static_cast<uint32_t>(l.build_slots);
+    l.row_first[height] = static_cast<uint32_t>(l.build_slots);
     if (!resize_block(l.run_region, l.build_slots)) return Built::NoMemory;
     parent = l.run_region;
     for (uint32_t i = 0; i < l.row_runs[0]; ++i) parent[l.row_first[0] + i] = l.row_first[0] + i;
@@ -275,8 +280,8 @@ Built continue_build(const Grid& grid, Labels& l, StepBudget budget) {
     l.build_row = 0;
   }
   if (l.build_phase == 2) {
-    for (; l.build_row + 1 < size; ++l.build_row) {
-      if (budget.spent(size)) return Built::UnderWay;
+    for (; l.build_row + 1 < height; ++l.build_row) {
+      if (budget.spent(width)) return Built::UnderWay;
       const int32_t y = l.build_row;
       Run* above = l.build_above_in_a ? l.row_a : l.row_b;
       Run* below = l.build_above_in_a ? l.row_b : l.row_a;
@@ -307,8 +312,8 @@ Built continue_build(const Grid& grid, Labels& l, StepBudget budget) {
   }
   // Roots become region ids 0, 1, ...; a parent, always at a lower slot,
   // already holds its id when its children are reached.
-  for (; l.build_row < size; ++l.build_row) {
-    if (budget.spent(size)) return Built::UnderWay;
+  for (; l.build_row < height; ++l.build_row) {
+    if (budget.spent(width)) return Built::UnderWay;
     const int32_t y = l.build_row;
     for (uint32_t s = l.row_first[y]; s < l.row_first[y] + l.row_runs[y]; ++s)
       parent[s] = parent[s] == s ? l.build_regions++ : parent[parent[s]];
@@ -322,7 +327,7 @@ Built continue_build(const Grid& grid, Labels& l, StepBudget budget) {
   for (uint32_t id = 0; id < capacity; ++id) l.root[id] = id;
   l.ids_used = regions;
   l.ids_capacity = static_cast<uint32_t>(capacity);
-  l.runs = l.build_slots - static_cast<uint64_t>(size) * kRowSpare;
+  l.runs = l.build_slots - static_cast<uint64_t>(height) * kRowSpare;
   l.regions = regions;
   l.builds.fetch_add(1, std::memory_order_relaxed);
   return Built::Done;
@@ -331,7 +336,8 @@ Built continue_build(const Grid& grid, Labels& l, StepBudget budget) {
 // A build for the current walls, started anew unless one for them is under
 // way, taken as far as `budget` lets it go.
 Built build(const Grid& grid, Labels& l, StepBudget budget) {
-  if (l.build_phase == 0 || l.build_version != wall_version(grid.changes) || l.size != grid.area_size) {
+  if (l.build_phase == 0 || l.build_version != wall_version(grid.changes) || l.width != grid.width ||
+      l.height != grid.height) {
     const Built started = start_build(grid, l);
     if (started != Built::UnderWay) return started;
   }
@@ -343,12 +349,11 @@ Built build(const Grid& grid, Labels& l, StepBudget budget) {
 // change their runs. False, with the labels unchanged, when that is not
 // what happened or the room kept for it is used up.
 bool join_deletions(const Grid& grid, Labels& l) {
-  if (!l.matches || l.size != grid.area_size) return false;
+  if (!l.matches || l.width != grid.width || l.height != grid.height) return false;
   if (l.since != Since::Deletions && l.since != Since::Nothing) return false;
-  const int32_t size = l.size;
   for (uint32_t i = 0; i < l.edited_count; ++i) {
     const EditedCell& f = l.edited[i];
-    if (f.x == 0 || f.y == 0 || f.x == size - 1 || f.y == size - 1) return false;
+    if (f.x == 0 || f.y == 0 || f.x == l.width - 1 || f.y == l.height - 1) return false;
   }
   if (l.ids_used + l.edited_count > l.ids_capacity) return false;
   for (uint32_t i = 0; i < l.edited_count;) {
@@ -377,7 +382,7 @@ bool join_deletions(const Grid& grid, Labels& l) {
     const EditedCell& f = l.edited[i];
     const int32_t next[4][2] = {{f.x - 1, f.y}, {f.x + 1, f.y}, {f.x, f.y - 1}, {f.x, f.y + 1}};
     for (const auto& n : next) {
-      if (wall_bit(grid, grid.wall_rows, n[0], n[1])) continue;
+      if (wall_bit(grid, n[0], n[1])) continue;
       const int64_t other = freed_index(n[0], n[1]);
       const uint32_t id = other >= 0 ? first_new + static_cast<uint32_t>(other)
                                      : l.run_region[run_slot(grid, l, n[0], n[1], true)];
@@ -519,7 +524,7 @@ bool region_labels_current(const Grid& grid, RegionQuery kind) {
   Labels* made = labels_made(grid);
   if (!made) return false;
   Labels& l = *made;
-  if (l.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off || grid.area_size <= 0) return false;
+  if (l.mode.load(std::memory_order_relaxed) == RegionLabelMode::Off || grid.width <= 0) return false;
   return derived_current(l.sync, wall_version(grid.changes),
                          [&](uint64_t) { return bring_up_to_date(grid, l, kind, nullptr, nullptr); });
 }
@@ -537,7 +542,7 @@ bool region_labels_same(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, in
 
 bool region_labels_apart(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   if ((ax == bx && ay == by) || !inside_area(grid, ax, ay) || !inside_area(grid, bx, by)) return false;
-  if (wall_bit(grid, grid.wall_rows, ax, ay) || wall_bit(grid, grid.wall_rows, bx, by)) return false;
+  if (wall_bit(grid, ax, ay) || wall_bit(grid, bx, by)) return false;
   Labels* made = labels_made(grid);
   if (!made) return false;
   Labels& l = *made;

@@ -11,11 +11,13 @@
 // before it in its row plus one popcount. Each run holds a region id; ids
 // merged by later wall deletions point at one id through a flat root table.
 //
-// Memory, from the bitmap pool: 16 bits per 64 cells for the counts, 32 bits
-// per run and 32 bits per region, plus O(AreaSize) per row. On the
-// benchmark maps that is 0.6 (open terrain) to 8 bits per cell (a maze of
-// one-cell corridors, a run every 4 cells); the wall maps take 2. The worst
-// case, a checkerboard (every run its own region), is 32.25 bits per cell.
+// Memory, from the bitmap pool, for an area of width x height: 16 bits per
+// 64 cells of a row for the counts, 32 bits per run and 32 bits per region,
+// plus 24 bytes per row (its first slot, its count, room for 4 more runs)
+// and 10 bytes per column (the scratch rows). On the benchmark maps that is
+// 0.6 (open terrain) to 8 bits per cell (a maze of one-cell corridors, a run
+// every 4 cells); the wall maps take 2. The worst case, a checkerboard
+// (every run its own region), is 32.25 bits per cell.
 //
 // Upkeep: AddWall and DeleteWall only number the edit. At a query, wall
 // deletions since the labels were made are joined in place (O(the rows they
@@ -24,11 +26,11 @@
 // when that pays: at once at a fill or after a search that found no path;
 // from the second query on unchanged walls, a step per query, each about
 // a quarter as long as the search before it (and at least 16384 cells, so
-// areas up to 128 x 128 are built in one step), so that no query stalls on the
-// build of a large area. Meanwhile two cells they put apart stay apart
-// (walls only ever split regions), and every other answer comes from the
-// walls alone, as it does when their memory cannot be had or the border
-// has been opened.
+// that areas of that many cells, 128 x 128 or 512 x 32, are built in one
+// step), so that no query stalls on the build of a large area. Meanwhile
+// two cells they put apart stay apart (walls only ever split regions), and
+// every other answer comes from the walls alone, as it does when their
+// memory cannot be had or the border has been opened.
 #pragma once
 
 #include <chrono>

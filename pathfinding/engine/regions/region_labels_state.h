@@ -38,14 +38,15 @@ struct RegionLabels {
   std::atomic<RegionLabelMode> mode{RegionLabelMode::Lazy};
   std::atomic<bool> no_path_seen{false};
 
-  int32_t size = 0;
-  int32_t words_per_row = 0;
-  uint64_t matches = 0;  // wall version the arrays below match; 0: none
+  int32_t width = 0;  // the area the arrays below were made for
+  int32_t height = 0;
+  int32_t words_per_row = 0;  // 64-cell words per row: width / 64, rounded up
+  uint64_t matches = 0;       // wall version the arrays below match; 0: none
 
   uint16_t* run_counts = nullptr;  // per 64-cell word: run starts before it in its row
   uint32_t* row_first = nullptr;   // per row, and one past: the row's first run slot
   uint32_t* row_runs = nullptr;    // per row: its runs now
-  Run* row_a = nullptr;            // scratch: the runs of two rows
+  Run* row_a = nullptr;            // scratch: the runs of two rows, width / 2 + 2 each
   Run* row_b = nullptr;
   uint32_t* old_ids = nullptr;     // scratch: a row's region ids before a join
   uint32_t* run_region = nullptr;  // per run slot: its region id

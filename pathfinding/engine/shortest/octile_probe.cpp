@@ -132,10 +132,11 @@ bool octile_probe(const WallView& w, MoveRule rule, ShortestCell start, Shortest
                   PoolArray<uint64_t>& sets, PoolArray<ShortestCell>& waypoints) {
   const int32_t dx = goal.x - start.x, dy = goal.y - start.y;
   const bool x_longer = std::abs(dx) >= std::abs(dy);
-  // Lines across the longer axis: columns of the area when x is longer.
+  // Lines across the longer axis: columns of the area when x is longer,
+  // positions along them y (up to height - 2), else rows and x.
   Lines l{};
   l.map = x_longer ? w.columns : w.rows;
-  l.stride = w.stride;
+  l.stride = x_longer ? w.column_stride : w.row_stride;
   l.first_line = x_longer ? start.x : start.y;
   const int32_t last_line = x_longer ? goal.x : goal.y;
   l.pos0 = x_longer ? start.y : start.x;

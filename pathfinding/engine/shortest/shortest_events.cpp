@@ -1,5 +1,6 @@
 #include "pathfinding/engine/shortest/shortest_events.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pathfinding/engine/grid/derived_sync.h"
@@ -44,21 +45,25 @@ ShortestRuleEventsState& state_of(const Grid& grid, MoveRule rule) {
   return events_existing(grid)->rules[rule == MoveRule::kNoCornerCut ? 1 : 0];
 }
 
-inline bool wall(const Grid& grid, int32_t x, int32_t y) { return wall_bit(grid, grid.wall_rows, x, y) != 0; }
+inline bool wall(const Grid& grid, int32_t x, int32_t y) { return wall_bit(grid, x, y) != 0; }
 
 inline bool on_border(const Grid& grid, int32_t x, int32_t y) {
-  const int32_t last = grid.area_size - 1;
-  return x <= 0 || y <= 0 || x >= last || y >= last;
+  return x <= 0 || y <= 0 || x >= grid.width - 1 || y >= grid.height - 1;
 }
 
+// Maps 0 and 1 are the walks (+1, +1) and (-1, -1): lines of x - y.
+// kNarrow: the area is no wider than high, which a full build, setting a
+// bit per event, knows for all of them.
+template <bool kNarrow = false>
 inline uint64_t* word_of(const ShortestRuleEventsState& st, int map, int32_t x, int32_t y) {
-  const int32_t n = st.size;
-  const int32_t line = map < 2 ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
-  return st.block + (static_cast<int64_t>(map) * n + line) * st.words + (x >> 6);
+  const int32_t line = kNarrow ? shortest_event_line_narrow(map < 2, x, y, st.height)
+                               : shortest_event_line(map < 2, x, y, st.height);
+  return st.block + (static_cast<int64_t>(map) * st.height + line) * st.words + (x >> 6);
 }
 
+template <bool kNarrow>
 inline void mark(const ShortestRuleEventsState& st, int map, int32_t x, int32_t y) {
-  *word_of(st, map, x, y) |= uint64_t{1} << (x & 63);
+  *word_of<kNarrow>(st, map, x, y) |= uint64_t{1} << (x & 63);
 }
 
 inline void put(const ShortestRuleEventsState& st, int map, int32_t x, int32_t y, bool on) {
@@ -79,17 +84,28 @@ inline uint64_t interior_of_word(int32_t base, int32_t n) {
 
 // Sets `maps` (a bit per map) for every set bit of `bits`, positions along
 // `line` of a row (a column when `columns`).
+template <bool kNarrow>
 inline void mark_word(const ShortestRuleEventsState& st, uint32_t maps, uint64_t bits, int32_t base,
                       int32_t line, bool columns) {
+  // The maps' shape in locals, so that the loop holds it in registers.
+  uint64_t* const block = st.block;
+  const int32_t lines = st.height;
+  const int64_t words = st.words;
   for (; bits != 0; bits &= bits - 1) {
     const int32_t pos = base + 63 - __builtin_ctzll(bits);
     const int32_t x = columns ? line : pos, y = columns ? pos : line;
-    for (uint32_t m = maps; m != 0; m &= m - 1) mark(st, __builtin_ctz(m), x, y);
+    for (uint32_t m = maps; m != 0; m &= m - 1) {
+      const int map = __builtin_ctz(m);
+      const int32_t l = kNarrow ? shortest_event_line_narrow(map < 2, x, y, lines)
+                                : shortest_event_line(map < 2, x, y, lines);
+      block[(static_cast<int64_t>(map) * lines + l) * words + (x >> 6)] |= uint64_t{1} << (x & 63);
+    }
   }
 }
 
 // One line of a wall map and its two neighbours, as big-endian words with
-// a zero word on either side (words[0] and words[count + 1]).
+// a zero word on either side (words[0] and words[count + 1]): a row of
+// `width` cells, or a column of `height`.
 struct LineWords {
   uint64_t up[kMaxLineWords + 2];
   uint64_t mid[kMaxLineWords + 2];
@@ -97,13 +113,11 @@ struct LineWords {
   int32_t count;
 };
 
-void load_line(const Grid& grid, const uint8_t* map, int32_t line, LineWords& l) {
-  const int64_t stride = grid.row_stride;
+void load_line(const uint8_t* map, int64_t stride, int32_t n, int32_t line, LineWords& l) {
   const uint8_t* mid = map + line * stride;
-  l.count = (grid.area_size + 63) / 64;
+  l.count = (n + 63) / 64;
   l.up[0] = l.mid[0] = l.down[0] = 0;
   l.up[l.count + 1] = l.mid[l.count + 1] = l.down[l.count + 1] = 0;
-  const int32_t n = grid.area_size;
   for (int32_t k = 0; k < l.count; ++k) {
     const int32_t base = k * 64;
     // Positions at and past n read as walls: the border's wall is there anyway.
@@ -186,74 +200,89 @@ void row_local_events(const LineWords& l, int32_t k, uint64_t out[4]) {
   }
 }
 
-template <MoveRule kRule>
+template <MoveRule kRule, bool kNarrow>
 void rebuild(const Grid& grid, ShortestRuleEventsState& st) {
-  const int32_t n = grid.area_size;
-  std::memset(st.block, 0, static_cast<size_t>(4) * n * st.words * sizeof(uint64_t));
-  for (int32_t i = 0; i < n; ++i)
-    for (int map = 0; map < 4; ++map) {
-      mark(st, map, i, 0);
-      mark(st, map, i, n - 1);
-      mark(st, map, 0, i);
-      mark(st, map, n - 1, i);
+  const int32_t width = grid.width, height = grid.height;
+  std::memset(st.block, 0, static_cast<size_t>(4) * height * st.words * sizeof(uint64_t));
+  for (int map = 0; map < 4; ++map) {
+    for (int32_t x = 0; x < width; ++x) {
+      mark<kNarrow>(st, map, x, 0);
+      mark<kNarrow>(st, map, x, height - 1);
     }
+    for (int32_t y = 0; y < height; ++y) {
+      mark<kNarrow>(st, map, 0, y);
+      mark<kNarrow>(st, map, width - 1, y);
+    }
+  }
   LineWords l;
   uint64_t higher[kMaxLineWords], lower[kMaxLineWords];
   // Maps of the walks that read a column scan toward +y / -y.
   constexpr uint32_t kSouthMaps = (1u << kSouthEast) | (1u << kSouthWest);
   constexpr uint32_t kNorthMaps = (1u << kNorthEast) | (1u << kNorthWest);
-  for (int32_t line = 1; line <= n - 2; ++line) {
-    load_line(grid, grid.wall_rows, line, l);
+  const auto row_line = [&](int32_t line) {
+    load_line(grid.wall_rows, grid.row_stride, width, line, l);
     line_jump_points<kRule>(l, higher, lower);
     for (int32_t k = 0; k < l.count; ++k) {
       const int32_t base = k * 64;
-      const uint64_t inside = interior_of_word(base, n);
+      const uint64_t inside = interior_of_word(base, width);
       uint64_t local[4];
       row_local_events<kRule>(l, k + 1, local);
       // Walls are in every map: marked once, then only the free cells' bits.
       const uint64_t walls = l.mid[k + 1] & inside;
-      mark_word(st, kAllMaps, walls, base, line, false);
+      mark_word<kNarrow>(st, kAllMaps, walls, base, line, false);
       for (int map = 0; map < 4; ++map) {
         uint64_t bits = local[map];
         bits |= (kMapSx[map] > 0 ? higher[k] : lower[k]);
-        mark_word(st, 1u << map, bits & ~walls & inside, base, line, false);
+        mark_word<kNarrow>(st, 1u << map, bits & ~walls & inside, base, line, false);
       }
     }
-    load_line(grid, grid.wall_columns, line, l);
+  };
+  const auto column_line = [&](int32_t line) {
+    load_line(grid.wall_columns, grid.column_stride, height, line, l);
     line_jump_points<kRule>(l, higher, lower);
     for (int32_t k = 0; k < l.count; ++k) {
       const int32_t base = k * 64;
-      const uint64_t inside = interior_of_word(base, n);
-      mark_word(st, kSouthMaps, higher[k] & inside, base, line, true);
-      mark_word(st, kNorthMaps, lower[k] & inside, base, line, true);
+      const uint64_t inside = interior_of_word(base, height);
+      mark_word<kNarrow>(st, kSouthMaps, higher[k] & inside, base, line, true);
+      mark_word<kNarrow>(st, kNorthMaps, lower[k] & inside, base, line, true);
     }
+  };
+  // Row i, then column i, while the area has both; their bits are ORed in,
+  // so the order shapes only the memory traffic.
+  const int32_t both = std::min(width, height) - 2;
+  for (int32_t line = 1; line <= both; ++line) {
+    row_line(line);
+    column_line(line);
   }
+  for (int32_t line = both + 1; line <= height - 2; ++line) row_line(line);
+  for (int32_t line = both + 1; line <= width - 2; ++line) column_line(line);
   // The share of free cells that are events, over the four maps.
   uint64_t events = 0, walls = 0;
-  const int64_t words = int64_t{4} * n * st.words;
+  const int64_t words = int64_t{4} * height * st.words;
   for (int64_t i = 0; i < words; ++i) events += static_cast<uint64_t>(__builtin_popcountll(st.block[i]));
-  const int64_t wall_bytes = int64_t{n} * grid.row_stride;
+  const int64_t wall_bytes = int64_t{height} * grid.row_stride;
   for (int64_t i = 0; i < wall_bytes; ++i)
     walls += static_cast<uint64_t>(__builtin_popcount(grid.wall_rows[i]));
-  const double free_cells = static_cast<double>(int64_t{n} * n) - static_cast<double>(walls);
+  const double free_cells = static_cast<double>(grid_cells(grid)) - static_cast<double>(walls);
   const double free_events = static_cast<double>(events) / 4.0 - static_cast<double>(walls);
   st.worth_leaping = free_cells > 0 && free_events <= kMostEventsForLeaping * free_cells;
 }
 
 template <MoveRule kRule, int kStep>
-bool scan_finds(const Grid& grid, const uint8_t* line, int32_t pos) {
-  return shortest_scan::scan<kRule, kStep>(line, static_cast<uint32_t>(pos + kStep), grid.row_stride, -1) >=
-         0;
+bool scan_finds(const uint8_t* line, int64_t stride, int32_t pos) {
+  return shortest_scan::scan<kRule, kStep>(line, static_cast<uint32_t>(pos + kStep), stride, -1) >= 0;
 }
 
 template <MoveRule kRule>
 uint32_t events_of_cell(const Grid& grid, int32_t x, int32_t y) {
   if (on_border(grid, x, y) || wall(grid, x, y)) return kAllMaps;
-  const int64_t stride = grid.row_stride;
-  const uint8_t* row = grid.wall_rows + y * stride;
-  const uint8_t* column = grid.wall_columns + x * stride;
-  const bool east = scan_finds<kRule, +1>(grid, row, x), west = scan_finds<kRule, -1>(grid, row, x);
-  const bool south = scan_finds<kRule, +1>(grid, column, y), north = scan_finds<kRule, -1>(grid, column, y);
+  const int64_t row_stride = grid.row_stride, column_stride = grid.column_stride;
+  const uint8_t* row = grid.wall_rows + y * row_stride;
+  const uint8_t* column = grid.wall_columns + x * column_stride;
+  const bool east = scan_finds<kRule, +1>(row, row_stride, x),
+             west = scan_finds<kRule, -1>(row, row_stride, x);
+  const bool south = scan_finds<kRule, +1>(column, column_stride, y);
+  const bool north = scan_finds<kRule, -1>(column, column_stride, y);
   uint32_t e = 0;
   for (int map = 0; map < 4; ++map) {
     const int sx = kMapSx[map], sy = kMapSy[map];
@@ -280,19 +309,19 @@ void refresh_cell(const Grid& grid, const ShortestRuleEventsState& st, int32_t x
 // before they reach the edited cell or its neighbours.
 template <MoveRule kRule>
 void refresh_around(const Grid& grid, const ShortestRuleEventsState& st, int32_t x, int32_t y) {
-  const int32_t last = grid.area_size - 1;
+  const int32_t last_x = grid.width - 1, last_y = grid.height - 1;
   for (int32_t row = y - 1; row <= y + 1; ++row) {
     int32_t from = x - 2, to = x + 2;
     while (from > 0 && !wall(grid, from, row)) --from;
-    while (to < last && !wall(grid, to, row)) ++to;
-    for (int32_t c = from < 0 ? 0 : from; c <= (to > last ? last : to); ++c)
+    while (to < last_x && !wall(grid, to, row)) ++to;
+    for (int32_t c = from < 0 ? 0 : from; c <= (to > last_x ? last_x : to); ++c)
       refresh_cell<kRule>(grid, st, c, row);
   }
   for (int32_t column = x - 1; column <= x + 1; ++column) {
     int32_t from = y - 2, to = y + 2;
     while (from > 0 && !wall(grid, column, from)) --from;
-    while (to < last && !wall(grid, column, to)) ++to;
-    for (int32_t c = from < 0 ? 0 : from; c <= (to > last ? last : to); ++c)
+    while (to < last_y && !wall(grid, column, to)) ++to;
+    for (int32_t c = from < 0 ? 0 : from; c <= (to > last_y ? last_y : to); ++c)
       refresh_cell<kRule>(grid, st, column, c);
   }
 }
@@ -300,29 +329,34 @@ void refresh_around(const Grid& grid, const ShortestRuleEventsState& st, int32_t
 void free_block(ShortestRuleEventsState& st) {
   if (st.block) pool_free(bitmap_pool(), st.block);
   st.block = nullptr;
-  st.size = 0;
+  st.width = 0;
+  st.height = 0;
   st.words = 0;
   st.worth_leaping = false;
 }
 
+bool made_for(const ShortestRuleEventsState& st, const Grid& grid) {
+  return st.block && st.width == grid.width && st.height == grid.height;
+}
+
 bool ensure_block(const Grid& grid, ShortestRuleEventsState& st) {
-  const int32_t n = grid.area_size;
-  if (st.block && st.size == n) return true;
+  if (made_for(st, grid)) return true;
   free_block(st);
-  const int32_t words = (n + 63) / 64;
+  const int32_t words = (grid.width + 63) / 64;
   auto* block = static_cast<uint64_t*>(
-      pool_alloc(bitmap_pool(), static_cast<size_t>(4) * n * words * sizeof(uint64_t)));
+      pool_alloc(bitmap_pool(), static_cast<size_t>(4) * grid.height * words * sizeof(uint64_t)));
   if (!block) return false;
   st.block = block;
-  st.size = n;
+  st.width = grid.width;
+  st.height = grid.height;
   st.words = words;
   return true;
 }
 
 template <MoveRule kRule>
 DerivedUpdate update(const Grid& grid, ShortestRuleEventsState& st, uint64_t built) {
-  if (grid.area_size < 8 || !grid.wall_rows) return DerivedUpdate::NoMemory;
-  if (!st.block || st.size != grid.area_size) built = 0;
+  if (grid.width < 8 || grid.height < 8 || !grid.wall_rows) return DerivedUpdate::NoMemory;
+  if (!made_for(st, grid)) built = 0;
   if (!ensure_block(grid, st)) return DerivedUpdate::NoMemory;
   bool full = built == 0;
   if (!full) {
@@ -339,7 +373,10 @@ DerivedUpdate update(const Grid& grid, ShortestRuleEventsState& st, uint64_t bui
     // With a border cell free the scans would not stop on it; the maps are
     // then of no use (unusable until the walls change).
     if (!area_border_walled(grid)) return DerivedUpdate::NoMemory;
-    rebuild<kRule>(grid, st);
+    if (grid.width <= grid.height)
+      rebuild<kRule, true>(grid, st);
+    else
+      rebuild<kRule, false>(grid, st);
     return DerivedUpdate::Current;
   }
   wall_changes_since(grid.changes, built,
@@ -386,7 +423,7 @@ uint32_t shortest_events_of_cell(const Grid& grid, MoveRule rule, int32_t x, int
 uint32_t shortest_events_stored(const Grid& grid, MoveRule rule, int32_t x, int32_t y) {
   if (!events_existing(grid)) return 0;
   const ShortestRuleEventsState& st = state_of(grid, rule);
-  if (!st.block || st.size != grid.area_size || !inside_area(grid, x, y)) return 0;
+  if (!made_for(st, grid) || !inside_area(grid, x, y)) return 0;
   uint32_t e = 0;
   for (int m = 0; m < 4; ++m) e |= static_cast<uint32_t>((*word_of(st, m, x, y) >> (x & 63)) & 1) << m;
   return e;

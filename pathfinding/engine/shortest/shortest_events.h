@@ -19,17 +19,21 @@
 // The goal's row and column are events too, but by arithmetic in the walk.
 //
 // Layout (as the JPS walks' maps, diagonal_events.h): per rule four maps, one
-// per direction (event_map_index), each AreaSize lines of 64-bit words,
-// least significant bit first; cell (x, y) at bit x of line (x - y) mod
-// AreaSize for (+1, +1) and (-1, -1), of line (x + y) mod AreaSize for
-// (+1, -1) and (-1, +1). A walk stays on one line; the border ends it
+// per direction (event_map_index), each `height` lines of (width + 63) / 64
+// 64-bit words, least significant bit first; cell (x, y) at bit x of line
+// (x - y) mod height for (+1, +1) and (-1, -1), of line (x + y) mod height
+// for (+1, -1) and (-1, +1) (shortest_event_line). Two cells of a line
+// never share an x, a walk stays on one line, and the border ends it
 // before the line wraps.
 //
-// Memory: 4 bits per cell and rule (whole words per line), from the
-// library's bitmap pool; 512 KiB per rule for a 1024 x 1024 grid.
+// Memory: 4 bits per cell and rule (each line rounded up to whole words of
+// 64 cells across), from the library's bitmap pool: 4 x height x
+// ceil(width / 64) words per rule; 512 KiB per rule for a 1024 x 1024 grid,
+// 128 KiB for 4096 x 64.
 // Build: one word-wise pass over every row and column, then one bit set per
 // event: about 10 ns a cell and rule (2.5 ms for a 512 grid, 10 ms for a
-// 1024 grid of rooms; search_bench ShortestEvents/build).
+// 1024 grid of rooms; search_bench ShortestEvents/build). On an area more
+// than twice as wide as high each bit set takes a modulo for its line.
 // One edit: the cells of rows y - 1 .. y + 1 and columns x - 1 .. x + 1
 // whose scans or step tests can read (x, y), up to the walls around them,
 // are recomputed from their scans: 2-5 us on 1024 grids of scattered walls,

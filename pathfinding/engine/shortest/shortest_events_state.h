@@ -9,8 +9,9 @@
 
 struct ShortestRuleEventsState {
   uint64_t* block = nullptr;  // the four maps, from the bitmap pool
-  int32_t size = 0;           // AreaSize the block was made for; 0 = none
-  int32_t words = 0;
+  int32_t width = 0;          // sides of the area the block was made for; 0 = none
+  int32_t height = 0;         // lines per map
+  int32_t words = 0;          // per line: (width + 63) / 64
   bool worth_leaping = false;
   DerivedSync sync;
 };

@@ -9,10 +9,11 @@
 
 ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, const ShortestQuery& q,
                                      const SearchTrace* trace) {
-  const WallView view{grid.wall_rows, grid.wall_columns, grid.area_size, grid.row_stride};
+  const WallView view{grid.wall_rows, grid.wall_columns, grid.width,
+                      grid.height,    grid.row_stride,   grid.column_stride};
   const bool inner = q.start_x >= 1 && q.start_y >= 1 && q.goal_x >= 1 && q.goal_y >= 1 &&
-                     q.start_x <= grid.area_size - 2 && q.start_y <= grid.area_size - 2 &&
-                     q.goal_x <= grid.area_size - 2 && q.goal_y <= grid.area_size - 2;
+                     q.start_x <= grid.width - 2 && q.start_y <= grid.height - 2 &&
+                     q.goal_x <= grid.width - 2 && q.goal_y <= grid.height - 2;
   if (inner && region_labels_apart(grid, q.start_x, q.start_y, q.goal_x, q.goal_y)) {
     shortest_clear(memory);
     return ShortestStatus::kNoPath;

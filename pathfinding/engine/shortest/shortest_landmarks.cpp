@@ -43,18 +43,19 @@ ShortestRuleLandmarksState& state_of(const Grid& grid, MoveRule rule) {
 
 uint64_t freed_version(const Grid& grid) { return grid.changes.freed_version; }
 
-inline bool wall(const Grid& grid, int32_t x, int32_t y) { return wall_bit(grid, grid.wall_rows, x, y) != 0; }
+inline bool wall(const Grid& grid, int32_t x, int32_t y) { return wall_bit(grid, x, y) != 0; }
 
-// The probe cells: the first free cell at or after these points of the area, in row order.
+// The probe cells: the first free cell at or after these points of the area, in row order;
+// in quarters of its width and height.
 constexpr int kProbeAt[kProbes][2] = {{2, 2}, {1, 1}, {3, 1}, {1, 3}, {3, 3}, {2, 1}, {2, 3}, {1, 2}};
 
 bool probe_cell(const Grid& grid, int probe, uint32_t* out) {
-  const int32_t n = grid.area_size;
-  const uint64_t cells = static_cast<uint64_t>(n) * n;
-  const uint64_t from = static_cast<uint64_t>(kProbeAt[probe][1] * n / 4) * n + kProbeAt[probe][0] * n / 4;
+  const int32_t w = grid.width, h = grid.height;
+  const uint64_t cells = static_cast<uint64_t>(grid_cells(grid));
+  const uint64_t from = static_cast<uint64_t>(kProbeAt[probe][1] * h / 4) * w + kProbeAt[probe][0] * w / 4;
   for (uint64_t i = 0; i < cells; ++i) {
     const uint64_t c = (from + i) % cells;
-    if (!wall(grid, static_cast<int32_t>(c % n), static_cast<int32_t>(c / n))) {
+    if (!wall(grid, static_cast<int32_t>(c % w), static_cast<int32_t>(c / w))) {
       *out = static_cast<uint32_t>(c);
       return true;
     }
@@ -63,16 +64,20 @@ bool probe_cell(const Grid& grid, int probe, uint32_t* out) {
 }
 
 uint64_t count_free(const Grid& grid) {
-  const int32_t n = grid.area_size;
   uint64_t walls = 0;
-  for (int64_t i = 0; i < static_cast<int64_t>(n) * grid.row_stride; ++i)
+  for (int64_t i = 0; i < static_cast<int64_t>(grid.height) * grid.row_stride; ++i)
     walls += static_cast<uint64_t>(__builtin_popcount(grid.wall_rows[i]));
-  return static_cast<uint64_t>(n) * n - walls;
+  return static_cast<uint64_t>(grid_cells(grid)) - walls;
+}
+
+// The table (if any) was made for an area of the grid's sides.
+bool made_for(const ShortestRuleLandmarksState& st, const Grid& grid) {
+  return st.width == grid.width && st.height == grid.height;
 }
 
 bool usable(const Grid& grid, const ShortestRuleLandmarksState& st) {
   return st.ready.load(std::memory_order_acquire) &&
-         freed_version(grid) <= st.ready_at.load(std::memory_order_relaxed) && st.size == grid.area_size;
+         freed_version(grid) <= st.ready_at.load(std::memory_order_relaxed) && made_for(st, grid);
 }
 
 std::chrono::steady_clock::time_point step_deadline(const ShortestRuleLandmarksState& st) {
@@ -93,15 +98,13 @@ void clear_pass(ShortestRuleLandmarksState& st) {
   st.cursor = 0;
 }
 
-size_t settled_words(int32_t size) {
-  return (static_cast<size_t>(size) * static_cast<size_t>(size) + 63) / 64;
-}
+size_t settled_words(size_t cells) { return (cells + 63) / 64; }
 
 bool begin_pass(ShortestRuleLandmarksState& st, uint32_t source) {
   st.reached = 0;
   st.farthest = source;
   st.farthest_cost = 0;
-  std::memset(st.settled, 0, settled_words(st.size) * sizeof(uint64_t));
+  std::memset(st.settled, 0, settled_words(static_cast<size_t>(st.width) * st.height) * sizeof(uint64_t));
   if (!shortest_queue_reset(st.queue, 0)) return false;
   return shortest_queue_push(st.queue, ShortestHeapEntry{0, static_cast<uint64_t>(source) << 32});
 }
@@ -112,7 +115,7 @@ template <MoveRule kRule, class Visit>
 inline bool for_each_step(const Grid& grid, int32_t x, int32_t y, Visit&& visit) {
   static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
   static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-  const uint32_t n = static_cast<uint32_t>(grid.area_size);
+  const uint32_t width = static_cast<uint32_t>(grid.width);
   for (int d = 0; d < 8; ++d) {
     const int32_t nx = x + kDx[d], ny = y + kDy[d];
     if (wall(grid, nx, ny)) continue;
@@ -120,7 +123,7 @@ inline bool for_each_step(const Grid& grid, int32_t x, int32_t y, Visit&& visit)
       const bool a = wall(grid, nx, y), b = wall(grid, x, ny);
       if (kRule == MoveRule::kNoCornerCut ? (a || b) : (a && b)) continue;
     }
-    if (!visit(static_cast<uint32_t>(ny) * n + static_cast<uint32_t>(nx), d >= 4)) return false;
+    if (!visit(static_cast<uint32_t>(ny) * width + static_cast<uint32_t>(nx), d >= 4)) return false;
   }
   return true;
 }
@@ -161,9 +164,9 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int landmark, 
     st.farthest_cost = from_set;
     st.farthest = cell;
   }
-  const int32_t n = grid.area_size;
-  const int32_t x = static_cast<int32_t>(cell % static_cast<uint32_t>(n));
-  const int32_t y = static_cast<int32_t>(cell / static_cast<uint32_t>(n));
+  const uint32_t width = static_cast<uint32_t>(grid.width);
+  const int32_t x = static_cast<int32_t>(cell % width);
+  const int32_t y = static_cast<int32_t>(cell / width);
   const bool memory = for_each_step<kRule>(grid, x, y, [&](uint32_t next, bool diagonal) {
     if (is_settled(next)) return true;
     const uint64_t cost = g + (diagonal ? kDiagonal : kStraight);
@@ -182,7 +185,7 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int landmark, 
 template <MoveRule kRule>
 bool build_until(const Grid& grid, ShortestRuleLandmarksState& st,
                  const std::chrono::steady_clock::time_point* deadline) {
-  const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
+  const uint64_t cells = static_cast<uint64_t>(grid_cells(grid));
   // The clock is read about every 128 cells settled or four chunks cleared:
   // 128 rows of the table, or as many pass distances as 128 rows of 16 hold.
   uint32_t work = 0;
@@ -253,8 +256,7 @@ bool build_until(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st
 }
 
 bool fits(const Grid& grid) {
-  const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
-  return grid.area_size > 0 && cells <= kMaxLandmarkCells;
+  return grid.width > 0 && grid.height > 0 && static_cast<uint64_t>(grid_cells(grid)) <= kMaxLandmarkCells;
 }
 
 // The area takes landmarks and its tables exist (made here) and are on.
@@ -274,7 +276,8 @@ void free_table(ShortestRuleLandmarksState& st) {
   st.pass = nullptr;
   st.nearest = nullptr;
   st.settled = nullptr;
-  st.size = 0;
+  st.width = 0;
+  st.height = 0;
   st.count = 0;
 }
 
@@ -289,14 +292,14 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
     st.gave_up = true;  // the passes rely on a walled border
     return false;
   }
-  const size_t cells = static_cast<size_t>(grid.area_size) * static_cast<size_t>(grid.area_size);
+  const size_t cells = static_cast<size_t>(grid_cells(grid));
   const int count = landmark_count(cells);
-  if (st.table && st.size != grid.area_size) free_table(st);
+  if (st.table && !made_for(st, grid)) free_table(st);
   if (!st.table) {
     // A cell's distances share one cache line.
     st.table_block = pool_alloc(bitmap_pool(), cells * count * sizeof(uint32_t) + kCacheLine);
-    st.work = static_cast<uint32_t*>(pool_alloc(
-        bitmap_pool(), 2 * cells * sizeof(uint32_t) + settled_words(grid.area_size) * sizeof(uint64_t)));
+    st.work = static_cast<uint32_t*>(
+        pool_alloc(bitmap_pool(), 2 * cells * sizeof(uint32_t) + settled_words(cells) * sizeof(uint64_t)));
     if (!st.table_block || !st.work) {
       free_table(st);
       return lack_memory(st);
@@ -310,7 +313,8 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
     st.pass = st.work;
     st.nearest = st.work + cells;
     st.settled = reinterpret_cast<uint64_t*>(st.work + 2 * cells);
-    st.size = grid.area_size;
+    st.width = grid.width;
+    st.height = grid.height;
     st.count = count;
   }
   st.building = true;
@@ -332,7 +336,7 @@ template <MoveRule kRule>
 bool patch_until(const Grid& grid, ShortestRuleLandmarksState& st,
                  const std::chrono::steady_clock::time_point* deadline, bool* oom) {
   uint32_t* t = st.table;
-  const int32_t n = grid.area_size;
+  const uint32_t width = static_cast<uint32_t>(grid.width);
   const int count = st.count;
   ShortestHeapEntry e;
   for (uint32_t work = 1;; ++work) {
@@ -342,8 +346,8 @@ bool patch_until(const Grid& grid, ShortestRuleLandmarksState& st,
     const uint32_t k = static_cast<uint32_t>(e.order & 0xFF);
     const uint32_t v = t[static_cast<uint64_t>(cell) * count + k];
     if (v == kLandmarkUnreached || landmark_cost(v) != e.f) continue;  // lowered since
-    const int32_t x = static_cast<int32_t>(cell % static_cast<uint32_t>(n));
-    const int32_t y = static_cast<int32_t>(cell / static_cast<uint32_t>(n));
+    const int32_t x = static_cast<int32_t>(cell % width);
+    const int32_t y = static_cast<int32_t>(cell / width);
     if (wall(grid, x, y)) continue;
     const bool memory = for_each_step<kRule>(grid, x, y, [&](uint32_t next, bool diagonal) {
       uint32_t& known = t[static_cast<uint64_t>(next) * count + k];
@@ -373,7 +377,7 @@ Seeded seed_freed(const Grid& grid, ShortestRuleLandmarksState& st, uint64_t sin
       for (int32_t dx = -1; dx <= 1; ++dx) {
         const int32_t x = c.x + dx, y = c.y + dy;
         if (!inside_area(grid, x, y) || wall(grid, x, y)) continue;
-        const uint64_t cell = static_cast<uint64_t>(y) * static_cast<uint64_t>(grid.area_size) + x;
+        const uint64_t cell = static_cast<uint64_t>(y) * static_cast<uint64_t>(grid.width) + x;
         for (uint32_t k = 0; k < static_cast<uint32_t>(st.count) && memory; ++k) {
           const uint32_t v = st.table[cell * st.count + k];
           if (v != kLandmarkUnreached)
@@ -403,7 +407,7 @@ bool give_up_patch(const Grid& grid, ShortestRuleLandmarksState& st, bool no_mem
 // way (`patching` stays set) or when it cannot be made (`patching` cleared:
 // the table is rebuilt instead).
 bool patch(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bool to_the_end) {
-  if (!(st.patching || st.ready.load(std::memory_order_relaxed)) || st.building || st.size != grid.area_size)
+  if (!(st.patching || st.ready.load(std::memory_order_relaxed)) || st.building || !made_for(st, grid))
     return false;
   const uint64_t now = grid.changes.version;
   if (!st.patching) {
@@ -418,7 +422,7 @@ bool patch(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bool
     st.patched_to = now;
   }
   st.steps.fetch_add(1, std::memory_order_relaxed);
-  const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
+  const uint64_t cells = static_cast<uint64_t>(grid_cells(grid));
   const auto deadline = step_deadline(st);
   bool oom = false;
   const auto* until = to_the_end || cells <= kOneStepCells ? nullptr : &deadline;
@@ -447,7 +451,7 @@ bool advance(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bo
   }
   if ((!st.building || st.build_for != freed) && !start_build(grid, st)) return false;
   st.steps.fetch_add(1, std::memory_order_relaxed);
-  const uint64_t cells = static_cast<uint64_t>(grid.area_size) * grid.area_size;
+  const uint64_t cells = static_cast<uint64_t>(grid_cells(grid));
   const auto deadline = step_deadline(st);
   if (!build_until(grid, rule, st, to_the_end || cells <= kOneStepCells ? nullptr : &deadline)) return false;
   st.building = false;

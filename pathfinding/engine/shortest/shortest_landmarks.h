@@ -11,11 +11,11 @@
 // mazes this cuts the nodes expanded two- to fivefold; on open ground the
 // octile distance is already exact and they change little.
 //
-// Landmarks per cell: 4 for areas up to 64 x 64, 16 up to 2^19 cells
-// (about 724 x 724), 8 up to 2^20, 4 beyond (landmark_count). A cell's
-// distances lie on one cache line, so an estimate costs one memory access
-// however many it reads; the search reads the few that bound its start and
-// goal best.
+// Landmarks per cell, by the area's width x height cells: 4 up to 4096
+// (64 x 64), 16 up to 2^19 (about 724 x 724, or 2048 x 256), 8 up to 2^20,
+// 4 beyond (landmark_count). A cell's distances lie on one cache line, so
+// an estimate costs one memory access however many it reads; the search
+// reads the few that bound its start and goal best.
 //
 // Exactness: a distance is kept as its straight and diagonal step counts,
 // 16 bits each, and turned into the search's fixed-point cost exactly.
@@ -44,14 +44,14 @@
 // grid with 16 landmarks: about 270 ms; 1024 x 1024 with 4: about 500 ms).
 // It is spread over queries, from the second query after a bulk edit: each
 // takes a step of about a quarter of the previous query's time (at least 20
-// us), so no query stalls on it. Areas up to 64 x 64 are built in one step,
-// which costs the query that takes it about 2 ms.
+// us), so no query stalls on it. Areas up to 4096 cells (64 x 64, 512 x 8)
+// are built in one step, which costs the query that takes it about 2 ms.
 //
 // Memory: 4 bytes per cell and landmark (64, 32 or 16 per cell: at most 32
 // MiB; on huge pages where the kernel allows, huge_pages.h), from the
 // bitmap pool, per rule used, plus 8 bytes and a bit per cell for the
-// build, for areas up to kMaxLandmarkCells cells (about 1448 x 1448);
-// larger areas go without.
+// build, for areas of up to kMaxLandmarkCells cells, width x height (about
+// 1448 x 1448, or 8192 x 256); larger areas go without.
 // Without memory queries go without until the next freeing edit. An edit
 // costs nothing at the edit itself.
 #pragma once

@@ -28,7 +28,7 @@ inline uint64_t landmark_cost(uint32_t packed) {
 
 struct ShortestRuleLandmarksState {
   // Per cell, `count` packed distances (shortest_landmarks.h), from the
-  // bitmap pool; made for areas of `size`.
+  // bitmap pool; made for areas of `width` x `height` cells.
   uint32_t* table = nullptr;
   void* table_block = nullptr;  // the pool block holding `table`, which starts at a cache line in it
   // The build's working memory, one pool block (`work`): per cell the
@@ -39,8 +39,9 @@ struct ShortestRuleLandmarksState {
   uint32_t* pass = nullptr;
   uint32_t* nearest = nullptr;
   uint64_t* settled = nullptr;
-  int32_t size = 0;
-  int count = 0;  // landmark_count of the area
+  int32_t width = 0;
+  int32_t height = 0;
+  int count = 0;  // landmark_count of the area's cells
   // Complete and consistent with the walls of wall version `ready_at`: in
   // use while no cell has been freed since.
   std::atomic<bool> ready{false};

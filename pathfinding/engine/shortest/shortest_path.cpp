@@ -64,15 +64,18 @@ struct TraceTo {
   }
 };
 
-template <MoveRule kRule, bool kLeap, class Tracer = NoTrace>
+// kNarrow: with kLeap, the area is no wider than high (shortest_event_line_narrow).
+template <MoveRule kRule, bool kLeap, class Tracer = NoTrace, bool kNarrow = false>
 struct Search {
   ShortestNode* nodes;
   ShortestQueue* open;
   bool out_of_memory;
   const uint8_t* rows;
   const uint8_t* columns;
-  int64_t stride;
-  int32_t size;
+  int64_t row_stride;
+  int64_t column_stride;
+  int32_t width;
+  int32_t height;
   int32_t goal_x;
   int32_t goal_y;
   uint32_t stamp;
@@ -139,8 +142,10 @@ struct Search {
     }
   }
 
-  bool wall(int32_t x, int32_t y) const { return wall_view_bit(rows, stride, x, y); }
-  uint32_t index(int32_t x, int32_t y) const { return static_cast<uint32_t>(y) * size + x; }
+  bool wall(int32_t x, int32_t y) const { return wall_view_bit(rows, row_stride, x, y); }
+  uint32_t index(int32_t x, int32_t y) const {
+    return static_cast<uint32_t>(y) * static_cast<uint32_t>(width) + static_cast<uint32_t>(x);
+  }
 
   void push(const ShortestHeapEntry& e) {
     if (!shortest_queue_push(*open, e)) out_of_memory = true;
@@ -191,8 +196,8 @@ struct Search {
 
   template <int kStep>
   void scan_row(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
-    const int32_t r = shortest_scan::scan<kRule, kStep>(rows + y * stride, static_cast<uint32_t>(x + kStep),
-                                                        stride, y == goal_y ? goal_x : -1);
+    const int32_t r = shortest_scan::scan<kRule, kStep>(
+        rows + y * row_stride, static_cast<uint32_t>(x + kStep), row_stride, y == goal_y ? goal_x : -1);
     if constexpr (!std::is_same_v<Tracer, NoTrace>) trace_scan(x, y, kStep, 0, r);
     if (r >= 0)
       relax(r, y, g + static_cast<uint64_t>(std::abs(r - x)) * kStraight, parent, straight_x(kStep));
@@ -200,8 +205,9 @@ struct Search {
 
   template <int kStep>
   void scan_column(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
-    const int32_t r = shortest_scan::scan<kRule, kStep>(
-        columns + x * stride, static_cast<uint32_t>(y + kStep), stride, x == goal_x ? goal_y : -1);
+    const int32_t r =
+        shortest_scan::scan<kRule, kStep>(columns + x * column_stride, static_cast<uint32_t>(y + kStep),
+                                          column_stride, x == goal_x ? goal_y : -1);
     if constexpr (!std::is_same_v<Tracer, NoTrace>) trace_scan(x, y, 0, kStep, r);
     if (r >= 0)
       relax(x, r, g + static_cast<uint64_t>(std::abs(r - y)) * kStraight, parent, straight_y(kStep));
@@ -249,15 +255,15 @@ struct Search {
     // The goal's column and row, as the x at which the walk crosses them.
     [[maybe_unused]] const int32_t goal_row_x = x + (goal_y - y) * kDx * kDy;
     [[maybe_unused]] const auto goal_stop_after = [&](int32_t at) {
-      int32_t stop = kDx > 0 ? size : -1;
+      int32_t stop = kDx > 0 ? width : -1;
       if ((goal_x - at) * kDx > 0) stop = goal_x;
       if ((goal_row_x - at) * kDx > 0 && (goal_row_x - stop) * kDx < 0) stop = goal_row_x;
       return stop;
     };
     if constexpr (kLeap) {
-      const int32_t n = size;
-      const int32_t l = kDx == kDy ? (x < y ? x - y + n : x - y) : (x + y >= n ? x + y - n : x + y);
-      line = events + (static_cast<int64_t>(event_map_index(kDx, kDy)) * n + l) * event_words;
+      const int32_t l = kNarrow ? shortest_event_line_narrow(kDx == kDy, x, y, height)
+                                : shortest_event_line(kDx == kDy, x, y, height);
+      line = events + (static_cast<int64_t>(event_map_index(kDx, kDy)) * height + l) * event_words;
       goal_stop = goal_stop_after(x);
     }
     for (;;) {
@@ -390,10 +396,10 @@ bool finish_answer(ShortestMemory& m, bool want_cells);
 // Waypoints from the parent chain, with the turn of every diagonal-then-
 // straight leg put back, then the length and, if asked, every cell. False
 // without memory for them.
-bool write_answer(ShortestMemory& m, int32_t size, uint32_t start, uint32_t goal, bool want_cells) {
+bool write_answer(ShortestMemory& m, int32_t width, uint32_t start, uint32_t goal, bool want_cells) {
   const auto cell_of = [&](uint32_t c) {
-    return ShortestCell{static_cast<int32_t>(c % static_cast<uint32_t>(size)),
-                        static_cast<int32_t>(c / static_cast<uint32_t>(size))};
+    return ShortestCell{static_cast<int32_t>(c % static_cast<uint32_t>(width)),
+                        static_cast<int32_t>(c / static_cast<uint32_t>(width))};
   };
   // Nodes and turns, counted before anything is written.
   size_t nodes = 1, turns = 0;
@@ -449,28 +455,31 @@ bool finish_answer(ShortestMemory& m, bool want_cells) {
 }
 
 // 1: the goal reached, 0: out of reach, -1: no memory for the open list.
-template <MoveRule kRule, bool kLeap, class Tracer>
+template <MoveRule kRule, bool kLeap, class Tracer, bool kNarrow = false>
 int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
                 const ShortestLandmarks* l, Tracer tracer) {
-  Search<kRule, kLeap, Tracer> s{m.nodes.data(),
-                                 &m.open,
-                                 false,
-                                 w.rows,
-                                 w.columns,
-                                 w.stride,
-                                 w.size,
-                                 q.goal_x,
-                                 q.goal_y,
-                                 m.stamp,
-                                 kLeap ? e->maps : nullptr,
-                                 kLeap ? e->words : 0,
-                                 tracer};
+  Search<kRule, kLeap, Tracer, kNarrow> s{m.nodes.data(),
+                                          &m.open,
+                                          false,
+                                          w.rows,
+                                          w.columns,
+                                          w.row_stride,
+                                          w.column_stride,
+                                          w.width,
+                                          w.height,
+                                          q.goal_x,
+                                          q.goal_y,
+                                          m.stamp,
+                                          kLeap ? e->maps : nullptr,
+                                          kLeap ? e->words : 0,
+                                          tracer};
   s.use_landmarks(l, q.start_x, q.start_y);
   const bool found = s.run(q.start_x, q.start_y, m.expanded);
   return s.out_of_memory ? -1 : found ? 1 : 0;
 }
 
-// The traced search is kept apart, so that the untraced one has no test for it.
+// The traced search is kept apart, so that the untraced one has no test for
+// it; it finds map lines as on any area.
 template <MoveRule kRule>
 int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
                 const ShortestLandmarks* l, const SearchTrace* trace) {
@@ -478,16 +487,18 @@ int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
   if (trace)
     return leap ? search_with<kRule, true>(m, w, q, e, l, TraceTo{trace})
                 : search_with<kRule, false>(m, w, q, e, l, TraceTo{trace});
-  return leap ? search_with<kRule, true>(m, w, q, e, l, NoTrace{})
-              : search_with<kRule, false>(m, w, q, e, l, NoTrace{});
+  if (!leap) return search_with<kRule, false>(m, w, q, e, l, NoTrace{});
+  // Squares and tall areas find a walk's map line without the wide areas' test.
+  return w.width <= w.height ? search_with<kRule, true, NoTrace, true>(m, w, q, e, l, NoTrace{})
+                             : search_with<kRule, true, NoTrace, false>(m, w, q, e, l, NoTrace{});
 }
 
 // True when a landmark's bound shows the goal farther from the start than
 // the octile distance, so that no path that short exists.
-bool landmarks_rule_out_octile(const ShortestLandmarks* l, int32_t size, const ShortestQuery& q) {
+bool landmarks_rule_out_octile(const ShortestLandmarks* l, int32_t width, const ShortestQuery& q) {
   if (!l || !l->table || l->count < 1 || l->count > kMostLandmarks) return false;
   const auto at = [&](int32_t x, int32_t y) {
-    return l->table + (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) *
+    return l->table + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
                           static_cast<size_t>(l->count);
   };
   const uint32_t* s = at(q.start_x, q.start_y);
@@ -524,10 +535,13 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
                              const ShortestEvents* events, const SearchTrace* trace,
                              const ShortestLandmarks* landmarks) {
   shortest_clear(m);
-  if (!w.rows || !w.columns || w.size < 8 || w.size % 8 != 0 || w.stride != w.size / 8)
+  const auto side_fits = [](int32_t side) { return side >= 8 && side <= kMostShortestSide && side % 8 == 0; };
+  if (!w.rows || !w.columns || !side_fits(w.width) || !side_fits(w.height) || w.row_stride != w.width / 8 ||
+      w.column_stride != w.height / 8)
     return ShortestStatus::kBadArgument;
-  const auto inner = [&](int32_t v) { return v >= 1 && v <= w.size - 2; };
-  if (!inner(q.start_x) || !inner(q.start_y) || !inner(q.goal_x) || !inner(q.goal_y))
+  const auto inner = [](int32_t v, int32_t side) { return v >= 1 && v <= side - 2; };
+  if (!inner(q.start_x, w.width) || !inner(q.start_y, w.height) || !inner(q.goal_x, w.width) ||
+      !inner(q.goal_y, w.height))
     return ShortestStatus::kOutOfRange;
   if (wall_view_wall(w, q.start_x, q.start_y) || wall_view_wall(w, q.goal_x, q.goal_y))
     return ShortestStatus::kNoPath;
@@ -535,12 +549,12 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     shortest_clear(m);
     return ShortestStatus::kNoMemory;
   };
-  const size_t cells = static_cast<size_t>(w.size) * static_cast<size_t>(w.size);
+  const size_t cells = static_cast<size_t>(w.width) * static_cast<size_t>(w.height);
   if (m.nodes.size() < cells) {
     // Fresh records come zeroed: no query's stamp.
     pool_array_free(m.nodes);
     m.stamp = 0;
-    if (!pool_array_reserve(m.nodes, cells)) return no_memory();
+    if (!pool_array_reserve_exact(m.nodes, cells)) return no_memory();
     m.nodes.count = cells;
   }
   if (++m.stamp == kStampLimit) {
@@ -555,7 +569,7 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
   // Where a path as short as the octile distance exists, it is the answer
   // without a search. A traced query shows the search's own work instead;
   // where a landmark shows the way longer, the probe would find nothing.
-  if (!trace && !landmarks_rule_out_octile(landmarks, w.size, q) &&
+  if (!trace && !landmarks_rule_out_octile(landmarks, w.width, q) &&
       octile_probe(w, q.rule, ShortestCell{q.start_x, q.start_y}, ShortestCell{q.goal_x, q.goal_y}, m.probe,
                    m.waypoints))
     return finish_answer(m, q.want_cells) ? ShortestStatus::kFound : no_memory();
@@ -564,9 +578,9 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
                         : search_rule<MoveRule::kToolkit>(m, w, q, events, landmarks, trace);
   if (found < 0) return no_memory();
   if (found == 0) return ShortestStatus::kNoPath;
-  const uint32_t size = static_cast<uint32_t>(w.size);
-  if (!write_answer(m, w.size, static_cast<uint32_t>(q.start_y) * size + static_cast<uint32_t>(q.start_x),
-                    static_cast<uint32_t>(q.goal_y) * size + static_cast<uint32_t>(q.goal_x), q.want_cells))
+  const uint32_t width = static_cast<uint32_t>(w.width);
+  if (!write_answer(m, w.width, static_cast<uint32_t>(q.start_y) * width + static_cast<uint32_t>(q.start_x),
+                    static_cast<uint32_t>(q.goal_y) * width + static_cast<uint32_t>(q.goal_x), q.want_cells))
     return no_memory();
   return ShortestStatus::kFound;
 }

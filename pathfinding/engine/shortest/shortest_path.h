@@ -28,12 +28,13 @@
 // exact arithmetic, so a closed node is final. The length
 // returned is summed from the path's step counts.
 //
-// Memory: a flat node record per cell (16 bytes, its tag included, so
-// that a relaxation touches one cache line of it) with generation stamps,
-// so a query touches only what it reaches, and an open list of buckets of
-// f (shortest_queue.h) where a cheaper cost is a new entry (no positions
-// to keep up in the records; JPS rarely lowers a cost); all from the
-// library's list pool, grown to the largest area and query seen and then
+// Memory: a flat node record per cell of the width x height area (cell
+// y * width + x; 16 bytes, its tag included, so that a relaxation touches
+// one cache line of it) with generation stamps, so a query touches only
+// what it reaches, and an open list of buckets of f (shortest_queue.h)
+// where a cheaper cost is a new entry (no positions to keep up in the
+// records; JPS rarely lowers a cost); all from the library's list pool,
+// grown to the area of most cells and the largest query seen and then
 // reused: no allocation in steady state. A request the pool refuses ends
 // the query with kNoMemory. One memory per thread; many memories may
 // search one area at once while its walls do not change.
@@ -54,6 +55,10 @@ enum class MoveRule : uint8_t {
 inline constexpr uint64_t kShortestStraight = uint64_t{1} << 34;
 inline constexpr uint64_t kShortestDiagonal = 24296004000;  // sqrt 2 * 2^34, rounded
 
+// The longest side a view may have: the open list keeps a cell as two
+// 16-bit coordinates.
+inline constexpr int32_t kMostShortestSide = 65528;
+
 struct ShortestCell {
   int32_t x;
   int32_t y;
@@ -65,7 +70,7 @@ enum class ShortestStatus {
   kNoPath = 1,       // unreachable goal, or start or goal a wall
   kOutOfRange = 2,   // start or goal outside the area's inner cells
   kNoMemory = 3,     // nothing is kept of the query
-  kBadArgument = 4,  // an unusable wall view
+  kBadArgument = 4,  // an unusable wall view: null maps, or sides or strides that do not fit
 };
 
 // A node's cost, parent and tag, in one record so that a relaxation reads
@@ -82,7 +87,7 @@ struct ShortestNode {
 // The working memory of one thread's queries, and the latest answer.
 // All of it from the library's list pool; shortest_memory_free gives it back.
 struct ShortestMemory {
-  PoolArray<ShortestNode> nodes;  // one per cell of the largest area seen
+  PoolArray<ShortestNode> nodes;  // one per cell of the area with the most cells seen
   ShortestQueue open;
   uint32_t stamp = 0;         // of the latest query, below 2^23
   PoolArray<uint64_t> probe;  // octile_probe.h
@@ -98,9 +103,31 @@ struct ShortestMemory {
 // with them a walk leaps over quiet cells; without, it steps cell by cell
 // to the same answer.
 struct ShortestEvents {
-  const uint64_t* maps = nullptr;  // 4 maps of `size` lines; null: none
-  int32_t words = 0;               // per line
+  const uint64_t* maps = nullptr;  // 4 maps of `height` lines; null: none
+  int32_t words = 0;               // per line: (width + 63) / 64
 };
+
+// The line of an event map that holds cell (x, y) of an area `height`
+// cells high (shortest_events.h): (x - y) mod height for the walks (+1, +1)
+// and (-1, -1) (`falling`), (x + y) mod height for the other two.
+//
+// On an area no wider than high (squares among them) one conditional add
+// or subtract suffices.
+inline int32_t shortest_event_line_narrow(bool falling, int32_t x, int32_t y, int32_t height) {
+  return falling ? (x < y ? x - y + height : x - y) : (x + y >= height ? x + y - height : x + y);
+}
+
+// Any area: one up to twice as wide as high needs a second subtract, a
+// wider one a modulo. The walks pay it once per walk, not per step, and
+// only on areas wider than high.
+inline int32_t shortest_event_line(bool falling, int32_t x, int32_t y, int32_t height) {
+  int32_t l = shortest_event_line_narrow(falling, x, y, height);
+  if (l >= height) {
+    l -= height;
+    if (l >= height) l %= height;
+  }
+  return l;
+}
 
 // Landmark distances for the query's rule (shortest_landmarks.h): with
 // them the estimate is sharper; without, the octile distance alone.
@@ -117,11 +144,11 @@ struct ShortestQuery {
 };
 
 // Runs one query on the area the view shows; the answer stays in `memory`.
-// Start and goal must lie inside the border (1 .. size - 2). A start equal
-// to the goal gives that one cell and length 0. `events`, when given, must
-// match the view's walls and the query's rule. With `trace`, every
-// expansion and every line scanned or walked goes to it, in order. Never
-// throws.
+// Start and goal must lie inside the border (x in 1 .. width - 2, y in
+// 1 .. height - 2). A start equal to the goal gives that one cell and
+// length 0. `events`, when given, must match the view's walls and the
+// query's rule. With `trace`, every expansion and every line scanned or
+// walked goes to it, in order. Never throws.
 ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, const ShortestQuery& query,
                              const ShortestEvents* events = nullptr, const SearchTrace* trace = nullptr,
                              const ShortestLandmarks* landmarks = nullptr);

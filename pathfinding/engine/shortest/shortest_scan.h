@@ -1,10 +1,11 @@
 // Word-wise straight scans of the shortest-path search, one pair per move
 // rule. Internal to the library.
 //
-// A scan walks one line of a wall map (a row of `rows`, or a row of
-// `columns`, which is a column of the area) from `pos` toward higher
-// (kStep +1) or lower (kStep -1) positions, `pos` included, and stops at
-// the first wall of the line or the first jump point:
+// A scan walks one line of a wall map (a row of `rows`, or a line of
+// `columns`, which is a column of the area; `stride` is that map's bytes
+// per line) from `pos` toward higher (kStep +1) or lower (kStep -1)
+// positions, `pos` included, and stops at the first wall of the line or
+// the first jump point:
 //   - toolkit rule (a diagonal step may pass one wall corner): cell c is a
 //     jump point when a side cell of c is a wall and the side cell of the
 //     next cell c + kStep is free, so that a diagonal step from c passes
@@ -22,7 +23,8 @@
 // offset (big endian, so cells come in position order) and finds the
 // nearest event with one count of zeros: 64 cells a step. Reads reach at
 // most 8 bytes past either end of a line and one line beyond the first and
-// the last; the maps' guards hold both.
+// the last; the maps' guards hold both. A scan needs no line length: the
+// walled border stops it.
 #pragma once
 
 #include <cstdint>
