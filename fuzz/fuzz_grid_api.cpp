@@ -298,7 +298,8 @@ void do_query(fuzzing::Input& in, Session& s) {
   // The shortest-path search's node store takes 16 bytes a cell: 4 GB for
   // a 16384 x 16384 grid, past the fuzzer's memory limit. Such grids get no
   // such query; long narrow ones do.
-  if (method == CORVATH_METHOD_SHORTEST && int64_t{g.model.width} * g.model.height > kMaxShortestCells) return;
+  if (method == CORVATH_METHOD_SHORTEST && int64_t{g.model.width} * g.model.height > kMaxShortestCells)
+    return;
   const corvath_status status = corvath_find_path(search, g.grid, &q);
   if (!search || !g.grid || q.struct_size < sizeof q) {
     FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);

@@ -61,9 +61,7 @@ corvath_status make(int32_t width, int32_t height, corvath_grid** out) {
   return CORVATH_OK;
 }
 
-bool is_wall(const corvath_grid* h, int32_t x, int32_t y) {
-  return wall_bit(h->grid, x + 1, y + 1) != 0;
-}
+bool is_wall(const corvath_grid* h, int32_t x, int32_t y) { return wall_bit(h->grid, x + 1, y + 1) != 0; }
 
 // Writes cells through `wall_of(x, y)`, all of them: one rebuild of the
 // derived maps if any cell changed.

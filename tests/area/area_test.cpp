@@ -27,14 +27,16 @@ void expect_maps_agree(const Grid& grid) {
 void expect_maps_agree() {
   expect_maps_agree(g_grid);
   for (int32_t y = 0; y < g_grid.height; ++y)
-    for (int32_t x = 0; x < g_grid.width; ++x) ASSERT_EQ(IsWall_S(x, y, g_grid.wall_rows), IsWall(x, y)) << x << "," << y;
+    for (int32_t x = 0; x < g_grid.width; ++x)
+      ASSERT_EQ(IsWall_S(x, y, g_grid.wall_rows), IsWall(x, y)) << x << "," << y;
 }
 
 bool guards_are_zero(const Grid& grid) {
   const struct {
     const uint8_t* map;
     int32_t lines, stride;
-  } maps[] = {{grid.wall_rows, grid.height, grid.row_stride}, {grid.wall_columns, grid.width, grid.column_stride}};
+  } maps[] = {{grid.wall_rows, grid.height, grid.row_stride},
+              {grid.wall_columns, grid.width, grid.column_stride}};
   for (const auto& m : maps) {
     const int32_t guard = m.stride + kGuardExtra;
     const size_t body = static_cast<size_t>(m.lines) * m.stride;
@@ -215,9 +217,7 @@ TEST(Area, LargestAreaWorks) {
 // stride and number of lines, the border is walled on all four sides, and
 // edits, bulk edits and copies keep the two maps in step.
 TEST(Area, RectangularRecordsKeepBothMapsInStep) {
-  const struct {
-    int32_t width, height;
-  } shapes[] = {{8, 64}, {64, 8}, {200, 40}, {40, 200}, {16392, 8}};
+  const struct { int32_t width, height; } shapes[] = {{8, 64}, {64, 8}, {200, 40}, {40, 200}, {16392, 8}};
   for (const auto& shape : shapes) {
     SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height);
     Grid grid;
@@ -267,7 +267,8 @@ TEST(Area, RectangularRecordsKeepBothMapsInStep) {
 TEST(Area, RecordSidesMustBePositiveMultiplesOfEight) {
   const struct {
     int32_t width, height;
-  } refused[] = {{0, 8}, {8, 0}, {12, 8}, {8, 12}, {-8, 8}, {kMaxPaddedAreaSize + 8, 8}, {8, kMaxPaddedAreaSize + 8}};
+  } refused[] = {
+      {0, 8}, {8, 0}, {12, 8}, {8, 12}, {-8, 8}, {kMaxPaddedAreaSize + 8, 8}, {8, kMaxPaddedAreaSize + 8}};
   for (const auto& sides : refused) {
     Grid grid;
     EXPECT_FALSE(grid_build(grid, sides.width, sides.height)) << sides.width << " x " << sides.height;

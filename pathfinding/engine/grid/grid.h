@@ -40,8 +40,8 @@ struct PathContext {
 };
 
 struct Grid {
-  int32_t width = 0;   // cells per row; 0 while there is no usable area
-  int32_t height = 0;  // rows
+  int32_t width = 0;          // cells per row; 0 while there is no usable area
+  int32_t height = 0;         // rows
   int32_t row_stride = 0;     // bytes per line of wall_rows: width / 8
   int32_t column_stride = 0;  // bytes per line of wall_columns: height / 8
   uint8_t* wall_rows = nullptr;
@@ -106,7 +106,9 @@ inline int64_t grid_cells(const Grid& grid) { return static_cast<int64_t>(grid.w
 
 // The longer side, for the node tables of A* and the jump point search,
 // which key their records on a square of that side.
-inline int32_t grid_longer_side(const Grid& grid) { return grid.width > grid.height ? grid.width : grid.height; }
+inline int32_t grid_longer_side(const Grid& grid) {
+  return grid.width > grid.height ? grid.width : grid.height;
+}
 
 // Bit `pos` of line `line` of a map with `stride` bytes per line.
 inline int32_t map_bit(const uint8_t* map, int64_t stride, int32_t pos, int32_t line) {
