@@ -7,11 +7,24 @@
  * count as walls, and the border the searches need lies outside the
  * caller's cells.
  *
- * Memory per grid, with N = the smallest multiple of 8 that is at least
- * max(width, height) + 2: the two wall maps take N * N / 4 bytes, and the
- * maps derived from them on first use up to N * N / 2 bytes (the diagonal
- * event maps) plus the region labels (about 0.6 to 8 bits per cell on real
- * maps, 32 at worst). A search memory grows with the largest search it ran.
+ * Memory per grid, with W and H the grid's sides plus a walled ring of one
+ * cell, each rounded up to a multiple of 8 (W = (width + 9) / 8 * 8, H
+ * likewise), so W * H cells:
+ *   walls                 W * H / 4 bytes (two maps, one of them transposed)
+ *   region labels         about 0.6 to 8 bits per cell on real maps, 32 at
+ *                         worst; made by the first query
+ *   jump point search     its diagonal event maps: W * H / 2 bytes
+ *   shortest-path search  per move rule used: event maps W * H / 2 bytes and
+ *                         landmark distances of 64, 32 or 16 bytes per cell
+ *                         (up to 2^19, 2^20, 2^21 cells; none above), plus
+ *                         8 bytes and a bit per cell while they are built
+ * So a 16384 x 2 grid (W * H = 16392 * 8) holds 33 KB of walls, and a
+ * 1024 x 1024 one 266 KB; the README gives what grids of several shapes
+ * hold after their first queries. A search memory grows with the largest
+ * grid and search it ran: the shortest-path search takes 16 bytes per cell
+ * of W * H (touched only where a query goes), the region fill a bit per
+ * cell, A* and the jump point search node pages where they go (keyed on a
+ * square of the longer side).
  *
  * Every call answers a corvath_status; corvath_status_name() names it. Null
  * handles, sizes and cells out of range give a code and change nothing. The

@@ -9,7 +9,7 @@
 // the next wall or side event beyond the tile (a free line is read on to
 // its next wall or side event, a word per 64 cells). About 6 ns a cell, 25
 // µs a tile, on rooms of 32; the whole area of 1024 x 1024 in 6 ms, against
-// 8 ms for the row by row build this replaced (search_bench
+// 8 ms for the row by row build this replaced (jump_bench
 // --benchmark_filter=EventMaps/build).
 #pragma once
 

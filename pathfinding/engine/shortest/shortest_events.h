@@ -32,7 +32,7 @@
 // 128 KiB for 4096 x 64.
 // Build: one word-wise pass over every row and column, then one bit set per
 // event: about 10 ns a cell and rule (2.5 ms for a 512 grid, 10 ms for a
-// 1024 grid of rooms; search_bench ShortestEvents/build). On an area more
+// 1024 grid of rooms; shortest_bench ShortestEvents/build). On an area more
 // than twice as wide as high each bit set takes a modulo for its line.
 // One edit: the cells of rows y - 1 .. y + 1 and columns x - 1 .. x + 1
 // whose scans or step tests can read (x, y), up to the walls around them,
