@@ -89,7 +89,7 @@ def program(length):
 
 for i, side in enumerate((0, 1, 7, 15, 31, 248)):
     # side code, piece count, then pieces and queries
-    write("fuzz_scans", "area%d" % i, bytes((side, 12 + i * 5)) + program(40 + 24 * i))
+    write("fuzz_jump_scans", "area%d" % i, bytes((side, 12 + i * 5)) + program(40 + 24 * i))
 for i in range(6):
     write("fuzz_searches", "grid%d" % i, bytes((i * 3, i * 9 % 60)) + program(60 + 30 * i))
 for i in range(6):
