@@ -13,6 +13,7 @@
 #include "pathfinding/pathfinding_exports.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
+#include "test_support/own_grid.h"
 
 namespace jpstest {
 
@@ -35,28 +36,8 @@ inline Outcome run_jps(int32_t sx, int32_t sy, int32_t gx, int32_t gy) {
   return out;
 }
 
-// An engine record of its own, of any sides the record takes, freed with
-// the object; `built` false when grid_build refused.
-struct OwnGrid {
-  Grid grid;
-  bool built;
-  OwnGrid(int32_t width, int32_t height) : built(grid_build(grid, width, height)) {}
-  ~OwnGrid() {
-    PathContext* dropped = nullptr;
-    size_t count = 0;
-    grid_destroy(grid, &dropped, &count);
-  }
-  OwnGrid(const OwnGrid&) = delete;
-  OwnGrid& operator=(const OwnGrid&) = delete;
-};
-
-// A copy of an engine record's walls.
-inline testsupport::GridView view_of(const Grid& grid) {
-  testsupport::GridView view = testsupport::empty_view(grid.width, grid.height);
-  for (int32_t y = 0; y < grid.height; ++y)
-    for (int32_t x = 0; x < grid.width; ++x) view.walls[view.index(x, y)] = wall_bit(grid, x, y) != 0;
-  return view;
-}
+using testsupport::OwnGrid;
+using testsupport::view_of;
 
 // The engine's search on `grid` with the given copy and walks, on a list
 // that holds stale points; the choices go back to Automatic afterwards.

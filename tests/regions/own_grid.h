@@ -1,6 +1,5 @@
-// What the region tests share for records of the engine of their own: the
-// record, freed with the object, and a copy of its walls for the
-// references of test_support/grid_reference.h.
+// What the region tests share beyond test_support/own_grid.h: walls
+// scattered over a record in one bulk edit, and the shapes they try.
 #pragma once
 
 #include <cstddef>
@@ -10,31 +9,12 @@
 #include "pathfinding/engine/grid/grid.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
+#include "test_support/own_grid.h"
 
 namespace regionstest {
 
-// A record of any sides grid_build takes; `built` false when it refused.
-struct OwnGrid {
-  Grid grid;
-  bool built;
-  OwnGrid(int32_t width, int32_t height) : built(grid_build(grid, width, height)) {}
-  ~OwnGrid() {
-    PathContext* dropped = nullptr;
-    size_t count = 0;
-    grid_destroy(grid, &dropped, &count);
-  }
-  OwnGrid(const OwnGrid&) = delete;
-  OwnGrid& operator=(const OwnGrid&) = delete;
-};
-
-// The walls of a record, cell by cell.
-inline testsupport::GridView view_of(const Grid& grid) {
-  testsupport::GridView v = testsupport::empty_view(grid.width, grid.height);
-  for (int32_t y = 0; y < grid.height; ++y)
-    for (int32_t x = 0; x < grid.width; ++x)
-      v.walls[v.index(x, y)] = static_cast<uint8_t>(wall_bit(grid, x, y));
-  return v;
-}
+using testsupport::OwnGrid;
+using testsupport::view_of;
 
 // Walls of `density` on the interior, as one bulk edit.
 inline void scatter_walls(Grid& grid, double density, std::mt19937& rng) {
