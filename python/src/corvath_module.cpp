@@ -1,0 +1,864 @@
+// corvath._corvath: the grid API (grid/corvath_grid.h) as a Python module.
+//
+// A Grid owns one corvath_grid handle and a search memory for its single
+// queries (used under the GIL); batches run on their own threads without
+// the GIL, each thread with its own search memory. Paths copy the points
+// out of the search memory into numpy arrays they own.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "grid/corvath_grid.h"
+
+namespace py = pybind11;
+
+namespace {
+
+static_assert(sizeof(corvath_point) == 2 * sizeof(int32_t), "points are read as (n, 2) int32 arrays");
+
+// --- errors ---------------------------------------------------------------
+
+// A failed call: translated into the exception class of its status.
+struct StatusError {
+  corvath_status status;
+  std::string message;
+};
+
+struct ErrorClasses {
+  PyObject* base = nullptr;
+  PyObject* bad_argument = nullptr;
+  PyObject* out_of_range = nullptr;
+  PyObject* no_memory = nullptr;
+  PyObject* bad_map = nullptr;
+};
+ErrorClasses error_classes;
+
+PyObject* error_class_of(corvath_status status) {
+  switch (status) {
+    case CORVATH_BAD_ARGUMENT: return error_classes.bad_argument;
+    case CORVATH_OUT_OF_RANGE: return error_classes.out_of_range;
+    case CORVATH_NO_MEMORY: return error_classes.no_memory;
+    case CORVATH_BAD_MAP: return error_classes.bad_map;
+    default: return error_classes.base;
+  }
+}
+
+[[noreturn]] void fail(corvath_status status, const std::string& what) {
+  throw StatusError{status, what + " (" + corvath_status_name(status) + ")"};
+}
+
+void check(corvath_status status, const std::string& what) {
+  if (status != CORVATH_OK) fail(status, what);
+}
+
+// --- methods and rules ----------------------------------------------------
+
+// The names Python callers give; a new method or rule is one more line.
+// A method's default rule is the one it takes when the caller names none.
+struct MethodEntry {
+  std::string_view name;
+  corvath_method method;
+  corvath_move_rule default_rule;
+};
+constexpr MethodEntry method_table[] = {
+    {"jump_point", CORVATH_METHOD_JUMP_POINT, CORVATH_RULE_PASS_CORNER},
+    {"astar", CORVATH_METHOD_ASTAR, CORVATH_RULE_PASS_CORNER},
+    {"shortest", CORVATH_METHOD_SHORTEST, CORVATH_RULE_NO_CORNER_CUT},
+};
+
+struct RuleEntry {
+  std::string_view name;
+  corvath_move_rule rule;
+};
+constexpr RuleEntry rule_table[] = {
+    {"pass_corner", CORVATH_RULE_PASS_CORNER},
+    {"no_corner_cut", CORVATH_RULE_NO_CORNER_CUT},
+};
+
+template <class Table>
+std::string names_of(const Table& table) {
+  std::string names;
+  for (const auto& entry : table) {
+    if (!names.empty()) names += ", ";
+    names += "'" + std::string(entry.name) + "'";
+  }
+  return names;
+}
+
+const MethodEntry& method_named(const std::string& name) {
+  for (const auto& entry : method_table) {
+    if (entry.name == name) return entry;
+  }
+  fail(CORVATH_BAD_ARGUMENT, "unknown method '" + name + "': expected one of " + names_of(method_table));
+}
+
+std::string_view rule_name(corvath_move_rule rule) {
+  for (const auto& entry : rule_table) {
+    if (entry.rule == rule) return entry.name;
+  }
+  return "?";
+}
+
+struct Choice {
+  corvath_method method;
+  corvath_move_rule rule;
+  std::string method_name;
+  std::string rule_name;
+};
+
+Choice choice_of(const std::string& method, const std::optional<std::string>& rule) {
+  const MethodEntry& m = method_named(method);
+  Choice choice{m.method, m.default_rule, method, std::string(rule_name(m.default_rule))};
+  if (rule) {
+    bool found = false;
+    for (const auto& entry : rule_table) {
+      if (entry.name == *rule) choice.rule = entry.rule, found = true;
+    }
+    if (!found)
+      fail(CORVATH_BAD_ARGUMENT, "unknown rule '" + *rule + "': expected one of " + names_of(rule_table));
+    choice.rule_name = *rule;
+  }
+  return choice;
+}
+
+// --- arrays ---------------------------------------------------------------
+
+// The walls of a 2-D bool or uint8 array, rows first, as bytes with a row
+// stride the C API takes: the array's own memory when each row is
+// contiguous and rows lie at increasing addresses, else a C-order copy.
+struct WallBytes {
+  py::array keep;  // what `data` points into
+  const uint8_t* data = nullptr;
+  size_t stride = 0;
+  int32_t width = 0, height = 0;
+};
+
+WallBytes wall_bytes_of(const py::handle& object, const char* what) {
+  if (!py::isinstance<py::array>(object)) {
+    fail(CORVATH_BAD_ARGUMENT, std::string(what) + " must be a numpy array of bool or uint8, got " +
+                                   std::string(py::str(py::type::of(object).attr("__name__"))));
+  }
+  py::array array = py::reinterpret_borrow<py::array>(object);
+  if (array.ndim() != 2) {
+    fail(CORVATH_BAD_ARGUMENT, std::string(what) + " must be a 2-D array (rows are y), got " +
+                                   std::to_string(array.ndim()) + " dimension(s)");
+  }
+  const char kind = array.dtype().kind();
+  if (!((kind == 'b' || kind == 'u') && array.itemsize() == 1)) {
+    fail(CORVATH_BAD_ARGUMENT,
+         std::string(what) + " must have dtype bool or uint8, got " + std::string(py::str(array.dtype())));
+  }
+  if (array.shape(0) == 0 || array.shape(1) == 0) {
+    fail(CORVATH_BAD_ARGUMENT, std::string(what) + " is empty (shape " + std::to_string(array.shape(0)) +
+                                   " x " + std::to_string(array.shape(1)) + ")");
+  }
+  if (array.shape(0) > CORVATH_GRID_MAX_SIDE || array.shape(1) > CORVATH_GRID_MAX_SIDE) {
+    fail(CORVATH_OUT_OF_RANGE, std::string(what) + " has shape " + std::to_string(array.shape(0)) + " x " +
+                                   std::to_string(array.shape(1)) + "; a grid has at most " +
+                                   std::to_string(CORVATH_GRID_MAX_SIDE) + " rows and columns");
+  }
+  WallBytes bytes;
+  bytes.height = static_cast<int32_t>(array.shape(0));
+  bytes.width = static_cast<int32_t>(array.shape(1));
+  const bool rows_contiguous = bytes.width == 1 || array.strides(1) == 1;
+  const bool rows_forward = bytes.height == 1 || array.strides(0) >= static_cast<py::ssize_t>(bytes.width);
+  if (!rows_contiguous || !rows_forward) {
+    array = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>::ensure(
+        py::module_::import("numpy").attr("ascontiguousarray")(array, "uint8"));
+    if (!array) throw py::error_already_set();
+  }
+  bytes.keep = array;
+  bytes.data = static_cast<const uint8_t*>(array.data());
+  bytes.stride = bytes.height == 1 ? static_cast<size_t>(bytes.width) : static_cast<size_t>(array.strides(0));
+  return bytes;
+}
+
+// A (k, 2) array of integer cells, as int64 pairs.
+std::vector<int64_t> cell_pairs_of(const py::handle& object, const char* what) {
+  py::array array = py::module_::import("numpy").attr("asarray")(object);
+  const char kind = array.dtype().kind();
+  if (array.ndim() != 2 || array.shape(1) != 2) {
+    std::string shape;
+    for (py::ssize_t i = 0; i < array.ndim(); ++i) shape += (i ? ", " : "") + std::to_string(array.shape(i));
+    fail(CORVATH_BAD_ARGUMENT,
+         std::string(what) + " must have shape (k, 2) of (x, y) cells, got (" + shape + ")");
+  }
+  if (array.shape(0) > 0 && kind != 'i' && kind != 'u') {
+    fail(CORVATH_BAD_ARGUMENT,
+         std::string(what) + " must hold integers, got dtype " + std::string(py::str(array.dtype())));
+  }
+  auto cells = py::array_t<int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+  if (!cells) throw py::error_already_set();
+  return std::vector<int64_t>(cells.data(), cells.data() + cells.size());
+}
+
+// One (x, y) cell given as any pair of integers.
+std::pair<int64_t, int64_t> cell_of(const py::handle& object, const char* what) {
+  if (py::isinstance<py::sequence>(object) && !py::isinstance<py::str>(object) && py::len(object) == 2) {
+    try {
+      py::sequence pair = py::reinterpret_borrow<py::sequence>(object);
+      py::object index = py::module_::import("operator").attr("index");
+      return {py::cast<int64_t>(index(pair[0])), py::cast<int64_t>(index(pair[1]))};
+    } catch (py::error_already_set&) {
+    } catch (py::cast_error&) {
+    }
+  }
+  fail(CORVATH_BAD_ARGUMENT,
+       std::string(what) + " must be an (x, y) pair of integers, got " + std::string(py::repr(object)));
+}
+
+py::array_t<int32_t> points_array(const corvath_point* points, size_t count) {
+  py::array_t<int32_t> array({static_cast<py::ssize_t>(count), py::ssize_t{2}});
+  if (count > 0) std::memcpy(array.mutable_data(), points, count * sizeof(corvath_point));
+  return array;
+}
+
+// --- paths ----------------------------------------------------------------
+
+struct Path {
+  py::array_t<int32_t> points;
+  py::object cells;  // an (m, 2) int32 array, or None
+  double length = 0;
+  uint64_t expanded = 0;
+};
+
+// A path as the search memory holds it, copied out for a thread that has
+// no GIL; made into a Path once it has it again.
+struct RawPath {
+  corvath_status status = CORVATH_NO_PATH;
+  std::vector<corvath_point> points, cells;
+  double length = 0;
+  uint64_t expanded = 0;
+};
+
+py::object path_object(const RawPath& raw, bool with_cells) {
+  if (raw.status != CORVATH_OK) return py::none();
+  Path path;
+  path.points = points_array(raw.points.data(), raw.points.size());
+  path.cells =
+      with_cells ? py::object(points_array(raw.cells.data(), raw.cells.size())) : py::object(py::none());
+  path.length = raw.length;
+  path.expanded = raw.expanded;
+  return py::cast(std::move(path));
+}
+
+void read_path(const corvath_search* search, bool with_cells, RawPath& raw) {
+  const corvath_point* items = nullptr;
+  size_t count = 0;
+  corvath_path_points(search, &items, &count);
+  raw.points.assign(items, items + count);
+  if (with_cells) {
+    corvath_path_cells(search, &items, &count);
+    raw.cells.assign(items, items + count);
+  }
+  corvath_path_length(search, &raw.length);
+  corvath_search_expanded(search, &raw.expanded);
+}
+
+// --- grids ----------------------------------------------------------------
+
+struct SearchFree {
+  void operator()(corvath_search* search) const noexcept { corvath_search_free(search); }
+};
+using SearchHandle = std::unique_ptr<corvath_search, SearchFree>;
+
+SearchHandle new_search() {
+  corvath_search* made = nullptr;
+  check(corvath_search_create(&made), "could not make a search memory");
+  return SearchHandle(made);
+}
+
+class Grid {
+ public:
+  explicit Grid(corvath_grid* owned) : handle_(owned) { corvath_grid_size(handle_, &width_, &height_); }
+  Grid(const Grid&) = delete;
+  Grid& operator=(const Grid&) = delete;
+  ~Grid() { corvath_grid_free(handle_); }
+
+  static std::unique_ptr<Grid> create(int64_t width, int64_t height) {
+    if (width < 1 || height < 1 || width > CORVATH_GRID_MAX_SIDE || height > CORVATH_GRID_MAX_SIDE) {
+      fail(CORVATH_OUT_OF_RANGE, "a grid is 1 to " + std::to_string(CORVATH_GRID_MAX_SIDE) +
+                                     " cells on each side, got " + std::to_string(width) + " x " +
+                                     std::to_string(height));
+    }
+    corvath_grid* made = nullptr;
+    check(corvath_grid_create(static_cast<int32_t>(width), static_cast<int32_t>(height), &made),
+          "could not make a " + std::to_string(width) + " x " + std::to_string(height) + " grid");
+    return std::make_unique<Grid>(made);
+  }
+
+  static std::unique_ptr<Grid> from_walls(const py::handle& walls) {
+    WallBytes bytes = wall_bytes_of(walls, "walls");
+    auto grid = create(bytes.width, bytes.height);
+    check(corvath_grid_set_cells(grid->handle_, bytes.data, bytes.stride), "could not set the walls");
+    return grid;
+  }
+
+  static std::unique_ptr<Grid> from_map_bytes(std::string_view text, const std::string& source) {
+    corvath_grid* made = nullptr;
+    char error[256] = "";
+    const corvath_status status =
+        corvath_grid_load_map_text(text.data(), text.size(), &made, error, sizeof error);
+    if (status == CORVATH_BAD_MAP) fail(status, source + ": " + error);
+    check(status, "could not load " + source);
+    return std::make_unique<Grid>(made);
+  }
+
+  static std::unique_ptr<Grid> from_map_text(const py::object& text) {
+    if (py::isinstance<py::bytes>(text)) return from_map_bytes(std::string(py::bytes(text)), "map text");
+    if (py::isinstance<py::str>(text)) return from_map_bytes(py::cast<std::string>(text), "map text");
+    fail(CORVATH_BAD_ARGUMENT,
+         "map text must be str or bytes, got " + std::string(py::str(py::type::of(text).attr("__name__"))));
+  }
+
+  static std::unique_ptr<Grid> from_map_file(const py::object& path) {
+    py::object name = py::module_::import("os").attr("fspath")(path);
+    py::object file = py::module_::import("io").attr("open")(name, "rb");
+    py::bytes content;
+    try {
+      content = file.attr("read")();
+    } catch (...) {
+      file.attr("close")();
+      throw;
+    }
+    file.attr("close")();
+    return from_map_bytes(std::string(content), py::cast<std::string>(py::str(name)));
+  }
+
+  std::unique_ptr<Grid> copy() const {
+    corvath_grid* made = nullptr;
+    check(corvath_grid_copy(handle_, &made), "could not copy the grid");
+    return std::make_unique<Grid>(made);
+  }
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  uint64_t edit_count() const {
+    uint64_t count = 0;
+    corvath_grid_edit_count(handle_, &count);
+    return count;
+  }
+
+  py::array_t<bool> walls() const {
+    py::array_t<bool> out({static_cast<py::ssize_t>(height_), static_cast<py::ssize_t>(width_)});
+    static_assert(sizeof(bool) == 1);
+    check(corvath_grid_get_cells(handle_, reinterpret_cast<uint8_t*>(out.mutable_data()),
+                                 static_cast<size_t>(width_)),
+          "could not read the walls");
+    return out;
+  }
+
+  void load_walls(const py::handle& walls) {
+    WallBytes bytes = wall_bytes_of(walls, "walls");
+    if (bytes.width != width_ || bytes.height != height_) {
+      fail(CORVATH_BAD_ARGUMENT, "walls of shape (" + std::to_string(bytes.height) + ", " +
+                                     std::to_string(bytes.width) + ") do not fit a grid of shape (" +
+                                     std::to_string(height_) + ", " + std::to_string(width_) + ")");
+    }
+    auto lock = edit_lock();
+    check(corvath_grid_set_cells(handle_, bytes.data, bytes.stride), "could not set the walls");
+  }
+
+  void check_cell(int64_t x, int64_t y, const char* what) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+      fail(CORVATH_OUT_OF_RANGE, std::string(what) + " (" + std::to_string(x) + ", " + std::to_string(y) +
+                                     ") is outside the " + std::to_string(width_) + " x " +
+                                     std::to_string(height_) + " grid");
+    }
+  }
+
+  bool is_wall(int64_t x, int64_t y) const {
+    check_cell(x, y, "cell");
+    int32_t wall = 0;
+    check(corvath_grid_is_wall(handle_, static_cast<int32_t>(x), static_cast<int32_t>(y), &wall),
+          "could not read a cell");
+    return wall != 0;
+  }
+
+  void set_wall(int64_t x, int64_t y, bool wall) {
+    check_cell(x, y, "cell");
+    auto lock = edit_lock();
+    check(corvath_grid_set_wall(handle_, static_cast<int32_t>(x), static_cast<int32_t>(y), wall),
+          "could not set a cell");
+  }
+
+  void fill_rect(int64_t x, int64_t y, int64_t w, int64_t h, bool wall) {
+    if (w < 0 || h < 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) {
+      fail(CORVATH_OUT_OF_RANGE, "rectangle at (" + std::to_string(x) + ", " + std::to_string(y) + ") of " +
+                                     std::to_string(w) + " x " + std::to_string(h) + " is not inside the " +
+                                     std::to_string(width_) + " x " + std::to_string(height_) + " grid");
+    }
+    auto lock = edit_lock();
+    check(corvath_grid_fill_rect(handle_, static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                 static_cast<int32_t>(w), static_cast<int32_t>(h), wall),
+          "could not fill a rectangle");
+  }
+
+  // grid[y, x] and grid[y0:y1, x0:x1]: rows first, as in numpy.
+  struct Span {
+    int64_t begin, count;
+    bool single;
+  };
+
+  static Span span_of(const py::handle& key, int32_t size, const char* axis) {
+    if (py::isinstance<py::slice>(key)) {
+      py::ssize_t start = 0, stop = 0, step = 0, count = 0;
+      if (!py::reinterpret_borrow<py::slice>(key).compute(size, &start, &stop, &step, &count)) {
+        throw py::error_already_set();
+      }
+      if (step != 1) fail(CORVATH_BAD_ARGUMENT, std::string("a ") + axis + " slice must have step 1");
+      return {start, count, false};
+    }
+    int64_t index = 0;
+    try {
+      index = py::cast<int64_t>(py::module_::import("operator").attr("index")(key));
+    } catch (py::error_already_set&) {
+      fail(CORVATH_BAD_ARGUMENT, std::string("a ") + axis + " index must be an integer or a slice, got " +
+                                     std::string(py::repr(key)));
+    }
+    const int64_t original = index;
+    if (index < 0) index += size;
+    if (index < 0 || index >= size) {
+      fail(CORVATH_OUT_OF_RANGE, std::string(axis) + " index " + std::to_string(original) +
+                                     " is outside the grid's " + std::to_string(size) + " " + axis + "s");
+    }
+    return {index, 1, true};
+  }
+
+  std::pair<Span, Span> spans_of(const py::handle& key) const {
+    if (!py::isinstance<py::tuple>(key) || py::len(key) != 2) {
+      fail(CORVATH_BAD_ARGUMENT, "index a grid as grid[y, x] or grid[y0:y1, x0:x1] (rows first), got " +
+                                     std::string(py::repr(key)));
+    }
+    py::tuple pair = py::reinterpret_borrow<py::tuple>(key);
+    return {span_of(pair[0], height_, "row"), span_of(pair[1], width_, "column")};
+  }
+
+  py::object get_item(const py::handle& key) const {
+    auto [rows, columns] = spans_of(key);
+    if (rows.single && columns.single) return py::bool_(is_wall(columns.begin, rows.begin));
+    py::array_t<bool> all = walls();
+    py::object part = all[py::make_tuple(
+        rows.single ? py::object(py::int_(rows.begin))
+                    : py::object(py::slice(rows.begin, rows.begin + rows.count, 1)),
+        columns.single ? py::object(py::int_(columns.begin))
+                       : py::object(py::slice(columns.begin, columns.begin + columns.count, 1)))];
+    return part.attr("copy")();
+  }
+
+  void set_item(const py::handle& key, const py::handle& value) {
+    auto [rows, columns] = spans_of(key);
+    const bool scalar =
+        py::isinstance<py::bool_>(value) || py::isinstance<py::int_>(value) ||
+        (py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).ndim() == 0);
+    if (scalar) {
+      const char kind =
+          py::isinstance<py::array>(value) ? py::reinterpret_borrow<py::array>(value).dtype().kind() : 'b';
+      if (kind != 'b' && kind != 'i' && kind != 'u') {
+        fail(CORVATH_BAD_ARGUMENT, "a wall value must be a bool, got " + std::string(py::repr(value)));
+      }
+      fill_rect(columns.begin, rows.begin, columns.count, rows.count, PyObject_IsTrue(value.ptr()) == 1);
+      return;
+    }
+    // An array for the rectangle: read every cell, write the rectangle,
+    // set every cell again (one rebuild).
+    py::module_ np = py::module_::import("numpy");
+    py::array given = np.attr("asarray")(value);
+    const char kind = given.dtype().kind();
+    if (!((kind == 'b' || kind == 'u') && given.itemsize() == 1)) {
+      fail(CORVATH_BAD_ARGUMENT, "walls assigned to a rectangle must have dtype bool or uint8, got " +
+                                     std::string(py::str(given.dtype())));
+    }
+    py::array_t<bool> all = walls();
+    py::object target = all[py::make_tuple(py::slice(rows.begin, rows.begin + rows.count, 1),
+                                           py::slice(columns.begin, columns.begin + columns.count, 1))];
+    py::tuple shape = py::make_tuple(rows.count, columns.count);
+    py::object fitted;
+    try {
+      fitted = np.attr("broadcast_to")(
+          given.attr("reshape")(rows.single || columns.single ? py::object(shape) : given.attr("shape")),
+          shape);
+    } catch (py::error_already_set&) {
+      fail(CORVATH_BAD_ARGUMENT, "walls of shape " + std::string(py::str(given.attr("shape"))) +
+                                     " do not fit the rectangle of shape " + std::string(py::str(shape)));
+    }
+    np.attr("copyto")(target, fitted, "unsafe");
+    load_walls(all);
+  }
+
+  bool same_region(const py::handle& a, const py::handle& b) const {
+    auto [ax, ay] = cell_of(a, "a");
+    auto [bx, by] = cell_of(b, "b");
+    check_cell(ax, ay, "cell a");
+    check_cell(bx, by, "cell b");
+    int32_t same = 0;
+    check(corvath_same_region(handle_, static_cast<int32_t>(ax), static_cast<int32_t>(ay),
+                              static_cast<int32_t>(bx), static_cast<int32_t>(by), &same),
+          "could not compare regions");
+    return same != 0;
+  }
+
+  void prepare(const std::string& method, const std::optional<std::string>& rule) const {
+    const Choice choice = choice_of(method, rule);
+    const corvath_status status = corvath_grid_prepare(handle_, choice.method, choice.rule);
+    if (status == CORVATH_BAD_ARGUMENT) {
+      fail(status, "method '" + choice.method_name + "' does not take rule '" + choice.rule_name + "'");
+    }
+    check(status, "could not prepare for method '" + choice.method_name + "'");
+  }
+
+  py::object find_path(const py::handle& start, const py::handle& goal, const std::string& method,
+                       const std::optional<std::string>& rule, bool cells) {
+    const Choice choice = choice_of(method, rule);
+    auto [sx, sy] = cell_of(start, "start");
+    auto [gx, gy] = cell_of(goal, "goal");
+    check_cell(sx, sy, "start");
+    check_cell(gx, gy, "goal");
+    if (!search_) search_ = new_search();
+    corvath_query query = query_of(choice, sx, sy, gx, gy, cells);
+    const corvath_status status = corvath_find_path(search_.get(), handle_, &query);
+    if (status == CORVATH_NO_PATH) return py::none();
+    check_query(status, choice);
+    RawPath raw;
+    raw.status = status;
+    read_path(search_.get(), cells, raw);
+    return path_object(raw, cells);
+  }
+
+  py::list find_paths(const py::handle& starts, const py::handle& goals, const std::string& method,
+                      const std::optional<std::string>& rule, std::optional<int64_t> threads, bool cells) {
+    const Choice choice = choice_of(method, rule);
+    const std::vector<int64_t> from = cell_pairs_of(starts, "starts");
+    const std::vector<int64_t> to = cell_pairs_of(goals, "goals");
+    if (from.size() != to.size()) {
+      fail(CORVATH_BAD_ARGUMENT, "starts and goals must have the same number of rows, got " +
+                                     std::to_string(from.size() / 2) + " and " +
+                                     std::to_string(to.size() / 2));
+    }
+    const size_t count = from.size() / 2;
+    for (size_t i = 0; i < count; ++i) {
+      check_cell(from[2 * i], from[2 * i + 1], ("query " + std::to_string(i) + ": start").c_str());
+      check_cell(to[2 * i], to[2 * i + 1], ("query " + std::to_string(i) + ": goal").c_str());
+    }
+    int64_t workers =
+        threads ? *threads : static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency()));
+    if (workers < 1) fail(CORVATH_BAD_ARGUMENT, "threads must be at least 1, got " + std::to_string(workers));
+    workers = std::min<int64_t>(workers, std::max<size_t>(count, 1));
+
+    std::vector<RawPath> results(count);
+    std::vector<SearchHandle> searches;
+    for (int64_t t = 0; t < workers; ++t) searches.push_back(new_search());
+    {
+      py::gil_scoped_release release;
+      std::shared_lock lock(edits_);
+      std::atomic<size_t> next{0};
+      auto work = [&](corvath_search* search) {
+        // Queries are taken in small blocks, so that threads share the
+        // work whatever each query costs.
+        constexpr size_t block = 16;
+        for (;;) {
+          const size_t begin = next.fetch_add(block);
+          if (begin >= count) return;
+          for (size_t i = begin; i < std::min(count, begin + block); ++i) {
+            corvath_query query =
+                query_of(choice, from[2 * i], from[2 * i + 1], to[2 * i], to[2 * i + 1], cells);
+            RawPath& raw = results[i];
+            raw.status = corvath_find_path(search, handle_, &query);
+            if (raw.status == CORVATH_OK) read_path(search, cells, raw);
+          }
+        }
+      };
+      std::vector<std::thread> pool;
+      for (int64_t t = 1; t < workers; ++t) pool.emplace_back(work, searches[t].get());
+      work(searches[0].get());
+      for (auto& thread : pool) thread.join();
+    }
+    py::list out;
+    for (size_t i = 0; i < count; ++i) {
+      if (results[i].status != CORVATH_NO_PATH) check_query(results[i].status, choice);
+      out.append(path_object(results[i], cells));
+    }
+    return out;
+  }
+
+ private:
+  static corvath_query query_of(const Choice& choice, int64_t sx, int64_t sy, int64_t gx, int64_t gy,
+                                bool cells) {
+    corvath_query query = corvath_query_init();
+    query.start_x = static_cast<int32_t>(sx), query.start_y = static_cast<int32_t>(sy);
+    query.goal_x = static_cast<int32_t>(gx), query.goal_y = static_cast<int32_t>(gy);
+    query.method = choice.method;
+    query.rule = choice.rule;
+    query.flags = cells ? CORVATH_QUERY_CELLS : 0u;
+    return query;
+  }
+
+  static void check_query(corvath_status status, const Choice& choice) {
+    if (status == CORVATH_BAD_ARGUMENT) {
+      fail(status, "method '" + choice.method_name + "' does not take rule '" + choice.rule_name + "'");
+    }
+    check(status, "the query failed");
+  }
+
+  // Edits wait (without the GIL) for batches on other threads to end.
+  std::unique_lock<std::shared_mutex> edit_lock() {
+    std::unique_lock lock(edits_, std::try_to_lock);
+    if (!lock) {
+      py::gil_scoped_release release;
+      lock.lock();
+    }
+    return lock;
+  }
+
+  corvath_grid* handle_ = nullptr;
+  int32_t width_ = 0, height_ = 0;
+  SearchHandle search_;
+  std::shared_mutex edits_;
+};
+
+py::tuple shape_of(const Grid& grid) { return py::make_tuple(grid.height(), grid.width()); }
+
+}  // namespace
+
+PYBIND11_MODULE(_corvath, m) {
+  m.doc() = "The native part of corvath: grids, paths and their searches (see the corvath package).";
+
+  error_classes.base = PyErr_NewExceptionWithDoc(
+      "corvath.Error",
+      "A call into the grid library failed. `status` names the library's status code\n"
+      "(\"bad argument\", \"out of range\", \"no memory\", \"bad map\"); the message ends with it.",
+      PyExc_Exception, nullptr);
+  auto subclass = [&](const char* name, const char* status, PyObject* builtin, const char* doc) {
+    py::tuple bases = py::make_tuple(py::handle(error_classes.base), py::handle(builtin));
+    PyObject* made = PyErr_NewExceptionWithDoc(name, doc, bases.ptr(), nullptr);
+    if (!made) throw py::error_already_set();
+    py::handle(made).attr("status") = status;
+    return made;
+  };
+  py::handle(error_classes.base).attr("status") = "unknown status";
+  error_classes.bad_argument = subclass("corvath.BadArgumentError", "bad argument", PyExc_ValueError,
+                                        "An argument the library does not take (a ValueError).");
+  error_classes.out_of_range = subclass("corvath.OutOfRangeError", "out of range", PyExc_IndexError,
+                                        "A cell or a size outside what the call accepts (an IndexError).");
+  error_classes.no_memory = subclass("corvath.NoMemoryError", "no memory", PyExc_MemoryError,
+                                     "The library ran out of memory (a MemoryError).");
+  error_classes.bad_map =
+      subclass("corvath.BadMapError", "bad map", PyExc_ValueError,
+               "Map text that does not follow the .map format (a ValueError); the message "
+               "names the line.");
+  m.attr("Error") = py::handle(error_classes.base);
+  m.attr("BadArgumentError") = py::handle(error_classes.bad_argument);
+  m.attr("OutOfRangeError") = py::handle(error_classes.out_of_range);
+  m.attr("NoMemoryError") = py::handle(error_classes.no_memory);
+  m.attr("BadMapError") = py::handle(error_classes.bad_map);
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) std::rethrow_exception(thrown);
+    } catch (const StatusError& error) {
+      PyErr_SetString(error_class_of(error.status), error.message.c_str());
+    }
+  });
+
+  py::list methods, rules;
+  for (const auto& entry : method_table) methods.append(std::string(entry.name));
+  for (const auto& entry : rule_table) rules.append(std::string(entry.name));
+  m.attr("METHODS") = py::tuple(methods);
+  m.attr("RULES") = py::tuple(rules);
+  m.attr("library_version") = corvath_version_string();
+  m.attr("MAX_SIDE") = CORVATH_GRID_MAX_SIDE;
+
+  py::class_<Path>(m, "Path", R"(A path found by Grid.find_path or Grid.find_paths.
+
+It owns its arrays: it stays valid after the grid and everything else are gone.
+
+Attributes:
+  points    (n, 2) int32 array of (x, y), start first: the waypoints (the turns)
+            for "jump_point" and "shortest", every cell for "astar".
+  cells     (m, 2) int32 array of every cell from start to goal when the query
+            asked for cells=True, else None.
+  length    the octile length (1 a straight step, sqrt(2) a diagonal one), float.
+  expanded  the number of nodes the search took from its open list, int.
+
+len(path) is the number of points.)")
+      .def_readonly("points", &Path::points, "(n, 2) int32 array of (x, y) points, start first.")
+      .def_readonly("cells", &Path::cells, "(m, 2) int32 array of every cell, or None when not asked for.")
+      .def_readonly("length", &Path::length, "Octile length of the path (float).")
+      .def_readonly("expanded", &Path::expanded, "Nodes the search expanded (int).")
+      .def("__len__", [](const Path& path) { return path.points.shape(0); })
+      .def("__repr__",
+           [](const Path& path) {
+             const auto n = path.points.shape(0);
+             auto p = path.points.unchecked<2>();
+             return "<corvath.Path " + std::to_string(n) + " points (" + std::to_string(p(0, 0)) + ", " +
+                    std::to_string(p(0, 1)) + ") -> (" + std::to_string(p(n - 1, 0)) + ", " +
+                    std::to_string(p(n - 1, 1)) + "), length " +
+                    std::string(py::str(py::float_(path.length))) + ">";
+           })
+      .def(py::pickle(
+          [](const Path& path) {
+            return py::make_tuple(path.points, path.cells, path.length, path.expanded);
+          },
+          [](const py::tuple& state) {
+            if (state.size() != 4) fail(CORVATH_BAD_ARGUMENT, "a pickled Path has 4 fields");
+            Path path;
+            path.points = state[0].cast<py::array_t<int32_t>>();
+            path.cells = state[1];
+            path.length = state[2].cast<double>();
+            path.expanded = state[3].cast<uint64_t>();
+            return path;
+          }));
+
+  py::class_<Grid>(m, "Grid", R"(A grid of free and wall cells, searched for 8-connected paths.
+
+Cells are (x, y): x the column growing to the right, y the row growing
+downwards, (0, 0) top-left. Cells outside the grid count as walls.
+
+Two conventions, each kept everywhere:
+  * methods that take cells -- set_wall, is_wall, same_region, find_path,
+    find_paths -- take (x, y), column first;
+  * arrays and indexing are numpy's, rows first: grid.walls[y, x],
+    grid[y, x], grid[y0:y1, x0:x1] = True, grid.shape == (height, width).
+
+Making one:
+  Grid(width, height)            all cells free
+  Grid(walls)                    from a 2-D bool or uint8 array, true cells are
+                                 walls, rows are y
+  Grid.from_map_text(text)       from the text of a .map file
+  Grid.from_map_file(path)       from a .map file
+
+Editing (each edit makes the next query bring the grid's derived maps up to
+date; a rectangle or a whole array costs one such rebuild):
+  grid.set_wall(x, y, wall)      one cell
+  grid[y, x] = True              the same, rows first
+  grid[y0:y1, x0:x1] = True      a rectangle (slices of step 1, as in numpy)
+  grid[y0:y1, x0:x1] = array     a rectangle from a bool/uint8 array
+  grid.load_walls(array)         every cell from an array of the grid's shape
+
+Searching:
+  grid.find_path(start, goal, method="shortest", rule=None, cells=False)
+  grid.find_paths(starts, goals, method="shortest", rule=None, threads=None, cells=False)
+Methods (corvath.METHODS): "jump_point", "astar", "shortest"; rules
+(corvath.RULES): "pass_corner", "no_corner_cut". A rule of None is the
+method's own: "no_corner_cut" for "shortest", "pass_corner" for the others
+(which take only that one).
+
+Errors are corvath.Error subclasses that are also the usual built-ins:
+OutOfRangeError (IndexError) for cells outside the grid, BadArgumentError
+(ValueError) for unknown methods or rules and unfit arrays, BadMapError
+(ValueError) for bad map text, NoMemoryError (MemoryError).
+
+Threads: find_paths runs on threads of its own without the GIL. An edit
+made from another Python thread meanwhile waits until the batch ends.
+A grid pickles (by its walls).)")
+      .def(py::init([](int64_t width, int64_t height) { return Grid::create(width, height); }),
+           py::arg("width"), py::arg("height"),
+           "Grid(width, height): a grid of width x height free cells (1 to MAX_SIDE each).")
+      .def(py::init([](const py::object& walls) { return Grid::from_walls(walls); }), py::arg("walls"),
+           R"(Grid(walls): a grid of the shape of `walls`, a 2-D numpy array of bool or
+uint8 whose true (nonzero) cells are walls; rows are y, so walls.shape is
+(height, width). The array is read where it lies when each row is contiguous
+(C order, and views of whole rows or of column ranges of C-order arrays);
+other layouts (Fortran order, column steps, reversed rows) are first copied
+into a C-order array. The grid keeps no reference to the array.)")
+      .def_static("from_map_text", &Grid::from_map_text, py::arg("text"),
+                  R"(A grid from the text (str or bytes) of a .map file: "type octile", "height H",
+"width W", "map", then H rows of W cells; '.', 'G' and 'S' are free, every
+other character is a wall. Raises BadMapError (a ValueError) naming the line
+that is wrong.)")
+      .def_static(
+          "from_map_file", &Grid::from_map_file, py::arg("path"),
+          "A grid from a .map file (a str or os.PathLike path); see from_map_text. OSError when the file "
+          "cannot be read; BadMapError names the file and the line.")
+      .def("copy", &Grid::copy, "A new, independent grid with the same size and walls.")
+      .def("__copy__", &Grid::copy)
+      .def(
+          "__deepcopy__", [](const Grid& grid, const py::object&) { return grid.copy(); }, py::arg("memo"))
+      .def_property_readonly("width", &Grid::width, "Number of columns (x runs from 0 to width - 1).")
+      .def_property_readonly("height", &Grid::height, "Number of rows (y runs from 0 to height - 1).")
+      .def_property_readonly("shape", &shape_of, "(height, width), as numpy gives an array's shape.")
+      .def_property_readonly(
+          "edit_count", &Grid::edit_count,
+          "A counter that grows with every edit that changed at least one cell and never goes "
+          "back: a path cached with its value is still right while it reads the same.")
+      .def_property_readonly("walls", &Grid::walls,
+                             "A new (height, width) bool array of the walls (True: wall), rows first: "
+                             "walls[y, x]. A copy: editing it changes nothing; load it back with load_walls.")
+      .def("load_walls", &Grid::load_walls, py::arg("walls"),
+           "Sets every cell from a 2-D bool or uint8 array of the grid's shape (height, width); true cells "
+           "become walls. Read without a copy where each row is contiguous, as for Grid(walls). One rebuild.")
+      .def("set_wall", &Grid::set_wall, py::arg("x"), py::arg("y"), py::arg("wall") = true,
+           "Makes cell (x, y) a wall (wall=True) or free. OutOfRangeError (IndexError) outside the grid.")
+      .def("is_wall", &Grid::is_wall, py::arg("x"), py::arg("y"),
+           "True when cell (x, y) is a wall. OutOfRangeError (IndexError) outside the grid.")
+      .def("fill_rect", &Grid::fill_rect, py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
+           py::arg("wall") = true,
+           "Makes every cell of [x, x + width) x [y, y + height) a wall or free; the rectangle must lie "
+           "inside "
+           "the grid. One rebuild, whatever its size. grid[y0:y1, x0:x1] = wall does the same.")
+      .def(
+          "__getitem__", &Grid::get_item, py::arg("key"),
+          "grid[y, x] is True for a wall; grid[y0:y1, x0:x1] is a new bool array of those cells. Rows first, "
+          "negative indices count from the end, as in numpy.")
+      .def("__setitem__", &Grid::set_item, py::arg("key"), py::arg("value"),
+           "grid[y, x] = wall sets one cell; grid[y0:y1, x0:x1] = wall fills a rectangle; "
+           "grid[y0:y1, x0:x1] = array sets it from a bool/uint8 array that broadcasts to its shape. "
+           "Rows first, as in numpy; slices of step 1.")
+      .def("same_region", &Grid::same_region, py::arg("a"), py::arg("b"),
+           "True when cells a and b, each (x, y), are free and joined by a path (they lie in the same "
+           "4-connected region of free cells; no move rule joins two regions diagonally).")
+      .def(
+          "prepare", &Grid::prepare, py::arg("method") = "shortest", py::arg("rule") = py::none(),
+          "Builds now what queries of this method and rule would otherwise build as they go (region labels, "
+          "event maps, landmark distances): for a caller who would rather pay at a loading screen. Paths are "
+          "the same either way. NoMemoryError when some of it could not be built (queries still answer).")
+      .def("find_path", &Grid::find_path, py::arg("start"), py::arg("goal"), py::arg("method") = "shortest",
+           py::arg("rule") = py::none(), py::arg("cells") = false,
+           R"(The path from start to goal, each an (x, y) pair, or None when none joins them
+(a start or goal that is a wall included).
+
+  method  "shortest" (exact octile costs, waypoints at the turns), "jump_point"
+          (the toolkit's jump point search) or "astar" (cell by cell)
+  rule    "no_corner_cut" (a diagonal step needs both side cells free) or
+          "pass_corner" (a diagonal step may pass one wall corner); None is the
+          method's own rule. Only "shortest" takes "no_corner_cut".
+  cells   also list every cell of the path in Path.cells
+
+Returns a Path. OutOfRangeError (IndexError) for a start or goal outside the
+grid; BadArgumentError (ValueError) for an unknown method or rule, or a rule
+the method does not take. Runs on the calling thread with the GIL held.)")
+      .def("find_paths", &Grid::find_paths, py::arg("starts"), py::arg("goals"),
+           py::arg("method") = "shortest", py::arg("rule") = py::none(), py::arg("threads") = py::none(),
+           py::arg("cells") = false,
+           R"(Many queries at once: starts and goals are (k, 2) integer arrays (or lists) of
+(x, y) cells; returns a list of k results, Path or None, in the order of the
+queries, the same answers as k calls of find_path.
+
+The queries are shared out among `threads` threads (None: one per processor
+core, never more than k), each with its own search memory, with the GIL
+released. Every cell is checked before any search runs: OutOfRangeError
+names the first query with a cell outside the grid.)")
+      .def("__repr__",
+           [](const Grid& grid) {
+             return "<corvath.Grid " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) +
+                    ">";
+           })
+      .def(py::pickle([](const Grid& grid) { return py::make_tuple(grid.walls()); },
+                      [](const py::tuple& state) {
+                        if (state.size() != 1) fail(CORVATH_BAD_ARGUMENT, "a pickled Grid has 1 field");
+                        return Grid::from_walls(state[0]);
+                      }));
+}
