@@ -24,6 +24,7 @@ from ._corvath import (
     NoMemoryError,
     OutOfRangeError,
     Path,
+    SizeError,
     library_version,
 )
 
@@ -41,6 +42,7 @@ __all__ = [
     "OutOfRangeError",
     "NoMemoryError",
     "BadMapError",
+    "SizeError",
     "library_version",
 ]
 

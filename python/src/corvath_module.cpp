@@ -36,6 +36,7 @@ static_assert(sizeof(corvath_point) == 2 * sizeof(int32_t), "points are read as 
 struct StatusError {
   corvath_status status;
   std::string message;
+  bool size = false;  // a grid's size out of range: a ValueError, not an IndexError
 };
 
 struct ErrorClasses {
@@ -44,6 +45,7 @@ struct ErrorClasses {
   PyObject* out_of_range = nullptr;
   PyObject* no_memory = nullptr;
   PyObject* bad_map = nullptr;
+  PyObject* size = nullptr;
 };
 ErrorClasses error_classes;
 
@@ -59,6 +61,11 @@ PyObject* error_class_of(corvath_status status) {
 
 [[noreturn]] void fail(corvath_status status, const std::string& what) {
   throw StatusError{status, what + " (" + corvath_status_name(status) + ")"};
+}
+
+[[noreturn]] void fail_size(const std::string& what) {
+  throw StatusError{CORVATH_OUT_OF_RANGE, what + " (" + corvath_status_name(CORVATH_OUT_OF_RANGE) + ")",
+                    true};
 }
 
 void check(corvath_status status, const std::string& what) {
@@ -167,9 +174,9 @@ WallBytes wall_bytes_of(const py::handle& object, const char* what) {
                                    " x " + std::to_string(array.shape(1)) + ")");
   }
   if (array.shape(0) > CORVATH_GRID_MAX_SIDE || array.shape(1) > CORVATH_GRID_MAX_SIDE) {
-    fail(CORVATH_OUT_OF_RANGE, std::string(what) + " has shape " + std::to_string(array.shape(0)) + " x " +
-                                   std::to_string(array.shape(1)) + "; a grid has at most " +
-                                   std::to_string(CORVATH_GRID_MAX_SIDE) + " rows and columns");
+    fail_size(std::string(what) + " has shape " + std::to_string(array.shape(0)) + " x " +
+              std::to_string(array.shape(1)) + "; a grid has at most " +
+              std::to_string(CORVATH_GRID_MAX_SIDE) + " rows and columns");
   }
   WallBytes bytes;
   bytes.height = static_cast<int32_t>(array.shape(0));
@@ -291,9 +298,8 @@ class Grid {
 
   static std::unique_ptr<Grid> create(int64_t width, int64_t height) {
     if (width < 1 || height < 1 || width > CORVATH_GRID_MAX_SIDE || height > CORVATH_GRID_MAX_SIDE) {
-      fail(CORVATH_OUT_OF_RANGE, "a grid is 1 to " + std::to_string(CORVATH_GRID_MAX_SIDE) +
-                                     " cells on each side, got " + std::to_string(width) + " x " +
-                                     std::to_string(height));
+      fail_size("a grid is 1 to " + std::to_string(CORVATH_GRID_MAX_SIDE) + " cells on each side, got " +
+                std::to_string(width) + " x " + std::to_string(height));
     }
     corvath_grid* made = nullptr;
     check(corvath_grid_create(static_cast<int32_t>(width), static_cast<int32_t>(height), &made),
@@ -462,14 +468,17 @@ class Grid {
 
   void set_item(const py::handle& key, const py::handle& value) {
     auto [rows, columns] = spans_of(key);
-    const bool scalar =
-        py::isinstance<py::bool_>(value) || py::isinstance<py::int_>(value) ||
-        (py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).ndim() == 0);
-    if (scalar) {
-      const char kind =
-          py::isinstance<py::array>(value) ? py::reinterpret_borrow<py::array>(value).dtype().kind() : 'b';
+    const bool zero_d =
+        py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).ndim() == 0;
+    const bool sequence = !zero_d && (py::isinstance<py::array>(value) || py::isinstance<py::list>(value) ||
+                                      py::isinstance<py::tuple>(value));
+    if (!sequence) {
+      char kind = 'f';
+      if (zero_d) kind = py::reinterpret_borrow<py::array>(value).dtype().kind();
+      if (py::isinstance<py::bool_>(value) || py::isinstance<py::int_>(value)) kind = 'b';
       if (kind != 'b' && kind != 'i' && kind != 'u') {
-        fail(CORVATH_BAD_ARGUMENT, "a wall value must be a bool, got " + std::string(py::repr(value)));
+        fail(CORVATH_BAD_ARGUMENT,
+             "a wall value must be a bool (or an array of them), got " + std::string(py::repr(value)));
       }
       fill_rect(columns.begin, rows.begin, columns.count, rows.count, PyObject_IsTrue(value.ptr()) == 1);
       return;
@@ -565,6 +574,10 @@ class Grid {
     {
       py::gil_scoped_release release;
       std::shared_lock lock(edits_);
+      // Everything the queries would build as they go, built first: the
+      // answers then do not hang on which thread ran which query first.
+      // Without it (no memory) the queries still answer.
+      if (count > 0) corvath_grid_prepare(handle_, choice.method, choice.rule);
       std::atomic<size_t> next{0};
       auto work = [&](corvath_search* search) {
         // Queries are taken in small blocks, so that threads share the
@@ -660,6 +673,9 @@ PYBIND11_MODULE(_corvath, m) {
       subclass("corvath.BadMapError", "bad map", PyExc_ValueError,
                "Map text that does not follow the .map format (a ValueError); the message "
                "names the line.");
+  error_classes.size = subclass("corvath.SizeError", "out of range", PyExc_ValueError,
+                                "A grid size outside 1 to MAX_SIDE on a side (a ValueError).");
+  m.attr("SizeError") = py::handle(error_classes.size);
   m.attr("Error") = py::handle(error_classes.base);
   m.attr("BadArgumentError") = py::handle(error_classes.bad_argument);
   m.attr("OutOfRangeError") = py::handle(error_classes.out_of_range);
@@ -669,7 +685,7 @@ PYBIND11_MODULE(_corvath, m) {
     try {
       if (thrown) std::rethrow_exception(thrown);
     } catch (const StatusError& error) {
-      PyErr_SetString(error_class_of(error.status), error.message.c_str());
+      PyErr_SetString(error.size ? error_classes.size : error_class_of(error.status), error.message.c_str());
     }
   });
 
@@ -759,7 +775,9 @@ method's own: "no_corner_cut" for "shortest", "pass_corner" for the others
 Errors are corvath.Error subclasses that are also the usual built-ins:
 OutOfRangeError (IndexError) for cells outside the grid, BadArgumentError
 (ValueError) for unknown methods or rules and unfit arrays, BadMapError
-(ValueError) for bad map text, NoMemoryError (MemoryError).
+(ValueError) for bad map text, SizeError (ValueError) for a grid size outside
+1 to MAX_SIDE, NoMemoryError (MemoryError). Each has `status`, the library's name
+of the code, and the message ends with it.
 
 Threads: find_paths runs on threads of its own without the GIL. An edit
 made from another Python thread meanwhile waits until the batch ends.
@@ -847,6 +865,10 @@ the method does not take. Runs on the calling thread with the GIL held.)")
 (x, y) cells; returns a list of k results, Path or None, in the order of the
 queries, the same answers as k calls of find_path.
 
+The grid is first prepared for the method and rule (see prepare), so the
+answers are the same for any number of threads, and the same as find_path
+gives on a prepared grid (an unprepared one gives paths of the same length,
+possibly by other cells, while it builds those maps over its first queries).
 The queries are shared out among `threads` threads (None: one per processor
 core, never more than k), each with its own search memory, with the GIL
 released. Every cell is checked before any search runs: OutOfRangeError

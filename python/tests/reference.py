@@ -1,0 +1,125 @@
+"""The grid library called straight through ctypes: the answers the
+package's results are held to, point for point."""
+
+import ctypes
+from pathlib import Path as FilePath
+
+import numpy as np
+
+import corvath
+
+OK, NO_PATH = 0, 1
+METHOD = {"jump_point": 0, "astar": 1, "shortest": 2}
+RULE = {"pass_corner": 0, "no_corner_cut": 1}
+CELLS_FLAG = 1
+
+
+class Point(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int32), ("y", ctypes.c_int32)]
+
+
+class Query(ctypes.Structure):
+    _fields_ = [
+        ("struct_size", ctypes.c_size_t),
+        ("start_x", ctypes.c_int32),
+        ("start_y", ctypes.c_int32),
+        ("goal_x", ctypes.c_int32),
+        ("goal_y", ctypes.c_int32),
+        ("method", ctypes.c_int),
+        ("rule", ctypes.c_int),
+        ("flags", ctypes.c_uint32),
+    ]
+
+
+def _load():
+    lib = ctypes.CDLL(str(FilePath(corvath.__file__).parent / "libcorvath_grid.so.1"))
+    handle = ctypes.POINTER(ctypes.c_void_p)
+    lib.corvath_grid_create.argtypes = [ctypes.c_int32, ctypes.c_int32, ctypes.POINTER(ctypes.c_void_p)]
+    lib.corvath_grid_free.argtypes = [ctypes.c_void_p]
+    lib.corvath_grid_set_cells.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t]
+    lib.corvath_search_create.argtypes = [ctypes.POINTER(ctypes.c_void_p)]
+    lib.corvath_search_free.argtypes = [ctypes.c_void_p]
+    lib.corvath_find_path.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.POINTER(Query)]
+    points_getter = [ctypes.c_void_p, ctypes.POINTER(ctypes.POINTER(Point)), ctypes.POINTER(ctypes.c_size_t)]
+    lib.corvath_path_points.argtypes = points_getter
+    lib.corvath_path_cells.argtypes = points_getter
+    lib.corvath_path_length.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_double)]
+    lib.corvath_search_expanded.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint64)]
+    lib.corvath_grid_prepare.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    lib.corvath_same_region.argtypes = [ctypes.c_void_p] + [ctypes.c_int32] * 4 + [ctypes.POINTER(ctypes.c_int32)]
+    del handle
+    return lib
+
+
+LIB = _load()
+
+
+def _points(getter, search):
+    items = ctypes.POINTER(Point)()
+    count = ctypes.c_size_t()
+    getter(search, ctypes.byref(items), ctypes.byref(count))
+    return [(items[i].x, items[i].y) for i in range(count.value)]
+
+
+class ReferenceGrid:
+    """A grid of the library made from a C-order walls array, with its own
+    search memory."""
+
+    def __init__(self, walls):
+        walls = np.ascontiguousarray(walls, dtype=np.uint8)
+        self.grid = ctypes.c_void_p()
+        self.search = ctypes.c_void_p()
+        assert LIB.corvath_grid_create(walls.shape[1], walls.shape[0], ctypes.byref(self.grid)) == OK
+        assert LIB.corvath_grid_set_cells(self.grid, walls.ctypes.data, walls.shape[1]) == OK
+        assert LIB.corvath_search_create(ctypes.byref(self.search)) == OK
+
+    def close(self):
+        LIB.corvath_search_free(self.search)
+        LIB.corvath_grid_free(self.grid)
+
+    def prepare(self, method, rule):
+        return LIB.corvath_grid_prepare(self.grid, METHOD[method], RULE[rule])
+
+    def same_region(self, a, b):
+        same = ctypes.c_int32()
+        assert LIB.corvath_same_region(self.grid, a[0], a[1], b[0], b[1], ctypes.byref(same)) == OK
+        return bool(same.value)
+
+    def find_path(self, start, goal, method, rule, cells):
+        """(points, cells or None, length, expanded), or None for no path."""
+        query = Query(ctypes.sizeof(Query), start[0], start[1], goal[0], goal[1], METHOD[method], RULE[rule],
+                      CELLS_FLAG if cells else 0)
+        status = LIB.corvath_find_path(self.search, self.grid, ctypes.byref(query))
+        if status == NO_PATH:
+            return None
+        assert status == OK, status
+        length = ctypes.c_double()
+        expanded = ctypes.c_uint64()
+        LIB.corvath_path_length(self.search, ctypes.byref(length))
+        LIB.corvath_search_expanded(self.search, ctypes.byref(expanded))
+        return (_points(LIB.corvath_path_points, self.search),
+                _points(LIB.corvath_path_cells, self.search) if cells else None, length.value, expanded.value)
+
+
+def as_tuple(path):
+    """A Path in the reference's form."""
+    if path is None:
+        return None
+    return ([tuple(p) for p in path.points.tolist()],
+            None if path.cells is None else [tuple(c) for c in path.cells.tolist()], path.length, path.expanded)
+
+
+def seeded_walls(seed, width, height, density):
+    rng = np.random.default_rng(seed)
+    return rng.random((height, width)) < density
+
+
+def seeded_queries(seed, walls, count):
+    """`count` (start, goal) pairs of random cells, free or not."""
+    rng = np.random.default_rng(seed + 1000)
+    height, width = walls.shape
+    xs = rng.integers(0, width, size=(count, 2))
+    ys = rng.integers(0, height, size=(count, 2))
+    starts = np.stack([xs[:, 0], ys[:, 0]], axis=1)
+    goals = np.stack([xs[:, 1], ys[:, 1]], axis=1)
+    return starts, goals
