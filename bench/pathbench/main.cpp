@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
           std::printf("pathbench: skipped: %s does not exist\n", input.c_str());
           return kExitSkipped;
         }
-    maps = expand_inputs(options.inputs);
+    maps = expand_inputs(options.inputs, options.scale == 0);
     check_output_paths(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pathbench: %s\n", e.what());

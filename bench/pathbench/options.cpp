@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "bench/pathbench/results.h"
+#include "bench/pathbench/scaled_map.h"
 
 namespace pathbench {
 namespace {
@@ -140,7 +141,8 @@ void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_c
       "A*, taking turns in blocks of 50 problems; validates every path under its\n"
       "rule, holds shortest to the reference's length and shortest_nocut to the\n"
       "scenario file's (1e-4 relative, every line), and prints timings, nodes\n"
-      "expanded and path quality per map.");
+      "expanded and path quality per map. With --scale K, each map is scaled\n"
+      "and runs seeded pairs instead of its scenario file.");
   app.footer(
       "A map whose files cannot be read, or whose problems --buckets leaves out\n"
       "entirely, is reported and skipped; the other maps still run.\n"
@@ -200,6 +202,29 @@ void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_c
                [&options](const std::string& text) {
                  options.rounds = parse_in_range(text, 1, 100, "give 1 to 100");
                });
+  value_option(app, "--scale", "K",
+               "scale every map by K, 2 to 64 (each cell a K x K\n"
+               "block), and run seeded pairs instead of its .scen\n"
+               "file (none needed): their optimal lengths without\n"
+               "corner cutting come from the reference before timing",
+               [&options](const std::string& text) {
+                 options.scale =
+                     parse_in_range(text, kMinScale, kMaxScale, "give a whole number from 2 to 64");
+               });
+  value_option(app, "--pairs", "N",
+               "with --scale: start/goal pairs per map, each in one\n"
+               "region, 1 to 1000000 (600)",
+               [&options](const std::string& text) {
+                 options.pairs = parse_in_range(text, 1, 1000000, "give a count between 1 and 1000000");
+               });
+  value_option(app, "--seed", "S", "with --scale: the pairs' seed, 0 to 4294967295 (1)",
+               [&options](const std::string& text) {
+                 uint32_t value = 0;
+                 auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+                 if (ec != std::errc() || ptr != text.data() + text.size())
+                   refuse("\"" + text + "\" is not a whole number from 0 to 4294967295");
+                 options.seed = value;
+               });
   app.add_flag("--no-reference", no_reference,
                "leave the reference out of the searches chosen (it\n"
                "takes most of a run; toolkit-rule lengths then go\n"
@@ -243,6 +268,8 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
     stdout_users += *path == "-";
   if (stdout_users > 1)
     bad("only one of --csv, --json, --markdown and --summary can write to standard output");
+  if (options.scale == 0 && (app.count("--pairs") > 0 || app.count("--seed") > 0))
+    bad("--pairs and --seed choose the pairs of a scaled map: give --scale K too");
   if (no_reference) options.run_search[kReference] = false;
   if (std::find(std::begin(options.run_search), std::end(options.run_search), true) ==
       std::end(options.run_search))
@@ -268,7 +295,7 @@ void check_output_paths(const Options& options) {
   }
 }
 
-std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs) {
+std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs, bool need_scenarios) {
   namespace fs = std::filesystem;
   std::vector<std::string> maps;
   for (const std::string& input : inputs) {
@@ -278,16 +305,18 @@ std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs) {
       std::error_code list_error;
       for (const fs::directory_entry& entry : fs::directory_iterator(input, list_error)) {
         const std::string path = entry.path().string();
-        if (entry.path().extension() == ".map" && fs::is_regular_file(path + ".scen", error))
+        if (entry.path().extension() == ".map" &&
+            (!need_scenarios || fs::is_regular_file(path + ".scen", error)))
           found.push_back(path);
       }
       if (list_error) throw std::runtime_error(input + ": cannot list the folder: " + list_error.message());
       if (found.empty())
-        throw std::runtime_error(input + ": no NAME.map with a NAME.map.scen in this folder");
+        throw std::runtime_error(input + (need_scenarios ? ": no NAME.map with a NAME.map.scen in this folder"
+                                                         : ": no NAME.map in this folder"));
       std::sort(found.begin(), found.end());
       maps.insert(maps.end(), found.begin(), found.end());
     } else if (fs::is_regular_file(input, error)) {
-      if (!fs::is_regular_file(input + ".scen", error))
+      if (need_scenarios && !fs::is_regular_file(input + ".scen", error))
         throw std::runtime_error(input + ": no scenario file " + input + ".scen beside it");
       maps.push_back(input);
     } else {

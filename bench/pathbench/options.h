@@ -25,6 +25,11 @@ struct Options {
   // the shortest-path search under those rules and the reference.
   std::string versus;
   int32_t rounds = 1;  // timed passes over every problem (--rounds)
+  // --scale K: every map scaled by K (0: as it is), running --pairs seeded
+  // pairs from --seed instead of its scenario file.
+  int32_t scale = 0;
+  int32_t pairs = 600;
+  uint32_t seed = 1;
   bool quiet = false;
   bool skip_if_missing = false;
   bool help = false;
@@ -38,8 +43,9 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores);
 // The .map files named by the inputs, a folder standing for every NAME.map
 // in it that has a NAME.map.scen beside it (in name order). Throws when an
 // input is missing, a named map has no scenario file, or a folder holds no
-// pair.
-std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs);
+// pair. Without `need_scenarios` (--scale) a map needs no scenario file and
+// a folder stands for every NAME.map in it.
+std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs, bool need_scenarios = true);
 
 // Throws std::runtime_error naming the option, the path and the reason
 // (strerror) for an output path that cannot be written, so that a typo is

@@ -23,12 +23,22 @@ bool later(const ReferenceSearch::Entry& a, const ReferenceSearch::Entry& b) {
   return a.f > b.f || (a.f == b.f && a.g < b.g);
 }
 
+constexpr int32_t kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+constexpr int32_t kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+
 void start_generation(ReferenceSearch& s) {
-  s.generation += 1;
+  s.generation = static_cast<uint16_t>(s.generation + 1);
   if (s.generation == 0) {
-    std::fill(s.stamp.begin(), s.stamp.end(), 0u);
+    std::fill(s.stamp.begin(), s.stamp.end(), uint16_t{0});
     s.generation = 1;
   }
+}
+
+// The cell the step into `cell` came from, or -1 for the start.
+int32_t parent_of(const ReferenceSearch& s, int32_t cell) {
+  const uint8_t d = s.step[static_cast<size_t>(cell)] & 15;
+  if (d == ReferenceSearch::kNoParent) return -1;
+  return cell - kDy[d] * s.grid->width - kDx[d];
 }
 
 }  // namespace
@@ -39,13 +49,13 @@ double octile_distance(int32_t dx, int32_t dy) {
   return std::max(ax, ay) + (kSqrt2 - 1.0) * std::min(ax, ay);
 }
 
-void reference_init(ReferenceSearch& s, const Grid& grid) {
+void reference_init(ReferenceSearch& s, const Grid& grid, StepRule rule) {
   const size_t cells = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
   s.grid = &grid;
+  s.rule = rule;
   s.cost.assign(cells, 0);
-  s.parent.assign(cells, -1);
-  s.stamp.assign(cells, 0u);
-  s.closed.assign(cells, 0);
+  s.stamp.assign(cells, 0);
+  s.step.assign(cells, ReferenceSearch::kNoParent);
   s.heap.clear();
   s.generation = 0;
   s.expanded = 0;
@@ -65,27 +75,23 @@ double reference_distance(ReferenceSearch& s, int32_t start_x, int32_t start_y, 
   s.heap.clear();
   s.stamp[static_cast<size_t>(start)] = s.generation;
   s.cost[static_cast<size_t>(start)] = 0;
-  s.parent[static_cast<size_t>(start)] = -1;
-  s.closed[static_cast<size_t>(start)] = 0;
+  s.step[static_cast<size_t>(start)] = ReferenceSearch::kNoParent;
   s.heap.push_back({fixed_octile(goal_x - start_x, goal_y - start_y), 0, start});
 
-  static constexpr int32_t kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-  static constexpr int32_t kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  const bool no_corner_cut = s.rule == StepRule::NoCornerCut;
   while (!s.heap.empty()) {
     std::pop_heap(s.heap.begin(), s.heap.end(), later);
     const ReferenceSearch::Entry top = s.heap.back();
     s.heap.pop_back();
     const size_t cell = static_cast<size_t>(top.cell);
-    if (s.closed[cell] || top.g > s.cost[cell]) continue;  // stale entry
+    if ((s.step[cell] & ReferenceSearch::kClosed) || top.g > s.cost[cell]) continue;  // stale entry
     if (top.cell == goal) {
       double length = 0;
-      for (int32_t c = goal; s.parent[static_cast<size_t>(c)] >= 0; c = s.parent[static_cast<size_t>(c)]) {
-        const int32_t p = s.parent[static_cast<size_t>(c)];
+      for (int32_t c = goal, p = parent_of(s, c); p >= 0; c = p, p = parent_of(s, c))
         length += octile_distance(c % width - p % width, c / width - p / width);
-      }
       return length;
     }
-    s.closed[cell] = 1;
+    s.step[cell] |= ReferenceSearch::kClosed;
     s.expanded += 1;
     const int32_t x = top.cell % width;
     const int32_t y = top.cell / width;
@@ -94,17 +100,20 @@ double reference_distance(ReferenceSearch& s, int32_t start_x, int32_t start_y, 
       const int32_t ny = y + kDy[d];
       if (grid_is_wall(grid, nx, ny)) continue;
       const bool diagonal = kDx[d] != 0 && kDy[d] != 0;
-      if (diagonal && grid_is_wall(grid, nx, y) && grid_is_wall(grid, x, ny)) continue;
+      if (diagonal) {
+        const bool side_x = grid_is_wall(grid, nx, y);
+        const bool side_y = grid_is_wall(grid, x, ny);
+        if (no_corner_cut ? side_x || side_y : side_x && side_y) continue;
+      }
       const size_t next = static_cast<size_t>(ny) * static_cast<size_t>(width) + static_cast<size_t>(nx);
       const int64_t g = top.g + (diagonal ? kDiagonal : kStraight);
       if (s.stamp[next] == s.generation) {
-        if (s.closed[next] || g >= s.cost[next]) continue;
+        if ((s.step[next] & ReferenceSearch::kClosed) || g >= s.cost[next]) continue;
       } else {
         s.stamp[next] = s.generation;
-        s.closed[next] = 0;
       }
       s.cost[next] = g;
-      s.parent[next] = top.cell;
+      s.step[next] = static_cast<uint8_t>(d);
       s.heap.push_back({g + fixed_octile(goal_x - nx, goal_y - ny), g, static_cast<int32_t>(next)});
       std::push_heap(s.heap.begin(), s.heap.end(), later);
     }
@@ -119,7 +128,7 @@ std::vector<int32_t> reference_path_cells(const ReferenceSearch& s, int32_t goal
   int32_t cell = goal_y * grid.width + goal_x;
   // A reached goal is always taken from the heap later, so reached means found.
   if (s.stamp[static_cast<size_t>(cell)] != s.generation) return cells;
-  for (; cell >= 0; cell = s.parent[static_cast<size_t>(cell)]) cells.push_back(cell);
+  for (; cell >= 0; cell = parent_of(s, cell)) cells.push_back(cell);
   std::reverse(cells.begin(), cells.end());
   return cells;
 }

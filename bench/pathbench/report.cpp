@@ -76,6 +76,12 @@ std::string close_ratio_if_ran(const MapReport& map, int a, int b) {
   return ran(map, a) && ran(map, b) ? close_ratio(map.search[a].median_us, map.search[b].median_us) : "-";
 }
 
+// The prepare time of a shortest-path search's rule, "-" where it did
+// not run.
+std::string prepare_of(const MapReport& map, int search, const char* missing) {
+  return figure_or(map.prepare_ms[search == kShortest ? 0 : 1], "%.1f", missing);
+}
+
 // A search's median as a fraction of JPS_Fast's in the same run.
 std::string of_jps(const MapReport& map, int search) { return close_ratio_if_ran(map, search, kJpsFast); }
 
@@ -115,6 +121,12 @@ void write_text_map(std::ostream& out, const MapReport& map) {
         close_ratio_if_ran(map, kGridJps, kJpsFast).c_str(),
         close_ratio_if_ran(map, kGridAstar, kAPathfind).c_str(), of_jps(map, kShortest).c_str(),
         of_jps(map, kShortestNoCut).c_str());
+    if (std::isfinite(map.prepare_ms[0]) || std::isfinite(map.prepare_ms[1]) ||
+        std::isfinite(map.grid_bytes_per_cell))
+      out << format(
+          "%-16s prepare: shortest %s ms, shortest_nocut %s ms; grid %s bytes per cell after preparing\n", "",
+          prepare_of(map, kShortest, "-").c_str(), prepare_of(map, kShortestNoCut, "-").c_str(),
+          figure_or(map.grid_bytes_per_cell, "%.2f", "-").c_str());
     for (const ThreadFigure& t : map.threads)
       out << format("%-16s %3d threads: JPS_Fast %.0f queries/s, A_pathfind %.0f queries/s\n", "", t.threads,
                     t.queries_per_second[0], t.queries_per_second[1]);
@@ -149,7 +161,8 @@ void write_text_skipped(std::ostream& out, const RunReport& run) {
 
 void write_csv(std::ostream& out, const RunReport& run) {
   out << "map,width,height,search,queries,found,median_us,mean_us,queries_per_second,length_ratio_mean,"
-         "length_ratio_max,scenario_ratio_mean,scenario_ratio_max,start_is_goal_us,expanded_mean\n";
+         "length_ratio_max,scenario_ratio_mean,scenario_ratio_max,start_is_goal_us,expanded_mean,prepare_ms,"
+         "grid_bytes_per_cell\n";
   for (const MapReport& map : run.maps)
     for (int s = 0; s < kSearchCount; ++s) {
       const SearchStats& st = map.search[s];
@@ -159,7 +172,9 @@ void write_csv(std::ostream& out, const RunReport& run) {
                     st.ratio_mean, st.ratio_max, figure_or(map.scenario_ratio_mean, "%.6f", "").c_str(),
                     figure_or(map.scenario_ratio_max, "%.6f", "").c_str());
       if (s < kReference) out << format("%.4f", map.start_is_goal_us[s]);
-      out << "," << figure_or(st.expanded_mean, "%.2f", "") << "\n";
+      out << "," << figure_or(st.expanded_mean, "%.2f", "") << ","
+          << (is_shortest_search(s) ? prepare_of(map, s, "") : "") << ","
+          << figure_or(map.grid_bytes_per_cell, "%.3f", "") << "\n";
     }
 }
 
@@ -190,21 +205,26 @@ void write_json(std::ostream& out, const RunReport& run) {
                          {"queries_per_second",
                           {{"JPS_Fast", json_number(figure.queries_per_second[0])},
                            {"A_pathfind", json_number(figure.queries_per_second[1])}}}});
-    Json entry = {{"name", map.name},
-                  {"width", map.width},
-                  {"height", map.height},
-                  {"area_side", map.area_side},
-                  {"queries", total_queries(map)},
-                  {"scenario_ratio_mean", json_number(map.scenario_ratio_mean)},
-                  {"scenario_ratio_max", json_number(map.scenario_ratio_max)},
-                  {"start_is_goal_us",
-                   {{"JPS_Fast", json_number(map.start_is_goal_us[0])},
-                    {"A_pathfind", json_number(map.start_is_goal_us[1])},
-                    {"shortest", json_number(map.start_is_goal_us[kShortest])},
-                    {"shortest_nocut", json_number(map.start_is_goal_us[kShortestNoCut])}}},
-                  {"searches", searches},
-                  {"buckets", buckets},
-                  {"threads", threads}};
+    Json entry = {
+        {"name", map.name},
+        {"width", map.width},
+        {"height", map.height},
+        {"area_side", map.area_side},
+        {"queries", total_queries(map)},
+        {"scenario_ratio_mean", json_number(map.scenario_ratio_mean)},
+        {"scenario_ratio_max", json_number(map.scenario_ratio_max)},
+        {"start_is_goal_us",
+         {{"JPS_Fast", json_number(map.start_is_goal_us[0])},
+          {"A_pathfind", json_number(map.start_is_goal_us[1])},
+          {"shortest", json_number(map.start_is_goal_us[kShortest])},
+          {"shortest_nocut", json_number(map.start_is_goal_us[kShortestNoCut])}}},
+        {"searches", searches},
+        {"buckets", buckets},
+        {"threads", threads},
+        {"scale", map.scale},
+        {"prepare_ms",
+         {{"shortest", json_number(map.prepare_ms[0])}, {"shortest_nocut", json_number(map.prepare_ms[1])}}},
+        {"grid_bytes_per_cell_after_prepare", json_number(map.grid_bytes_per_cell)}};
     const UnreachableFigures& u = map.unreachable;
     if (u.asked) {
       Json on = Json::object();
@@ -241,19 +261,26 @@ void write_shortest_table(std::ostream& out, const RunReport& run) {
   if (!any) return;
   out << "\n| map | JPS_Fast µs | shortest µs | shortest / JPS_Fast | shortest_nocut µs "
          "| shortest_nocut / JPS_Fast | length / optimum, shortest | length / optimum, shortest_nocut "
-         "| nodes per query: grid_jps | shortest | shortest_nocut | reference |\n"
-         "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+         "| nodes per query: grid_jps | shortest | shortest_nocut | reference "
+         "| prepare ms, shortest | prepare ms, shortest_nocut | grid bytes per cell |\n"
+         "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
   for (const MapReport& map : run.maps)
     out << "| " << map.name << " | " << median_of(map, kJpsFast) << " | " << median_of(map, kShortest)
         << " | " << of_jps(map, kShortest) << " | " << median_of(map, kShortestNoCut) << " | "
         << of_jps(map, kShortestNoCut) << " | " << quality_of(map, kShortest) << " | "
         << quality_of(map, kShortestNoCut) << " | " << nodes_of(map, kGridJps) << " | "
         << nodes_of(map, kShortest) << " | " << nodes_of(map, kShortestNoCut) << " | "
-        << nodes_of(map, kReference) << " |\n";
+        << nodes_of(map, kReference) << " | " << prepare_of(map, kShortest, "-") << " | "
+        << prepare_of(map, kShortestNoCut, "-") << " | " << figure_or(map.grid_bytes_per_cell, "%.2f", "-")
+        << " |\n";
   out << "\nshortest keeps the toolkit's rule and is held to the reference's length; shortest_nocut forbids "
          "corner cutting, the rule of the scenario files, and is held to their optimal lengths (1e-4 "
          "relative, every line). JPS_Fast does not count its nodes through the exports: grid_jps runs the "
-         "same engine on the same problems.\n";
+         "same engine on the same problems. Prepare is corvath_grid_prepare of the shortest-path search "
+         "under "
+         "the rule (its landmark distances and event maps), before timing; grid bytes per cell is the heap "
+         "the "
+         "grid holds after it, over the map's cells.\n";
 }
 
 void write_markdown_skipped(std::ostream& out, const RunReport& run) {

@@ -88,10 +88,18 @@ struct UnreachableFigures {
 };
 
 struct MapReport {
-  std::string name;  // file name without ".map"
-  int32_t width = 0;
+  std::string name;   // file name without ".map", "@K" after it when scaled by K
+  int32_t width = 0;  // of the map as run, scaled where it was
   int32_t height = 0;
   int32_t area_side = 0;
+  int32_t scale = 1;  // --scale K, 1 for the map as read
+  // corvath_grid_prepare of the shortest-path search, milliseconds, under
+  // the toolkit's rule ([0], for shortest) and without corner cutting ([1],
+  // for shortest_nocut); NaN for a rule whose search did not run.
+  double prepare_ms[2] = {NAN, NAN};
+  // Heap the grid API's grid holds after loading and preparing, per cell
+  // of the map (width x height); NaN when not measured.
+  double grid_bytes_per_cell = NAN;
   SearchStats search[kSearchCount];
   // Scenario file's length / reference optimum; NaN when no problem gives
   // one (every problem has start == goal).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <latch>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "bench/pathbench/bench_files.h"
 #include "bench/pathbench/path_check.h"
 #include "bench/pathbench/reference_search.h"
+#include "bench/pathbench/scaled_map.h"
 #include "bench/pathbench/stats.h"
 #include "pathfinding/process_grid.h"
 #include "grid/corvath_grid.h"
@@ -67,14 +69,15 @@ void progress_show(Progress& progress, const char* search, size_t done, size_t t
   std::fflush(stderr);
 }
 
-// "NAME.map.scen:LINE (...)": the scenario file and line of a problem.
-std::string describe(const std::string& map_file_name, const Query& q) {
+// "NAME.map.scen:LINE (...)": the scenario file and line of a problem, or
+// "NAME@K pair N (...)" for a seeded pair of a scaled map.
+std::string describe_problem(const std::string& map_file_name, bool generated, const Query& q) {
   const Scenario& s = *q.scenario;
-  char text[256];
+  char text[320];
   std::snprintf(text, sizeof text,
-                "%s.scen:%d (bucket %d, map cells (%d, %d) -> (%d, %d), area cells (%d, %d) -> (%d, %d))",
-                map_file_name.c_str(), s.line, s.bucket, s.start_x, s.start_y, s.goal_x, s.goal_y, q.sx, q.sy,
-                q.gx, q.gy);
+                "%s%s%d (bucket %d, map cells (%d, %d) -> (%d, %d), area cells (%d, %d) -> (%d, %d))",
+                map_file_name.c_str(), generated ? " pair " : ".scen:", s.line, s.bucket, s.start_x,
+                s.start_y, s.goal_x, s.goal_y, q.sx, q.sy, q.gx, q.gy);
   return text;
 }
 
@@ -98,22 +101,51 @@ struct GridApi {
   }
 };
 
-void load_grid_api(GridApi& api, const std::string& map_text, const std::string& map_name) {
-  char error[160] = "";
-  const corvath_status loaded =
-      corvath_grid_load_map_text(map_text.data(), map_text.size(), &api.grid, error, sizeof error);
-  if (loaded != CORVATH_OK)
-    throw std::runtime_error(
-        map_name + ": the grid API does not load the map: " + corvath_status_name(loaded) + " " + error);
-  for (int search = 0; search < kSearchCount; ++search)
-    if (is_grid_api_search(search) && corvath_search_create(&api.memory[search]) != CORVATH_OK)
-      throw std::runtime_error(map_name + ": no search memory");
+// Heap in use, the library's pools included (they take their blocks from
+// malloc).
+double heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
+
+// The grid from the map's text, or, for a scaled map (no text), from the
+// area's cells inside its border; then prepared for the shortest-path
+// search under each rule that runs, timed into report.prepare_ms, and the
+// grid's heap per cell after that into report.grid_bytes_per_cell.
+void load_grid_api(GridApi& api, const std::string& map_text, const Grid& area, int32_t width, int32_t height,
+                   const bool* runs, const std::string& map_name, MapReport& report) {
+  const double heap_before = heap_in_use();
+  if (map_text.empty()) {
+    corvath_status made = corvath_grid_create(width, height, &api.grid);
+    if (made == CORVATH_OK)
+      made = corvath_grid_set_cells(api.grid, area.walls.data() + area.width + 1,
+                                    static_cast<size_t>(area.width));
+    if (made != CORVATH_OK)
+      throw std::runtime_error(map_name +
+                               ": the grid API does not take the scaled map: " + corvath_status_name(made));
+  } else {
+    char error[160] = "";
+    const corvath_status loaded =
+        corvath_grid_load_map_text(map_text.data(), map_text.size(), &api.grid, error, sizeof error);
+    if (loaded != CORVATH_OK)
+      throw std::runtime_error(
+          map_name + ": the grid API does not load the map: " + corvath_status_name(loaded) + " " + error);
+  }
   // As a program would at a loading screen, so that the timed queries show
   // the steady state rather than the shortest-path search's landmark
   // distances being built over the warm-up.
-  for (const corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT})
+  for (const corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT}) {
+    if (!runs[rule == CORVATH_RULE_PASS_CORNER ? kShortest : kShortestNoCut]) continue;
+    const Clock::time_point t0 = Clock::now();
     if (corvath_grid_prepare(api.grid, CORVATH_METHOD_SHORTEST, rule) != CORVATH_OK)
       throw std::runtime_error(map_name + ": no memory to prepare the grid");
+    report.prepare_ms[rule] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  }
+  report.grid_bytes_per_cell =
+      (heap_in_use() - heap_before) / (static_cast<double>(width) * static_cast<double>(height));
+  for (int search = 0; search < kSearchCount; ++search)
+    if (is_grid_api_search(search) && corvath_search_create(&api.memory[search]) != CORVATH_OK)
+      throw std::runtime_error(map_name + ": no search memory");
 }
 
 corvath_method method_of(int search) {
@@ -213,17 +245,23 @@ double threaded_run(int search, const std::vector<Query>& queries, const std::ve
 
 // One map's files, the problems chosen from them, and the area they run on.
 struct LoadedMap {
-  BenchMap map;
+  BenchMap map;  // a scaled map keeps its sides only; its cells are in `area`
   std::vector<Scenario> scenarios;
-  std::string name;  // file name without ".map"
-  std::string text;  // the .map file as read
+  std::string name;        // file name without ".map", and "@K" when scaled by K
+  std::string text;        // the .map file as read; empty when scaled
+  bool generated = false;  // seeded pairs of a scaled map rather than a scenario file
   Grid area;
   std::vector<Query> queries;  // point into `scenarios`
 };
 
+std::string describe(const LoadedMap& m, const Query& q) {
+  return describe_problem(m.map.file_name, m.generated, q);
+}
+
 // Why a scenario file gives no problem to run.
 std::string nothing_selected(const std::vector<Scenario>& scenarios, const Options& options) {
   if (scenarios.empty()) return "the file holds no problems";
+  const char* source = options.scale > 0 ? "pairs'" : "file's";
   int32_t low = scenarios.front().bucket;
   int32_t high = low;
   for (const Scenario& s : scenarios) {
@@ -234,22 +272,40 @@ std::string nothing_selected(const std::vector<Scenario>& scenarios, const Optio
       options.bucket_first == options.bucket_last
           ? std::to_string(options.bucket_first)
           : std::to_string(options.bucket_first) + "-" + std::to_string(options.bucket_last);
-  return "--buckets " + asked + " selects no problem; the file's buckets run from " + std::to_string(low) +
-         " to " + std::to_string(high);
+  return "--buckets " + asked + " selects no problem; the " + source + " buckets run from " +
+         std::to_string(low) + " to " + std::to_string(high);
 }
 
-LoadedMap load_map(const std::string& map_path, const Options& options) {
+LoadedMap load_map(const std::string& map_path, const Options& options, Progress& progress) {
   LoadedMap m;
   m.text = read_text_file(map_path);
   m.map = parse_map(m.text, map_path);
-  const std::string scen_path = map_path + ".scen";
-  m.scenarios = parse_scenarios(read_text_file(scen_path), scen_path, m.map);
   m.name = m.map.file_name.substr(0, m.map.file_name.size() - (m.map.file_name.ends_with(".map") ? 4 : 0));
+  std::string source = map_path + ".scen";
+  if (options.scale > 0) {
+    const std::string problem = scale_problem(m.map.cells, options.scale);
+    if (!problem.empty()) throw std::runtime_error(map_path + ": " + problem);
+    m.generated = true;
+    m.name = scaled_name(m.name, options.scale);
+    m.map.file_name = source = m.name;
+    progress.map_name = m.name;
+    m.scenarios = draw_pairs(m.map.cells, options.scale, options.pairs, options.seed);
+    // Only the area keeps the scaled cells: the largest maps hold a few
+    // hundred million.
+    m.area = make_area_grid(scale_grid(m.map.cells, options.scale));
+    m.map.cells = Grid{m.map.cells.width * options.scale, m.map.cells.height * options.scale, {}};
+    m.text.clear();
+    m.text.shrink_to_fit();
+    measure_pairs(m.area, m.scenarios,
+                  [&](size_t done) { progress_show(progress, "optimum", done, m.scenarios.size()); });
+  } else {
+    m.scenarios = parse_scenarios(read_text_file(source), source, m.map);
+    m.area = make_area_grid(m.map.cells);
+  }
   for (const Scenario& s : m.scenarios)
     if (s.bucket >= options.bucket_first && s.bucket <= options.bucket_last)
       m.queries.push_back({s.start_x + 1, s.start_y + 1, s.goal_x + 1, s.goal_y + 1, &s});
-  if (m.queries.empty()) throw std::runtime_error(scen_path + ": " + nothing_selected(m.scenarios, options));
-  m.area = make_area_grid(m.map.cells);
+  if (m.queries.empty()) throw std::runtime_error(source + ": " + nothing_selected(m.scenarios, options));
   return m;
 }
 
@@ -287,20 +343,18 @@ void warm_up(const bool* runs, PathContext* context, const GridApi& api, Referen
 double validate_answer(int search, const LoadedMap& m, const Query& q, int32_t found,
                        const std::vector<PathPoint>& points, std::vector<std::string>& problems) {
   if (found != 0 && found != 1)
-    problems.push_back(describe(m.map.file_name, q) + ": " + kSearchNames[search] + " returned " +
-                       std::to_string(found));
+    problems.push_back(describe(m, q) + ": " + kSearchNames[search] + " returned " + std::to_string(found));
   if (found == 0) {
     if (!points.empty())
-      problems.push_back(describe(m.map.file_name, q) + ": " + kSearchNames[search] +
-                         " found no path but left " + std::to_string(points.size()) + " points in the list");
+      problems.push_back(describe(m, q) + ": " + kSearchNames[search] + " found no path but left " +
+                         std::to_string(points.size()) + " points in the list");
     return -1;
   }
   const PathShape shape = kExportOf[search] == kJpsFast ? PathShape::Waypoints : PathShape::EveryCell;
   const StepRule rule = search == kShortestNoCut ? StepRule::NoCornerCut : StepRule::PassCorner;
   const std::string problem = path_problem(m.area, points, {q.sx, q.sy}, {q.gx, q.gy}, shape, rule);
   if (!problem.empty())
-    problems.push_back(describe(m.map.file_name, q) + ": invalid " + kSearchNames[search] +
-                       " path: " + problem);
+    problems.push_back(describe(m, q) + ": invalid " + kSearchNames[search] + " path: " + problem);
   return path_length(points);
 }
 
@@ -310,7 +364,7 @@ void check_reported_length(int search, const LoadedMap& m, const Query& q, const
   double reported = -1;
   corvath_path_length(api.memory[search], &reported);
   if (std::fabs(reported - path_octile) > kLengthTolerance)
-    problems.push_back(describe(m.map.file_name, q) + ": " + kSearchNames[search] + " reports length " +
+    problems.push_back(describe(m, q) + ": " + kSearchNames[search] + " reports length " +
                        std::to_string(reported) + " for a path of length " + std::to_string(path_octile));
 }
 
@@ -392,17 +446,15 @@ void time_searches(const LoadedMap& m, const bool* runs, PathContext* context, c
 // The shortest-path search without corner cutting against the scenario
 // file's optimal length (computed under that rule): every line, 1e-4
 // relative. "" when it agrees.
-std::string scenario_disagreement(const Outcome& o, double optimum) {
-  if (!o.found)
-    return "found no path where the scenario file gives optimal length " + std::to_string(optimum);
+std::string scenario_disagreement(const Outcome& o, double optimum, const std::string& source) {
+  if (!o.found) return "found no path where " + source + " gives optimal length " + std::to_string(optimum);
   const double difference = std::fabs(o.length - optimum);
   if (difference <= kNoCutRelativeTolerance * std::max(o.length, optimum) + 1e-9) return "";
   char text[200];
   std::snprintf(
       text, sizeof text,
-      "path of length %.8f differs from the scenario file's optimal length %.8f by %.3g (relative), "
-      "more than %.0e",
-      o.length, optimum, difference / std::max(o.length, optimum), kNoCutRelativeTolerance);
+      "path of length %.8f differs from %s's optimal length %.8f by %.3g (relative), more than %.0e",
+      o.length, source.c_str(), optimum, difference / std::max(o.length, optimum), kNoCutRelativeTolerance);
   return text;
 }
 
@@ -414,23 +466,26 @@ void judge(const LoadedMap& m, const bool* runs, const std::vector<Outcome> (&ou
            MapReport& report, std::vector<std::string>& problems) {
   const std::vector<Outcome>& best = outcomes[kReference];
   std::vector<double> scenario_ratios;
+  // The generated pairs' optima come from the reference without corner
+  // cutting, computed before the timed runs.
+  const std::string source = m.generated ? "the generated pair" : "the scenario file";
   for (size_t i = 0; i < m.queries.size(); ++i) {
     const Query& q = m.queries[i];
-    const std::string where = describe(m.map.file_name, q);
+    const std::string where = describe(m, q);
     if (runs[kShortestNoCut]) {
       const std::string fault =
-          scenario_disagreement(outcomes[kShortestNoCut][i], q.scenario->optimal_length);
+          scenario_disagreement(outcomes[kShortestNoCut][i], q.scenario->optimal_length, source);
       if (!fault.empty()) problems.push_back(where + ": " + kSearchNames[kShortestNoCut] + " " + fault);
     }
     if (!runs[kReference]) continue;
     const double optimum = best[i].length;
     if (!best[i].found) {
-      problems.push_back(where + ": the reference finds no path, but the scenario file gives length " +
+      problems.push_back(where + ": the reference finds no path, but " + source + " gives length " +
                          std::to_string(q.scenario->optimal_length));
     } else {
       if (optimum > q.scenario->optimal_length + kScenarioTolerance)
-        problems.push_back(where + ": the reference length " + std::to_string(optimum) +
-                           " exceeds the scenario file's " + std::to_string(q.scenario->optimal_length));
+        problems.push_back(where + ": the reference length " + std::to_string(optimum) + " exceeds " +
+                           source + "'s " + std::to_string(q.scenario->optimal_length));
       // A wrong length still counts in the figure: leaving it out would
       // make the figure look better, or 0 when every length is wrong.
       if (optimum > 0) scenario_ratios.push_back(q.scenario->optimal_length / optimum);
@@ -540,7 +595,7 @@ void measure_threads(const LoadedMap& m, const Options& options, const std::vect
       for (size_t i = 0; i < m.queries.size(); ++i) {
         const Outcome& single = outcomes[search][i];
         if (out[i].found != single.found || std::fabs(out[i].length - single.length) > kLengthTolerance) {
-          problems.push_back(describe(m.map.file_name, m.queries[i]) + ": " + kSearchNames[search] + " on " +
+          problems.push_back(describe(m, m.queries[i]) + ": " + kSearchNames[search] + " on " +
                              std::to_string(threads) + " threads gives another result than on one");
           break;
         }
@@ -717,9 +772,11 @@ void progress_done(Progress& progress) {
 
 MapReport run_map(const std::string& map_path, const Options& options, Progress& progress,
                   std::vector<std::string>& problems) {
-  const LoadedMap m = load_map(map_path, options);
+  progress.map_name = base_name(map_path);
+  const LoadedMap m = load_map(map_path, options, progress);
   MapReport report;
   report.name = m.name;
+  report.scale = std::max(1, options.scale);
   report.width = m.map.cells.width;
   report.height = m.map.cells.height;
   report.area_side = m.area.width;
@@ -727,7 +784,8 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
 
   load_area(m.area, m.map.file_name);
   GridApi api;
-  load_grid_api(api, m.text, m.map.file_name);
+  load_grid_api(api, m.text, m.area, m.map.cells.width, m.map.cells.height, options.run_search,
+                m.map.file_name, report);
   const std::vector<PathContext*> contexts = make_contexts(options, m.map.file_name);
   ReferenceSearch reference;
   reference_init(reference, m.area);

@@ -75,9 +75,10 @@ TEST(Options, HelpNeedsNoMap) {
   EXPECT_FALSE(parse_options({"m.map"}, 4).help);
   const std::string text = usage();
   for (const char* option :
-       {"--buckets A-B", "--csv FILE", "--json FILE", "--markdown FILE", "--summary FILE", "--plot FILE.png",
-        "--threads LIST", "--searches LIST", "--unreachable N", "--versus RULES", "--rounds N",
-        "--no-reference", "--quiet", "--skip-if-missing", "-h,--help", "MAP.map|FOLDER...", "Exit status"})
+       {"--buckets A-B",     "--csv FILE",     "--json FILE",     "--markdown FILE",   "--summary FILE",
+        "--plot FILE.png",   "--threads LIST", "--searches LIST", "--unreachable N",   "--versus RULES",
+        "--rounds N",        "--no-reference", "--quiet",         "--skip-if-missing", "-h,--help",
+        "MAP.map|FOLDER...", "Exit status",    "--scale K",       "--pairs N",         "--seed S"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
@@ -105,6 +106,28 @@ TEST(Options, VersusChoosesJpsFastTheShortestSearchAndTheReference) {
       if (o.run_search[s]) chosen.push_back(s);
     EXPECT_EQ(chosen, c.searches) << args[0] << " " << args[1];
     EXPECT_EQ(o.rounds, c.rounds);
+  }
+}
+
+TEST(Options, ScaleChoosesSeededPairs) {
+  struct Case {
+    std::vector<std::string> args;
+    int32_t scale, pairs;
+    uint32_t seed;
+  };
+  const Case cases[] = {
+      {{}, 0, 600, 1},
+      {{"--scale", "2"}, 2, 600, 1},
+      {{"--scale", "64", "--pairs", "50", "--seed", "4294967295"}, 64, 50, 4294967295u},
+      {{"--seed", "0", "--scale", "4", "--pairs", "1000000"}, 4, 1000000, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("m.map");
+    const Options o = parse_options(args, 2);
+    EXPECT_EQ(o.scale, c.scale);
+    EXPECT_EQ(o.pairs, c.pairs);
+    EXPECT_EQ(o.seed, c.seed);
   }
 }
 
@@ -145,6 +168,18 @@ TEST(Options, RejectsBadCommandLinesWithAClearMessage) {
       {{"--rounds", "true", "m.map"}, "--rounds: \"true\" is not a whole number"},
       {{"--unreachable", " 5", "m.map"}, "--unreachable: \" 5\" is not a whole number"},
       {{"--unreachable", "99999999999", "m.map"}, "\"99999999999\" is not a whole number"},
+      {{"--scale", "1", "m.map"}, "--scale: give a whole number from 2 to 64"},
+      {{"--scale", "65", "m.map"}, "--scale: give a whole number from 2 to 64"},
+      {{"--scale", "0", "m.map"}, "--scale: give a whole number from 2 to 64"},
+      {{"--scale", "2.5", "m.map"}, "--scale: \"2.5\" is not a whole number"},
+      {{"--scale", "m.map"}, "--scale: \"m.map\" is not a whole number"},
+      {{"--scale", "2", "--pairs", "0", "m.map"}, "--pairs: give a count between 1 and 1000000"},
+      {{"--scale", "2", "--pairs", "-5", "m.map"}, "--pairs: give a count between 1 and 1000000"},
+      {{"--scale", "2", "--seed", "-1", "m.map"},
+       "--seed: \"-1\" is not a whole number from 0 to 4294967295"},
+      {{"--scale", "2", "--seed", "4294967296", "m.map"}, "--seed: \"4294967296\" is not a whole number"},
+      {{"--pairs", "50", "m.map"}, "--pairs and --seed choose the pairs of a scaled map: give --scale K too"},
+      {{"--seed", "3", "m.map"}, "give --scale K too"},
   };
   for (const Case& c : cases) {
     std::string error = "(no error)";
@@ -176,6 +211,12 @@ TEST(Options, FolderStandsForItsPairsInNameOrder) {
       {(dir / "empty").string(), "no NAME.map with a NAME.map.scen"},
   };
   fs::create_directories(dir / "empty");
+  // Scaled maps run seeded pairs: a map needs no scenario file.
+  EXPECT_EQ(expand_inputs({dir.string()}, false),
+            (std::vector<std::string>{(dir / "a.map").string(), (dir / "b.map").string(),
+                                      (dir / "lonely.map").string()}));
+  EXPECT_EQ(expand_inputs({(dir / "lonely.map").string()}, false),
+            (std::vector<std::string>{(dir / "lonely.map").string()}));
   for (const Case& c : cases) {
     std::string error = "(no error)";
     try {

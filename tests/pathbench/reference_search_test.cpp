@@ -8,41 +8,13 @@
 #include "bench/pathbench/path_check.h"
 #include "bench/pathbench/reference_search.h"
 #include "tests/pathbench/ascii_grid.h"
+#include "tests/pathbench/dijkstra.h"
 
 using namespace pathbench;
 
 namespace {
 
 const double kS2 = std::sqrt(2.0);
-
-// Plain Dijkstra written from the move rule, for the oracle test.
-double dijkstra(const Grid& g, int32_t sx, int32_t sy, int32_t gx, int32_t gy) {
-  if (grid_is_wall(g, gx, gy)) return -1;
-  std::vector<double> dist(g.walls.size(), INFINITY);
-  using Item = std::pair<double, int32_t>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-  dist[static_cast<size_t>(sy * g.width + sx)] = 0;
-  open.push({0, sy * g.width + sx});
-  while (!open.empty()) {
-    const auto [d, c] = open.top();
-    open.pop();
-    if (d > dist[static_cast<size_t>(c)]) continue;
-    const int32_t x = c % g.width, y = c / g.width;
-    if (x == gx && y == gy) return d;
-    for (int32_t dy = -1; dy <= 1; ++dy)
-      for (int32_t dx = -1; dx <= 1; ++dx) {
-        if ((dx == 0 && dy == 0) || grid_is_wall(g, x + dx, y + dy)) continue;
-        if (dx && dy && grid_is_wall(g, x + dx, y) && grid_is_wall(g, x, y + dy)) continue;
-        const double nd = d + (dx && dy ? kS2 : 1.0);
-        const size_t n = static_cast<size_t>((y + dy) * g.width + x + dx);
-        if (nd < dist[n]) {
-          dist[n] = nd;
-          open.push({nd, static_cast<int32_t>(n)});
-        }
-      }
-  }
-  return -1;
-}
 
 std::vector<PathPoint> cells_to_points(const Grid& g, const std::vector<int32_t>& cells) {
   std::vector<PathPoint> points;
@@ -87,38 +59,73 @@ TEST(ReferenceSearch, OptimalLengthsUnderTheMoveRuleOnSmallGrids) {
 // Seeded random grids: the reference agrees with Dijkstra on every query
 // while its arrays are reused, and the path it keeps is valid and as long
 // as the length it gives. PATHBENCH_SEED=n replays a seed.
-TEST(ReferenceSearch, MatchesDijkstraOnRandomGridsWithReusedArrays) {
+TEST(ReferenceSearch, MatchesDijkstraOnRandomGridsWithReusedArraysUnderBothRules) {
   uint32_t seed = 20261222;
   if (const char* text = std::getenv("PATHBENCH_SEED"))
     seed = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set PATHBENCH_SEED to replay)");
-  std::mt19937 rng(seed);
-  for (int round = 0; round < 12; ++round) {
-    Grid grid;
-    grid.width = 8 + static_cast<int32_t>(rng() % 25);
-    grid.height = 8 + static_cast<int32_t>(rng() % 25);
-    const uint32_t density = 10 + rng() % 35;
-    for (int32_t i = 0; i < grid.width * grid.height; ++i) grid.walls.push_back(rng() % 100 < density);
-    ReferenceSearch search;
-    reference_init(search, grid);
-    for (int q = 0; q < 60; ++q) {
-      const int32_t sx = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.width));
-      const int32_t sy = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.height));
-      const int32_t gx = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.width));
-      const int32_t gy = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.height));
-      if (grid_is_wall(grid, sx, sy)) continue;
-      const double expected = dijkstra(grid, sx, sy, gx, gy);
-      const double got = reference_distance(search, sx, sy, gx, gy);
-      ASSERT_NEAR(got, expected, 1e-9)
-          << "round " << round << " query " << sx << "," << sy << " -> " << gx << "," << gy;
-      const std::vector<PathPoint> path = cells_to_points(grid, reference_path_cells(search, gx, gy));
-      if (expected < 0) {
-        EXPECT_TRUE(path.empty());
-        continue;
+  for (const StepRule rule : {StepRule::PassCorner, StepRule::NoCornerCut}) {
+    SCOPED_TRACE(rule == StepRule::PassCorner ? "toolkit rule" : "no corner cutting");
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 12; ++round) {
+      Grid grid;
+      grid.width = 8 + static_cast<int32_t>(rng() % 25);
+      grid.height = 8 + static_cast<int32_t>(rng() % 25);
+      const uint32_t density = 10 + rng() % 35;
+      for (int32_t i = 0; i < grid.width * grid.height; ++i) grid.walls.push_back(rng() % 100 < density);
+      ReferenceSearch search;
+      reference_init(search, grid, rule);
+      for (int q = 0; q < 60; ++q) {
+        const int32_t sx = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.width));
+        const int32_t sy = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.height));
+        const int32_t gx = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.width));
+        const int32_t gy = static_cast<int32_t>(rng() % static_cast<uint32_t>(grid.height));
+        if (grid_is_wall(grid, sx, sy)) continue;
+        const double expected = dijkstra(grid, sx, sy, gx, gy, rule);
+        const double got = reference_distance(search, sx, sy, gx, gy);
+        ASSERT_NEAR(got, expected, 1e-9)
+            << "round " << round << " query " << sx << "," << sy << " -> " << gx << "," << gy;
+        const std::vector<PathPoint> path = cells_to_points(grid, reference_path_cells(search, gx, gy));
+        if (expected < 0) {
+          EXPECT_TRUE(path.empty());
+          continue;
+        }
+        EXPECT_EQ(path_problem(grid, path, {sx, sy}, {gx, gy}, PathShape::EveryCell, rule), "");
+        EXPECT_NEAR(path_length(path), got, 1e-9);
       }
-      EXPECT_EQ(path_problem(grid, path, {sx, sy}, {gx, gy}, PathShape::EveryCell), "");
-      EXPECT_NEAR(path_length(path), got, 1e-9);
     }
+  }
+}
+
+// Without corner cutting a diagonal step needs both side cells free: the
+// toolkit rule's cases again, where the answers differ.
+TEST(ReferenceSearch, OptimalLengthsWithoutCornerCuttingOnSmallGrids) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    int32_t sx, sy, gx, gy;
+    double length;
+  };
+  const Case cases[] = {
+      {"open diagonal", {"...", "...", "..."}, 0, 0, 2, 2, 2 * kS2},
+      {"one wall corner: round it", {".#", ".."}, 0, 0, 1, 1, 2},
+      {"one wall corner, other side", {"..", "#."}, 0, 0, 1, 1, 2},
+      {"two walls touching at a corner", {".#.", "#..", "..."}, 0, 0, 1, 1, -1},
+      {"way round a wall", {"...", ".#.", "..."}, 0, 1, 2, 1, 4},
+      {"corridor with a bend: every turn straight", {".####", "..###", "#...#", "###.."}, 0, 0, 4, 3, 7},
+      {"start is goal", {"."}, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Grid grid = ascii_grid(c.rows);
+    ReferenceSearch search;
+    reference_init(search, grid, StepRule::NoCornerCut);
+    EXPECT_NEAR(reference_distance(search, c.sx, c.sy, c.gx, c.gy), c.length, 1e-9);
+    if (c.length < 0) continue;
+    const std::vector<PathPoint> path = cells_to_points(grid, reference_path_cells(search, c.gx, c.gy));
+    EXPECT_EQ(
+        path_problem(grid, path, {c.sx, c.sy}, {c.gx, c.gy}, PathShape::EveryCell, StepRule::NoCornerCut),
+        "");
   }
 }
 
@@ -126,7 +133,7 @@ TEST(ReferenceSearch, StaysCorrectWhenTheGenerationStampWraps) {
   const Grid grid = ascii_grid({"....", ".##.", "....", "...."});
   ReferenceSearch search;
   reference_init(search, grid);
-  search.generation = UINT32_MAX - 2;
+  search.generation = UINT16_MAX - 2;
   for (int i = 0; i < 6; ++i) {
     // Alternate queries so that stale stamps from the last one would matter.
     EXPECT_NEAR(reference_distance(search, 0, 1, 3, 1), 1 + 2 * kS2, 1e-9) << "query " << i;

@@ -78,6 +78,9 @@ TEST(Report, JsonHoldsEveryFigureUnderItsKey) {
   map.start_is_goal_us[kShortest] = 0.25;
   map.buckets.push_back(BucketMedian{4, {1, 2, 3, 4, 5, 6, 7}});
   map.threads.push_back(ThreadFigure{2, {100, NAN}});
+  map.scale = 4;
+  map.prepare_ms[1] = 12.3456789;  // only shortest_nocut ran
+  map.grid_bytes_per_cell = 2.75;
   run.maps.push_back(map);
   map.name = "islands";
   map.unreachable.asked = true;
@@ -91,9 +94,10 @@ TEST(Report, JsonHoldsEveryFigureUnderItsKey) {
   EXPECT_TRUE(report["skipped"].is_array());
   ASSERT_EQ(report["maps"].size(), 2u);
   const nlohmann::ordered_json& m = report["maps"][0];
-  EXPECT_EQ(keys_of(m), (std::vector<std::string>{"name", "width", "height", "area_side", "queries",
-                                                  "scenario_ratio_mean", "scenario_ratio_max",
-                                                  "start_is_goal_us", "searches", "buckets", "threads"}));
+  EXPECT_EQ(keys_of(m), (std::vector<std::string>{
+                            "name", "width", "height", "area_side", "queries", "scenario_ratio_mean",
+                            "scenario_ratio_max", "start_is_goal_us", "searches", "buckets", "threads",
+                            "scale", "prepare_ms", "grid_bytes_per_cell_after_prepare"}));
   EXPECT_EQ(m["queries"], 3000000006LL);
   EXPECT_TRUE(m["queries"].is_number_integer());
   EXPECT_TRUE(m["scenario_ratio_mean"].is_null());
@@ -118,6 +122,10 @@ TEST(Report, JsonHoldsEveryFigureUnderItsKey) {
   EXPECT_EQ(m["threads"],
             nlohmann::ordered_json::parse(
                 R"([{"threads": 2, "queries_per_second": {"JPS_Fast": 100, "A_pathfind": null}}])"));
+  EXPECT_EQ(m["scale"], 4);
+  EXPECT_EQ(m["prepare_ms"],
+            nlohmann::ordered_json::parse(R"({"shortest": null, "shortest_nocut": 12.3457})"));
+  EXPECT_EQ(m["grid_bytes_per_cell_after_prepare"], 2.75);
   EXPECT_FALSE(m.contains("unreachable"));
   const nlohmann::ordered_json& u = report["maps"][1]["unreachable"];
   EXPECT_EQ(keys_of(u), (std::vector<std::string>{"pairs", "labels_on_us", "labels_off_us", "rebuild_us",
@@ -128,4 +136,42 @@ TEST(Report, JsonHoldsEveryFigureUnderItsKey) {
   EXPECT_TRUE(u["labels_off_us"]["HPA_ScanLineFill"].is_null());
   EXPECT_EQ(u["rebuild_us"], 7.5);
   EXPECT_TRUE(u["label_bits_per_cell"].is_null());
+}
+
+// The prepare times and the grid's memory per cell beside the medians in
+// every table: CSV (under the shortest-path searches of each rule), the
+// console and the Markdown; a rule that did not run reads as missing.
+TEST(Report, PrepareTimeAndMemoryPerCellInEveryTable) {
+  RunReport run;
+  MapReport map;
+  map.name = "Berlin_0_1024@4";
+  map.width = map.height = 4096;
+  for (int s : {kJpsFast, kShortestNoCut, kReference}) map.search[s].queries = 10;
+  map.prepare_ms[1] = 842.25;
+  map.grid_bytes_per_cell = 3.125;
+  run.maps.push_back(map);
+
+  std::ostringstream csv;
+  write_csv(csv, run);
+  std::vector<std::string> lines;
+  std::istringstream rows(csv.str());
+  for (std::string line; std::getline(rows, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u + kSearchCount);
+  EXPECT_TRUE(lines[0].ends_with(",expanded_mean,prepare_ms,grid_bytes_per_cell")) << lines[0];
+  EXPECT_TRUE(lines[1 + kShortestNoCut].ends_with(",842.2,3.125")) << lines[1 + kShortestNoCut];
+  EXPECT_TRUE(lines[1 + kShortest].ends_with(",,3.125")) << lines[1 + kShortest];
+  EXPECT_TRUE(lines[1 + kJpsFast].ends_with(",,3.125")) << lines[1 + kJpsFast];
+
+  std::ostringstream text;
+  write_text(text, run);
+  EXPECT_NE(text.str().find("prepare: shortest - ms, shortest_nocut 842.2 ms; grid 3.12 bytes per cell"),
+            std::string::npos)
+      << text.str();
+  for (auto writer : {write_markdown, write_summary}) {
+    std::ostringstream md;
+    writer(md, run);
+    EXPECT_NE(md.str().find("| prepare ms, shortest | prepare ms, shortest_nocut | grid bytes per cell |"),
+              std::string::npos);
+    EXPECT_NE(md.str().find("| - | 842.2 | 3.12 |"), std::string::npos) << md.str();
+  }
 }
