@@ -2,9 +2,11 @@
 # Installs the Debian packages that the build (the demo's SDL included) and
 # the tests need, only those that are missing, so that a second run costs
 # nothing.
-# Usage: scripts/install-deps.sh [build|test|web]...
+# Usage: scripts/install-deps.sh [build|test|web|python]...
 #   web: the browser playground's tools: emscripten (which brings Debian's
 #   acorn for its JavaScript optimizer), node, and chromium for its test.
+#   python: Debian's interpreter and what the Python package (python/)
+#   builds and tests with; optional, its tests skip without them.
 set -euo pipefail
 
 build_pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,6 +14,8 @@ build_pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchm
 test_pkgs=(xvfb xdotool x11-utils imagemagick gnuplot-nox valgrind cppcheck
            clang libclang-rt-14-dev clang-format)
 web_pkgs=(emscripten nodejs $(command -v npm >/dev/null || echo npm))  # Debian's nodejs lacks npm
+python_pkgs=(python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel python3-numpy
+             python3-pytest pybind11-dev python3-pybind11 python3-matplotlib)
 # Wanted, but a machine without them still builds and tests the rest: the
 # tests that need them skip and say why.
 optional_pkgs=()
@@ -22,7 +26,8 @@ for kind in "$@"; do
     build) ;;
     test) want+=("${test_pkgs[@]}") ;;
     web) want+=("${web_pkgs[@]}"); optional_pkgs+=(chromium) ;;
-    *) echo "install-deps: unknown set '$kind' (build, test, web)" >&2; exit 2 ;;
+    python) optional_pkgs+=("${python_pkgs[@]}") ;;
+    *) echo "install-deps: unknown set '$kind' (build, test, web, python)" >&2; exit 2 ;;
   esac
 done
 

@@ -3,14 +3,15 @@
 # everything (the browser playground too), runs the whole suite, then
 # builds and runs it again under AddressSanitizer +
 # UndefinedBehaviorSanitizer, the threaded tests under
-# ThreadSanitizer, then the hardening stage. Its closing lines give each
+# ThreadSanitizer, then the hardening stage; the Python package's tests run
+# after the release tests. Its closing lines give each
 # stage's time and list every skipped test with its reason.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
-"$root/scripts/install-deps.sh" build test web
+"$root/scripts/install-deps.sh" build test web python
 
 # Stage times and skipped tests, printed at the end, also when a stage fails.
 source "$root/scripts/test_report.sh"
@@ -34,6 +35,17 @@ cmake --build build -j "$jobs"
 step "release tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 --output-junit ctest-results.xml
 report_skipped release build/ctest-results.xml
+
+# The Python package, built by its own CMake build of the grid library and
+# installed into a virtual environment of Debian's interpreter under build/.
+step "python package"
+python_status=0
+python/test_package.sh "$root/build/python-venv" | tee build/python-package.log || python_status=$?
+if [[ $python_status -eq 77 ]]; then
+  report_skips+=("[python package] corvath (python/tests): $(sed -n 's/^SKIP: //p' build/python-package.log)")
+elif [[ $python_status -ne 0 ]]; then
+  exit "$python_status"
+fi
 
 step "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATH_SANITIZE=ON \
