@@ -61,7 +61,7 @@ setup(
             sources=["src/corvath_module.cpp"],
             include_dirs=[pybind11.get_include(), str(ROOT)],
             language="c++",
-            extra_compile_args=["-std=c++20", "-fvisibility=hidden", "-Wall", "-Wextra", "-Werror"],
+            extra_compile_args=["-std=c++20", "-g0", "-fvisibility=hidden", "-Wall", "-Wextra", "-Werror"],
         )
     ],
     cmdclass={"build_ext": BuildWithGridLibrary},

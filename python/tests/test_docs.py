@@ -4,6 +4,8 @@ shipped beside it, and the module's example runs."""
 import doctest
 from pathlib import Path
 
+import pytest
+
 import corvath
 
 
@@ -29,3 +31,19 @@ def test_stubs_are_shipped_and_name_every_public_name():
 
 def test_the_module_example_runs():
     assert doctest.testmod(corvath).failed == 0
+
+
+def test_the_readme_example_runs(tmp_path, monkeypatch):
+    readme = Path(__file__).resolve().parents[2] / "README.md"
+    if not readme.is_file():
+        pytest.skip("README.md of the source tree is not beside the tests")
+    pytest.importorskip("matplotlib", reason="matplotlib (python3-matplotlib) is not installed")
+    import matplotlib
+    matplotlib.use("Agg")
+    text = readme.read_text()
+    section = text[text.index("## Python"):]
+    example = section[section.index("```python\n") + 10:]
+    example = example[:example.index("```")]
+    monkeypatch.chdir(tmp_path)
+    exec(compile(example, "README.md", "exec"), {})
+    assert (tmp_path / "grid.png").stat().st_size > 1000
