@@ -204,9 +204,10 @@ void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_c
                });
   value_option(app, "--scale", "K",
                "scale every map by K, 2 to 64 (each cell a K x K\n"
-               "block), and run seeded pairs instead of its .scen\n"
-               "file (none needed): their optimal lengths without\n"
-               "corner cutting come from the reference before timing",
+               "block; scaled sides up to 16382), and run seeded\n"
+               "pairs instead of its .scen file (none needed):\n"
+               "their optimal lengths without corner cutting come\n"
+               "from the reference before timing",
                [&options](const std::string& text) {
                  options.scale =
                      parse_in_range(text, kMinScale, kMaxScale, "give a whole number from 2 to 64");
