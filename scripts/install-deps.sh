@@ -15,7 +15,7 @@ test_pkgs=(xvfb xdotool x11-utils imagemagick gnuplot-nox valgrind cppcheck
            clang libclang-rt-14-dev clang-format)
 web_pkgs=(emscripten nodejs $(command -v npm >/dev/null || echo npm))  # Debian's nodejs lacks npm
 python_pkgs=(python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel python3-numpy
-             python3-pytest pybind11-dev python3-pybind11 python3-matplotlib)
+             python3-pytest pybind11-dev python3-pybind11 python3-matplotlib python3-distributed)
 # Wanted, but a machine without them still builds and tests the rest: the
 # tests that need them skip and say why.
 optional_pkgs=()

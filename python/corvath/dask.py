@@ -1,0 +1,142 @@
+"""Batches of queries across a dask.distributed cluster.
+
+    >>> from distributed import Client, LocalCluster
+    >>> import corvath, corvath.dask
+    >>> client = Client(LocalCluster(n_workers=2, processes=True))   # doctest: +SKIP
+    >>> runner = corvath.dask.Runner(client)                           # doctest: +SKIP
+    >>> paths = runner.find_paths(grid, starts, goals)                 # doctest: +SKIP
+
+A Runner ships each grid to every worker once (client.scatter with
+broadcast) and keeps it there while the grid reads the same edit_count: the
+queries of later batches on the same grid travel alone. The queries are cut
+into chunks, each chunk a task that runs Grid.find_paths on the worker's copy;
+the results come back in the order of the queries, the same answers as
+grid.find_paths on the client.
+
+Needs Debian's python3-distributed (the package imports without it; this
+module raises ImportError saying so).
+"""
+
+import math
+
+try:
+    import distributed
+except ImportError as error:  # pragma: no cover - depends on the machine
+    raise ImportError(
+        "corvath.dask needs dask.distributed, which is not installed "
+        "(Debian: apt-get install python3-distributed)"
+    ) from error
+
+import numpy as np
+
+from ._corvath import Grid
+
+__all__ = ["Runner", "find_paths"]
+
+
+def _run_chunk(grid, starts, goals, method, rule, threads, cells):
+    """One task on a worker: a batch on the worker's copy of the grid."""
+    return grid.find_paths(starts, goals, method=method, rule=rule, threads=threads, cells=cells)
+
+
+def _cells(name, cells):
+    array = np.asarray(cells)
+    if array.ndim != 2 or array.shape[1] != 2:
+        raise ValueError(f"{name} must have shape (k, 2) of (x, y) cells, got {array.shape}")
+    if array.size and array.dtype.kind not in "iu":
+        raise ValueError(f"{name} must hold integers, got dtype {array.dtype}")
+    return array.astype(np.int32, copy=False) if array.size else np.zeros((0, 2), dtype=np.int32)
+
+
+class Runner:
+    """Runs batches of queries on the workers of a distributed.Client.
+
+    client  a distributed.Client
+
+    Grids are shipped to every worker once each and kept there (see
+    find_paths); forget(grid) or close() lets the workers drop them.
+    """
+
+    def __init__(self, client):
+        if not isinstance(client, distributed.Client):
+            raise TypeError(f"Runner takes a distributed.Client, got {type(client).__name__}")
+        self.client = client
+        self._shipped = {}  # id(grid) -> (grid, edit_count, future)
+
+    def shipped(self, grid):
+        """The future of `grid` on every worker: scattered (broadcast) the
+        first time, and again only after the grid was edited."""
+        if not isinstance(grid, Grid):
+            raise TypeError(f"find_paths searches a corvath.Grid, got {type(grid).__name__}")
+        entry = self._shipped.get(id(grid))
+        if entry is not None and entry[0] is grid and entry[1] == grid.edit_count:
+            return entry[2]
+        if entry is not None:
+            entry[2].release()
+        future = self.client.scatter(grid, broadcast=True, hash=False)
+        self._shipped[id(grid)] = (grid, grid.edit_count, future)
+        return future
+
+    def forget(self, grid):
+        """Lets the workers drop their copy of `grid`."""
+        entry = self._shipped.pop(id(grid), None)
+        if entry is not None:
+            entry[2].release()
+
+    def close(self):
+        """Lets the workers drop every grid this runner shipped."""
+        for grid, _, _ in list(self._shipped.values()):
+            self.forget(grid)
+
+    def find_paths(self, grid, starts, goals, method="shortest", rule=None, cells=False, chunk_size=None,
+                   threads_per_task=1):
+        """The answers of grid.find_paths(starts, goals, method, rule,
+        cells=cells), computed on the cluster: a list of Path or None in the
+        order of the queries.
+
+        chunk_size        queries per task; None: enough chunks for two per
+                          worker thread
+        threads_per_task  threads of each task's find_paths on its worker
+
+        Arguments are checked on the client first, with the errors of
+        Grid.find_paths; the first error a task meets is raised here.
+        """
+        starts, goals = _cells("starts", starts), _cells("goals", goals)
+        if len(starts) != len(goals):
+            raise ValueError(f"starts and goals must have the same number of rows, got {len(starts)} and "
+                             f"{len(goals)}")
+        if len(starts) == 0:
+            return []
+        # The client's own check of cells, method and rule, on no query.
+        grid.find_paths(np.zeros((0, 2), np.int32), np.zeros((0, 2), np.int32), method=method, rule=rule)
+        for name, array in (("start", starts), ("goal", goals)):
+            outside = np.nonzero((array[:, 0] < 0) | (array[:, 0] >= grid.width) | (array[:, 1] < 0) |
+                                 (array[:, 1] >= grid.height))[0]
+            if len(outside):
+                grid.find_paths(starts[outside[:1]], goals[outside[:1]])  # raises OutOfRangeError
+        if chunk_size is None:
+            threads = sum(self.client.nthreads().values()) or 1
+            chunk_size = math.ceil(len(starts) / (2 * threads))
+        if chunk_size < 1:
+            raise ValueError(f"chunk_size must be at least 1, got {chunk_size}")
+        shipped = self.shipped(grid)
+        futures = [
+            self.client.submit(_run_chunk, shipped, starts[i:i + chunk_size], goals[i:i + chunk_size], method, rule,
+                               threads_per_task, cells, pure=False)
+            for i in range(0, len(starts), chunk_size)
+        ]
+        results = []
+        for chunk in self.client.gather(futures):
+            results.extend(chunk)
+        return results
+
+
+def find_paths(client, grid, starts, goals, **options):
+    """One batch on the cluster of `client` (see Runner.find_paths); the
+    grid is shipped for this batch alone. Keep a Runner to ship each grid
+    once for many batches."""
+    runner = Runner(client)
+    try:
+        return runner.find_paths(grid, starts, goals, **options)
+    finally:
+        runner.close()

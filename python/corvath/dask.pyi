@@ -1,0 +1,25 @@
+"""Type stubs of corvath.dask."""
+
+from typing import Any, Optional
+
+from . import Cells, Grid, Path
+
+class Runner:
+    client: Any
+    def __init__(self, client: Any) -> None: ...
+    def shipped(self, grid: Grid) -> Any: ...
+    def forget(self, grid: Grid) -> None: ...
+    def close(self) -> None: ...
+    def find_paths(
+        self,
+        grid: Grid,
+        starts: Cells,
+        goals: Cells,
+        method: str = "shortest",
+        rule: Optional[str] = None,
+        cells: bool = False,
+        chunk_size: Optional[int] = None,
+        threads_per_task: int = 1,
+    ) -> list[Optional[Path]]: ...
+
+def find_paths(client: Any, grid: Grid, starts: Cells, goals: Cells, **options: Any) -> list[Optional[Path]]: ...

@@ -1,0 +1,64 @@
+"""corvath.dask on a real LocalCluster of two worker processes on
+127.0.0.1: the answers of a local batch, in order, each grid shipped once."""
+
+import numpy as np
+import pytest
+
+import corvath
+from reference import as_tuple, seeded_queries, seeded_walls
+
+distributed = pytest.importorskip("distributed", reason="dask.distributed (python3-distributed) is not installed")
+corvath_dask = pytest.importorskip("corvath.dask")
+
+
+@pytest.fixture(scope="module")
+def client():
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=True, host="127.0.0.1",
+                                       dashboard_address=None, worker_dashboard_address=None)
+    with distributed.Client(cluster) as client:
+        yield client
+    cluster.close()
+
+
+def test_cluster_batches_equal_local_ones(client):
+    walls = seeded_walls(8, 120, 90, 0.3)
+    grid = corvath.Grid(walls)
+    runner = corvath_dask.Runner(client)
+    for method, rule, cells in [("shortest", None, False), ("shortest", "pass_corner", True),
+                                ("jump_point", None, False), ("astar", None, True)]:
+        starts, goals = seeded_queries(len(method), walls, 400)
+        local = [as_tuple(p) for p in grid.find_paths(starts, goals, method=method, rule=rule, cells=cells)]
+        remote = runner.find_paths(grid, starts, goals, method=method, rule=rule, cells=cells, chunk_size=37)
+        assert [as_tuple(p) for p in remote] == local
+        assert any(p is None for p in local) and any(p is not None for p in local)
+
+
+def test_each_grid_is_shipped_to_each_worker_once(client):
+    grid = corvath.Grid(seeded_walls(9, 60, 60, 0.2))
+    runner = corvath_dask.Runner(client)
+    starts, goals = seeded_queries(9, grid.walls, 50)
+    runner.find_paths(grid, starts, goals)
+    first = runner.shipped(grid)
+    assert set(client.who_has([first])[first.key]) == set(client.scheduler_info()["workers"])
+    runner.find_paths(grid, starts, goals)
+    assert runner.shipped(grid).key == first.key
+    grid.set_wall(0, 0, True)  # an edit ships the new walls
+    again = runner.find_paths(grid, starts, goals)
+    assert runner.shipped(grid).key != first.key
+    assert [as_tuple(p) for p in again] == [as_tuple(p) for p in grid.find_paths(starts, goals)]
+    runner.close()
+
+
+def test_one_off_batch_and_refusals(client):
+    grid = corvath.Grid(20, 20)
+    assert [as_tuple(p) for p in corvath_dask.find_paths(client, grid, [[0, 0], [3, 3]], [[19, 19], [3, 3]])] == \
+        [as_tuple(p) for p in grid.find_paths([[0, 0], [3, 3]], [[19, 19], [3, 3]])]
+    assert corvath_dask.find_paths(client, grid, np.zeros((0, 2), int), np.zeros((0, 2), int)) == []
+    with pytest.raises(IndexError, match=r"goal \(20, 0\) is outside"):
+        corvath_dask.find_paths(client, grid, [[0, 0]], [[20, 0]])
+    with pytest.raises(ValueError, match="unknown method"):
+        corvath_dask.find_paths(client, grid, [[0, 0]], [[1, 0]], method="fastest")
+    with pytest.raises(ValueError, match="same number of rows"):
+        corvath_dask.find_paths(client, grid, [[0, 0]], [[1, 0], [2, 0]])
+    with pytest.raises(TypeError, match="distributed.Client"):
+        corvath_dask.Runner(object())
