@@ -26,4 +26,9 @@ int32_t area_side_for(int32_t width, int32_t height);
 // map does not cover is a wall.
 Grid make_area_grid(const Grid& map);
 
+// The same in a rectangle, each side the smallest multiple of 8 holding
+// the map's and its border: for a map past the exports' square area, which
+// only the grid API's searches and the reference run on.
+Grid make_rectangle_area_grid(const Grid& map);
+
 }  // namespace pathbench

@@ -204,7 +204,8 @@ void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_c
                });
   value_option(app, "--scale", "K",
                "scale every map by K, 2 to 64 (each cell a K x K\n"
-               "block; scaled sides up to 16382), and run seeded\n"
+               "block; scaled sides up to 16384, JPS_Fast and\n"
+               "A_pathfind left out above 16382), and run seeded\n"
                "pairs instead of its .scen file (none needed):\n"
                "their optimal lengths without corner cutting come\n"
                "from the reference before timing",

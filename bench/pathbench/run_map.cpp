@@ -276,6 +276,11 @@ std::string nothing_selected(const std::vector<Scenario>& scenarios, const Optio
          std::to_string(low) + " to " + std::to_string(high);
 }
 
+// Whether the toolkit's exports can hold a map of these sides in their
+// area, with its walled border; the grid API and the reference take up to
+// kMaxScaledSide.
+bool exports_hold(int32_t width, int32_t height) { return std::max(width, height) <= kMaxMapSide; }
+
 LoadedMap load_map(const std::string& map_path, const Options& options, Progress& progress) {
   LoadedMap m;
   m.text = read_text_file(map_path);
@@ -285,6 +290,18 @@ LoadedMap load_map(const std::string& map_path, const Options& options, Progress
   if (options.scale > 0) {
     const std::string problem = scale_problem(m.map.cells, options.scale);
     if (!problem.empty()) throw std::runtime_error(map_path + ": " + problem);
+    const int32_t width = m.map.cells.width * options.scale;
+    const int32_t height = m.map.cells.height * options.scale;
+    if (!exports_hold(width, height)) {
+      const std::string past = map_path + ": scaled by " + std::to_string(options.scale) + " to " +
+                               std::to_string(width) + "x" + std::to_string(height) +
+                               ", past the exports' area (sides up to " + std::to_string(kMaxMapSide) +
+                               " with its border): ";
+      if (options.unreachable_pairs > 0) throw std::runtime_error(past + "--unreachable needs them");
+      bool any = false;
+      for (int search = kGridJps; search < kSearchCount; ++search) any = any || options.run_search[search];
+      if (!any) throw std::runtime_error(past + "no search chosen runs without JPS_Fast and A_pathfind");
+    }
     m.generated = true;
     m.name = scaled_name(m.name, options.scale);
     m.map.file_name = source = m.name;
@@ -292,7 +309,8 @@ LoadedMap load_map(const std::string& map_path, const Options& options, Progress
     m.scenarios = draw_pairs(m.map.cells, options.scale, options.pairs, options.seed);
     // Only the area keeps the scaled cells: the largest maps hold a few
     // hundred million.
-    m.area = make_area_grid(scale_grid(m.map.cells, options.scale));
+    m.area = exports_hold(width, height) ? make_area_grid(scale_grid(m.map.cells, options.scale))
+                                         : make_rectangle_area_grid(scale_grid(m.map.cells, options.scale));
     m.map.cells = Grid{m.map.cells.width * options.scale, m.map.cells.height * options.scale, {}};
     m.text.clear();
     m.text.shrink_to_fit();
@@ -580,14 +598,15 @@ void summarise_buckets(const LoadedMap& m, const std::vector<Outcome> (&outcomes
 
 // Throughput of the library searches at each thread count; a result that
 // differs from the single-threaded one is a problem.
-void measure_threads(const LoadedMap& m, const Options& options, const std::vector<PathContext*>& contexts,
+void measure_threads(const LoadedMap& m, const Options& options, const bool* runs,
+                     const std::vector<PathContext*>& contexts,
                      const std::vector<Outcome> (&outcomes)[kSearchCount], MapReport& report,
                      Progress& progress, std::vector<std::string>& problems) {
   for (int32_t threads : options.thread_counts) {
     ThreadFigure figure;
     figure.threads = threads;
     for (int search = kJpsFast; search <= kAPathfind; ++search) {
-      if (!options.run_search[search]) continue;
+      if (!runs[search]) continue;
       progress_show(progress, (std::string(kSearchNames[search]) + " x" + std::to_string(threads)).c_str(), 0,
                     1);
       std::vector<Outcome> out;
@@ -782,17 +801,27 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
   report.area_side = m.area.width;
   progress.map_name = m.name;
 
-  load_area(m.area, m.map.file_name);
+  bool runs[kSearchCount];
+  std::copy(std::begin(options.run_search), std::end(options.run_search), runs);
+  std::vector<PathContext*> contexts(1, nullptr);
+  if (exports_hold(m.map.cells.width, m.map.cells.height)) {
+    load_area(m.area, m.map.file_name);
+    contexts = make_contexts(options, m.map.file_name);
+  } else {
+    // A scaled map of 16383 or 16384 cells a side: the grid API's searches
+    // and the reference only.
+    runs[kJpsFast] = runs[kAPathfind] = false;
+    progress_done(progress);
+    std::fprintf(stderr, "pathbench: %s: %dx%d is past the exports' area; JPS_Fast and A_pathfind left out\n",
+                 m.name.c_str(), m.map.cells.width, m.map.cells.height);
+  }
   GridApi api;
-  load_grid_api(api, m.text, m.area, m.map.cells.width, m.map.cells.height, options.run_search,
-                m.map.file_name, report);
-  const std::vector<PathContext*> contexts = make_contexts(options, m.map.file_name);
+  load_grid_api(api, m.text, m.area, m.map.cells.width, m.map.cells.height, runs, m.map.file_name, report);
   ReferenceSearch reference;
   reference_init(reference, m.area);
 
   PathList list;
   PathList_Init(&list);
-  const bool* runs = options.run_search;
   warm_up(runs, contexts[0], api, reference, m.queries, &list);
   std::vector<Outcome> outcomes[kSearchCount];
   time_searches(m, runs, contexts[0], api, reference, &list, progress, options.rounds, outcomes, problems);
@@ -806,7 +835,7 @@ MapReport run_map(const std::string& map_path, const Options& options, Progress&
       report.start_is_goal_us[search] = start_is_goal_micros(search, contexts[0], api, m.queries[0]);
   if (options.unreachable_pairs > 0)
     measure_unreachable(m, options.unreachable_pairs, contexts[0], report, progress, problems);
-  measure_threads(m, options, contexts, outcomes, report, progress, problems);
+  measure_threads(m, options, runs, contexts, outcomes, report, progress, problems);
   PathList_Free(&list);
   return report;
 }

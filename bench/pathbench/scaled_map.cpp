@@ -57,12 +57,11 @@ std::string scale_problem(const Grid& map, int32_t k) {
            std::to_string(kMaxScale);
   const int64_t width = int64_t{map.width} * k;
   const int64_t height = int64_t{map.height} * k;
-  if (width > kMaxMapSide || height > kMaxMapSide)
+  if (width > kMaxScaledSide || height > kMaxScaledSide)
     return "scaled by " + std::to_string(k) + " the " + std::to_string(map.width) + "x" +
            std::to_string(map.height) + " map would be " + std::to_string(width) + "x" +
-           std::to_string(height) + ", above the side limit " + std::to_string(kMaxMapSide) +
-           " (the toolkit's area holds 16384 cells a side with its walled border); scale by at most " +
-           std::to_string(kMaxMapSide / std::max(map.width, map.height));
+           std::to_string(height) + ", above the side limit " + std::to_string(kMaxScaledSide) +
+           "; scale by at most " + std::to_string(kMaxScaledSide / std::max(map.width, map.height));
   return "";
 }
 

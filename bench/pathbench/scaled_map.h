@@ -14,9 +14,13 @@ namespace pathbench {
 
 inline constexpr int32_t kMinScale = 2;
 inline constexpr int32_t kMaxScale = 64;
+// The largest side of a scaled map: the grid API's largest grid. The
+// toolkit's exports hold up to kMaxMapSide (their area's border is walled),
+// so maps of 16383 and 16384 cells a side run without JPS_Fast and
+// A_pathfind.
+inline constexpr int32_t kMaxScaledSide = 16384;
 
-// "" when `map` scaled by `k` fits the bench's side limit (kMaxMapSide, the
-// largest map the toolkit's area holds with its border); otherwise why not.
+// "" when `map` scaled by `k` fits kMaxScaledSide; otherwise why not.
 std::string scale_problem(const Grid& map, int32_t k);
 
 // Every cell of `map` as a k x k block of the same kind: cell (x, y) of the

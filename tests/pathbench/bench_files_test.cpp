@@ -189,3 +189,18 @@ TEST(AreaGrid, MapSitsOneCellInWithWallsAllAround) {
           << "cell " << x << ", " << y;
     }
 }
+
+// Past the exports' square, each side is rounded on its own.
+TEST(AreaGrid, RectangleHoldsTheMapWithItsBorderSideBySide) {
+  const BenchMap map = parse_map(kSmallMap, "small.map");
+  const Grid area = make_rectangle_area_grid(map.cells);
+  ASSERT_EQ(area.width, 8);
+  ASSERT_EQ(area.height, 8);
+  Grid wide{20, 3, std::vector<uint8_t>(60, 0)};
+  const Grid wide_area = make_rectangle_area_grid(wide);
+  ASSERT_EQ(wide_area.width, 24);
+  ASSERT_EQ(wide_area.height, 8);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 24; ++x)
+      EXPECT_EQ(grid_is_wall(wide_area, x, y), !(x >= 1 && x <= 20 && y >= 1 && y <= 3)) << x << ", " << y;
+}

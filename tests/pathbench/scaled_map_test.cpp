@@ -65,14 +65,15 @@ TEST(ScaleGrid, ScalesOutsideTheLimitsAreRefusedWithTheReason) {
       {sized(9, 5), 64, ""},
       {sized(1024, 1024), 4, ""},
       {sized(1024, 1024), 15, ""},
-      {sized(8191, 3), 2, ""},  // 16382 wide: the largest that fits
+      {sized(1024, 1024), 16, ""},  // 16384 a side: the largest that fits
+      {sized(8192, 3), 2, ""},
       {sized(9, 5), 1, "the scale 1 is not between 2 and 64"},
       {sized(9, 5), 65, "the scale 65 is not between 2 and 64"},
-      {sized(8192, 3), 2, "the 8192x3 map would be 16384x6, above the side limit 16382"},
-      {sized(1024, 1024), 16,
-       "scaled by 16 the 1024x1024 map would be 16384x16384, above the side limit 16382 (the toolkit's area "
-       "holds 16384 cells a side with its walled border); scale by at most 15"},
-      {sized(3, 256), 64, "would be 192x16384, above the side limit 16382"},
+      {sized(8193, 3), 2, "the 8193x3 map would be 16386x6, above the side limit 16384"},
+      {sized(1024, 1024), 17,
+       "scaled by 17 the 1024x1024 map would be 17408x17408, above the side limit 16384; scale by at most "
+       "16"},
+      {sized(3, 257), 64, "would be 192x16448, above the side limit 16384; scale by at most 63"},
   };
   for (const Case& c : cases) {
     const std::string problem = scale_problem(c.map, c.k);
