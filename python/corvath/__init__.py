@@ -30,6 +30,9 @@ from ._corvath import (
 
 __version__ = "1.0.0"
 
+# Shown (and pickled) as corvath.Grid and corvath.Path, where users find them.
+Grid.__module__ = Path.__module__ = __name__
+
 __all__ = [
     "Grid",
     "Path",
