@@ -147,3 +147,20 @@ def test_edit_count_grows_with_each_change_only():
     grid.set_wall(3, 3, False)  # already free
     grid.load_walls(np.zeros((10, 10), dtype=bool))
     assert grid.edit_count == counts[-1]
+
+
+@pytest.mark.parametrize("layout,copies", [
+    (lambda a: a, False),
+    (lambda a: a[:, 100:3000], False),
+    (lambda a: a[::2, :], False),
+    (lambda a: np.asfortranarray(a), True),
+    (lambda a: a[:, ::2], True),
+])
+def test_arrays_are_read_in_place_where_rows_are_contiguous(layout, copies):
+    import tracemalloc
+    walls = layout(np.zeros((3000, 3200), dtype=bool))
+    tracemalloc.start()
+    corvath.Grid(walls)
+    _, peak = tracemalloc.get_traced_memory()
+    tracemalloc.stop()
+    assert (peak >= walls.size) == copies, peak
