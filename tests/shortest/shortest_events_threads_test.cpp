@@ -59,8 +59,9 @@ TEST(ShortestEventsThreads, FirstQueriesAfterEachEditRaceToTheSameMaps) {
         ShortestMemory memory;
         const testsupport::FreedAtEnd freed{memory};
         ++ready;
-        while (ready.load() < kThreads) {
-        }
+        // Yielding, so that a tool that runs one thread at a time (valgrind)
+        // gets to the threads not started yet.
+        while (ready.load() < kThreads) std::this_thread::yield();
         for (size_t i = 0; i < queries.size(); ++i) {
           const size_t k = (i + static_cast<size_t>(t) * 5) % queries.size();
           const ShortestStatus s = shortest_path_on_grid(grid, memory, queries[k]);

@@ -79,8 +79,9 @@ Phase run_threads(const Grid& grid, const std::vector<Problem>& problems, bool u
       ShortestMemory memory;
       const testsupport::FreedAtEnd freed{memory};
       --waiting;
-      while (waiting.load() > 0) {
-      }
+      // Yielding, so that a tool that runs one thread at a time (valgrind)
+      // gets to the threads not started yet.
+      while (waiting.load() > 0) std::this_thread::yield();
       for (int r = 0; r < rounds; ++r) {
         for (size_t i = 0; i < problems.size(); ++i) {
           const Problem& p = problems[(i + static_cast<size_t>(t) * 7) % problems.size()];
