@@ -44,23 +44,17 @@
 
 #include <cstdint>
 
+#include "pathfinding/engine/jump/event_line.h"
+
 struct Grid;
 
 // Index of a walk direction's map.
 constexpr int event_map_index(int sx, int sy) { return sx == sy ? (sx > 0 ? 0 : 1) : (sx > 0 ? 2 : 3); }
 
 // The line of map `map` that holds cell (x, y) in a map of `lines` lines
-// (the area's height); any (x, y) with x - y > -lines and x + y >= 0, as
-// every cell of the area has, gives the line of its diagonal. One
-// conditional add where the width is at most the height, as on squares; a
-// division only on wider areas, and the walks work their line out once
-// per walk.
+// (the area's height): event_line.h.
 inline int32_t event_map_line(int map, int32_t x, int32_t y, int32_t lines) {
-  int32_t line = map < 2 ? x - y : x + y - lines;  // >= -lines either way
-  if (line < 0) line += lines;
-  if (line >= lines) [[unlikely]]
-    line %= lines;
-  return line;
+  return event_line_any(map < 2, x, y, lines);
 }
 
 struct DiagonalEvents {

@@ -185,11 +185,8 @@ template <int kSx, int kSy, bool kSquare>
 inline const uint64_t* event_line(const Search<kSquare>& s, int32_t x, int32_t y) {
   constexpr int map = event_map_index(kSx, kSy);
   const int32_t lines = height_of(s);
-  // On a square a diagonal's index wraps at most once, as the one test
-  // below tells; event_map_line() also serves wider areas.
-  const int32_t line = !kSquare     ? event_map_line(map, x, y, lines)
-                       : kSx == kSy ? (x < y ? x - y + lines : x - y)
-                                    : (x + y >= lines ? x + y - lines : x + y);
+  const int32_t line =
+      kSquare ? event_line_narrow(kSx == kSy, x, y, lines) : event_line_any(kSx == kSy, x, y, lines);
   return s.events + (static_cast<int64_t>(map) * lines + line) * s.event_words;
 }
 

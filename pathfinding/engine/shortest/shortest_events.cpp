@@ -56,8 +56,8 @@ inline bool on_border(const Grid& grid, int32_t x, int32_t y) {
 // bit per event, knows for all of them.
 template <bool kNarrow = false>
 inline uint64_t* word_of(const ShortestRuleEventsState& st, int map, int32_t x, int32_t y) {
-  const int32_t line = kNarrow ? shortest_event_line_narrow(map < 2, x, y, st.height)
-                               : shortest_event_line(map < 2, x, y, st.height);
+  const int32_t line =
+      kNarrow ? event_line_narrow(map < 2, x, y, st.height) : event_line_any(map < 2, x, y, st.height);
   return st.block + (static_cast<int64_t>(map) * st.height + line) * st.words + (x >> 6);
 }
 
@@ -96,8 +96,8 @@ inline void mark_word(const ShortestRuleEventsState& st, uint32_t maps, uint64_t
     const int32_t x = columns ? line : pos, y = columns ? pos : line;
     for (uint32_t m = maps; m != 0; m &= m - 1) {
       const int map = __builtin_ctz(m);
-      const int32_t l = kNarrow ? shortest_event_line_narrow(map < 2, x, y, lines)
-                                : shortest_event_line(map < 2, x, y, lines);
+      const int32_t l =
+          kNarrow ? event_line_narrow(map < 2, x, y, lines) : event_line_any(map < 2, x, y, lines);
       block[(static_cast<int64_t>(map) * lines + l) * words + (x >> 6)] |= uint64_t{1} << (x & 63);
     }
   }

@@ -22,7 +22,7 @@
 // per direction (event_map_index), each `height` lines of (width + 63) / 64
 // 64-bit words, least significant bit first; cell (x, y) at bit x of line
 // (x - y) mod height for (+1, +1) and (-1, -1), of line (x + y) mod height
-// for (+1, -1) and (-1, +1) (shortest_event_line). Two cells of a line
+// for (+1, -1) and (-1, +1) (event_line_any). Two cells of a line
 // never share an x, a walk stays on one line, and the border ends it
 // before the line wraps.
 //

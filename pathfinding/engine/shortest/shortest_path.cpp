@@ -64,7 +64,7 @@ struct TraceTo {
   }
 };
 
-// kNarrow: with kLeap, the area is no wider than high (shortest_event_line_narrow).
+// kNarrow: with kLeap, the area is no wider than high (event_line_narrow).
 template <MoveRule kRule, bool kLeap, class Tracer = NoTrace, bool kNarrow = false>
 struct Search {
   ShortestNode* nodes;
@@ -261,8 +261,8 @@ struct Search {
       return stop;
     };
     if constexpr (kLeap) {
-      const int32_t l = kNarrow ? shortest_event_line_narrow(kDx == kDy, x, y, height)
-                                : shortest_event_line(kDx == kDy, x, y, height);
+      const int32_t l =
+          kNarrow ? event_line_narrow(kDx == kDy, x, y, height) : event_line_any(kDx == kDy, x, y, height);
       line = events + (static_cast<int64_t>(event_map_index(kDx, kDy)) * height + l) * event_words;
       goal_stop = goal_stop_after(x);
     }

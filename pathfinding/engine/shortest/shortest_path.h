@@ -45,6 +45,7 @@
 #include "pathfinding/engine/shortest/shortest_queue.h"
 #include "pathfinding/engine/grid/pool_array.h"
 #include "pathfinding/engine/grid/wall_view.h"
+#include "pathfinding/engine/jump/event_line.h"
 
 enum class MoveRule : uint8_t {
   kToolkit = 0,      // a diagonal step may pass one wall corner, never squeeze between two
@@ -106,28 +107,6 @@ struct ShortestEvents {
   const uint64_t* maps = nullptr;  // 4 maps of `height` lines; null: none
   int32_t words = 0;               // per line: (width + 63) / 64
 };
-
-// The line of an event map that holds cell (x, y) of an area `height`
-// cells high (shortest_events.h): (x - y) mod height for the walks (+1, +1)
-// and (-1, -1) (`falling`), (x + y) mod height for the other two.
-//
-// On an area no wider than high (squares among them) one conditional add
-// or subtract suffices.
-inline int32_t shortest_event_line_narrow(bool falling, int32_t x, int32_t y, int32_t height) {
-  return falling ? (x < y ? x - y + height : x - y) : (x + y >= height ? x + y - height : x + y);
-}
-
-// Any area: one up to twice as wide as high needs a second subtract, a
-// wider one a modulo. The walks pay it once per walk, not per step, and
-// only on areas wider than high.
-inline int32_t shortest_event_line(bool falling, int32_t x, int32_t y, int32_t height) {
-  int32_t l = shortest_event_line_narrow(falling, x, y, height);
-  if (l >= height) {
-    l -= height;
-    if (l >= height) l %= height;
-  }
-  return l;
-}
 
 // Landmark distances for the query's rule (shortest_landmarks.h): with
 // them the estimate is sharper; without, the octile distance alone.
