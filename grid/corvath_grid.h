@@ -18,6 +18,8 @@
  *                         landmark distances of 64, 32 or 16 bytes per cell
  *                         (up to 2^19, 2^20, 2^21 cells; none above), plus
  *                         8 bytes and a bit per cell while they are built
+ *   cost layer            4 bytes per cell, once a cost other than 1 is set;
+ *                         the least-cost search keeps no maps of its own
  * So a 16384 x 2 grid (W * H = 16392 * 8) holds 33 KB of walls, and a
  * 1024 x 1024 one 266 KB; the README gives what grids of several shapes
  * hold after their first queries. A search memory grows with the largest
@@ -150,6 +152,54 @@ CORVATH_GRID_API corvath_status corvath_grid_is_wall(const corvath_grid* grid, i
 CORVATH_GRID_API corvath_status corvath_grid_get_cells(const corvath_grid* grid, uint8_t* cells,
                                                        size_t stride);
 
+/* --- terrain costs ------------------------------------------------------ */
+
+/* Every free cell has a cost to cross: a finite float of at least 1. A grid
+ * starts without a cost layer, every cell costing 1, and answers exactly as
+ * before; the first cost set makes the layer, 4 bytes per cell of W * H,
+ * kept until corvath_grid_clear_costs() or the grid's free. Walls stay
+ * walls whatever their cost (it counts once the wall is freed). Only
+ * CORVATH_METHOD_SHORTEST honours costs (see corvath_cost_rule); the other
+ * methods ignore them, and corvath_path_cost() then prices their paths.
+ *
+ * A cost that is NaN, infinite or below 1, a rectangle outside the grid or
+ * a stride below the width gives CORVATH_OUT_OF_RANGE and changes nothing;
+ * no memory for the layer gives CORVATH_NO_MEMORY, likewise. Every call that
+ * changes at least one cost counts in corvath_grid_edit_count(). Edits
+ * follow the threading rules of wall edits. */
+
+/* Sets the cost of one cell. */
+CORVATH_GRID_API corvath_status corvath_grid_set_cost(corvath_grid* grid, int32_t x, int32_t y, float cost);
+
+/* Sets the cost of every cell of the rectangle [x, x + w) x [y, y + h)
+ * (inside the grid, w, h >= 0). */
+CORVATH_GRID_API corvath_status corvath_grid_fill_cost_rect(corvath_grid* grid, int32_t x, int32_t y,
+                                                            int32_t w, int32_t h, float cost);
+
+/* Sets every cell's cost from a float per cell, row y at costs + y * stride
+ * (stride counted in floats, >= width). All of them are checked before any
+ * is written. */
+CORVATH_GRID_API corvath_status corvath_grid_set_costs(corvath_grid* grid, const float* costs, size_t stride);
+
+/* As corvath_grid_set_costs from a byte per cell, 1 to 255 (0 is refused),
+ * row y at costs + y * stride bytes. */
+CORVATH_GRID_API corvath_status corvath_grid_set_costs_u8(corvath_grid* grid, const uint8_t* costs,
+                                                          size_t stride);
+
+/* *cost = the cell's cost (1 without a layer). */
+CORVATH_GRID_API corvath_status corvath_grid_get_cost(const corvath_grid* grid, int32_t x, int32_t y,
+                                                      float* cost);
+
+/* Writes every cell's cost, row y at costs + y * stride floats. */
+CORVATH_GRID_API corvath_status corvath_grid_get_costs(const corvath_grid* grid, float* costs, size_t stride);
+
+/* Drops the cost layer and its memory: every cell costs 1 again. */
+CORVATH_GRID_API corvath_status corvath_grid_clear_costs(corvath_grid* grid);
+
+/* *has = 1 when some cell costs more than 1, so that the shortest-path
+ * method honours the layer; 0 when every cost is 1 (or there is no layer). */
+CORVATH_GRID_API corvath_status corvath_grid_has_costs(const corvath_grid* grid, int32_t* has);
+
 /* --- regions ----------------------------------------------------------- */
 
 /* *same = 1 when the two cells are free and joined by a path (they lie in
@@ -193,8 +243,24 @@ typedef enum corvath_move_rule {
   /* A diagonal step needs both side cells free (no corner cutting): the
    * rule of the standard .map/.scen benchmark sets. CORVATH_METHOD_SHORTEST
    * only. */
-  CORVATH_RULE_NO_CORNER_CUT = 1
+  CORVATH_RULE_NO_CORNER_CUT = 1,
+  /* No diagonal steps. CORVATH_METHOD_SHORTEST only. */
+  CORVATH_RULE_FOUR_WAY = 2,
+  /* A diagonal step needs only its two end cells free, whatever its side
+   * cells hold. CORVATH_METHOD_SHORTEST only. */
+  CORVATH_RULE_FREE_DIAGONAL = 3
 } corvath_move_rule;
+
+/* What a step costs on a grid with a cost layer (CORVATH_METHOD_SHORTEST);
+ * a step is 1 long straight, sqrt 2 diagonally. Without a layer both give
+ * the octile length. */
+typedef enum corvath_cost_rule {
+  /* The step's length times the mean of the costs of the two cells it
+   * joins. */
+  CORVATH_COST_MEAN = 0,
+  /* The step's length times the cost of the cell it enters. */
+  CORVATH_COST_ENTER = 1
+} corvath_cost_rule;
 
 /* Query flags. */
 #define CORVATH_QUERY_CELLS 1u /* also list every cell of the path (corvath_path_cells) */
@@ -207,10 +273,14 @@ typedef struct corvath_query {
   corvath_method method;
   corvath_move_rule rule;
   uint32_t flags;
+  /* Added with the cost layer, in what was the record's padding (its size
+   * is unchanged): a record made by corvath_query_init() has
+   * CORVATH_COST_MEAN; any other value is CORVATH_BAD_ARGUMENT. */
+  corvath_cost_rule cost_rule;
 } corvath_query;
 
 /* A corvath_query with struct_size set, method JUMP_POINT, rule
- * PASS_CORNER, no flags, start and goal (0, 0). */
+ * PASS_CORNER, cost rule MEAN, no flags, start and goal (0, 0). */
 CORVATH_GRID_API corvath_query corvath_query_init(void);
 
 /* Builds now what queries of this method and rule would otherwise build
@@ -229,7 +299,7 @@ CORVATH_GRID_API corvath_status corvath_grid_prepare(const corvath_grid* grid, c
  * CORVATH_OK with a path, CORVATH_NO_PATH when none joins start and goal (a
  * start or goal that is a wall included), CORVATH_OUT_OF_RANGE for a start
  * or goal outside the grid, CORVATH_BAD_ARGUMENT for a rule the method does
- * not take. On any code but OK the search's path is empty. */
+ * not take or an unknown cost rule. On any code but OK the search's path is empty. */
 CORVATH_GRID_API corvath_status corvath_find_path(corvath_search* search, const corvath_grid* grid,
                                                   const corvath_query* query);
 
@@ -253,6 +323,12 @@ CORVATH_GRID_API corvath_status corvath_path_cells(const corvath_search* search,
 /* The latest path's octile length (1 a straight step, sqrt 2 a diagonal
  * one), whatever the method; 0 when there is none. */
 CORVATH_GRID_API corvath_status corvath_path_length(const corvath_search* search, double* length);
+
+/* The latest path's cost under the query's cost rule and the grid's costs
+ * at the time of the query: the least cost for CORVATH_METHOD_SHORTEST, the
+ * cost of the path found for the other methods; the octile length on a grid
+ * without costs; 0 when there is none. */
+CORVATH_GRID_API corvath_status corvath_path_cost(const corvath_search* search, double* cost);
 
 /* The number of nodes the latest query expanded (taken from the open list);
    0 for a shortest-path query that a path as short as the octile distance

@@ -242,6 +242,70 @@ class Grid {
     return out;
   }
 
+  /* --- terrain costs: finite, at least 1 (see corvath_grid.h) --- */
+
+  Status set_cost(int32_t x, int32_t y, float cost) noexcept {
+    return detail::status_of(corvath_grid_set_cost(get(), x, y, cost));
+  }
+
+  Status fill_cost_rect(int32_t x, int32_t y, int32_t w, int32_t h, float cost) noexcept {
+    return detail::status_of(corvath_grid_fill_cost_rect(get(), x, y, w, h, cost));
+  }
+
+  /* Every cell's cost, row y at costs[y * stride] (stride 0: the width);
+   * Status::out_of_range when `costs` is too short or holds a bad cost. */
+  Status set_costs(std::span<const float> costs, size_t stride = 0) noexcept {
+    if (!*this) return Status::bad_argument;
+    const Size s = size();
+    if (stride == 0) stride = static_cast<size_t>(s.width);
+    if (!detail::buffer_holds(costs.size(), s.width, s.height, stride)) return Status::out_of_range;
+    return detail::status_of(corvath_grid_set_costs(get(), costs.data(), stride));
+  }
+
+  /* As above from a byte per cell, 1 to 255. */
+  Status set_costs(std::span<const uint8_t> costs, size_t stride = 0) noexcept {
+    if (!*this) return Status::bad_argument;
+    const Size s = size();
+    if (stride == 0) stride = static_cast<size_t>(s.width);
+    if (!detail::buffer_holds(costs.size(), s.width, s.height, stride)) return Status::out_of_range;
+    return detail::status_of(corvath_grid_set_costs_u8(get(), costs.data(), stride));
+  }
+
+  Result<float> cost(int32_t x, int32_t y) const noexcept {
+    float cost = 0;
+    const corvath_status status = corvath_grid_get_cost(get(), x, y, &cost);
+    if (status != CORVATH_OK) return detail::status_of(status);
+    return cost;
+  }
+
+  /* Writes every cell's cost, row y at costs[y * stride] (stride 0: the width). */
+  Status get_costs(std::span<float> costs, size_t stride = 0) const noexcept {
+    if (!*this) return Status::bad_argument;
+    const Size s = size();
+    if (stride == 0) stride = static_cast<size_t>(s.width);
+    if (!detail::buffer_holds(costs.size(), s.width, s.height, stride)) return Status::out_of_range;
+    return detail::status_of(corvath_grid_get_costs(get(), costs.data(), stride));
+  }
+
+  /* Every cell's cost, row by row, width floats a row. */
+  Result<std::vector<float>> costs() const {
+    if (!*this) return Status::bad_argument;
+    const Size s = size();
+    std::vector<float> out(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+    const Status status = get_costs(out);
+    if (status != Status::ok) return status;
+    return out;
+  }
+
+  /* Drops the cost layer: every cell costs 1. */
+  Status clear_costs() noexcept { return detail::status_of(corvath_grid_clear_costs(get())); }
+
+  /* True when some cell costs more than 1; false for an empty handle. */
+  bool has_costs() const noexcept {
+    int32_t has = 0;
+    return corvath_grid_has_costs(get(), &has) == CORVATH_OK && has != 0;
+  }
+
   /* True when both cells are free and a path joins them. */
   Result<bool> same_region(Point a, Point b) const noexcept {
     int32_t same = 0;
@@ -263,6 +327,13 @@ enum class Method : int32_t {
 enum class MoveRule : int32_t {
   pass_corner = CORVATH_RULE_PASS_CORNER,
   no_corner_cut = CORVATH_RULE_NO_CORNER_CUT,
+  four_way = CORVATH_RULE_FOUR_WAY,
+  free_diagonal = CORVATH_RULE_FREE_DIAGONAL,
+};
+
+enum class CostRule : int32_t {
+  mean = CORVATH_COST_MEAN,
+  enter = CORVATH_COST_ENTER,
 };
 
 /* Builds the grid's derived maps for queries of this method and rule now
@@ -279,8 +350,9 @@ struct Query {
   Point goal{0, 0};
   Method method = Method::jump_point;
   MoveRule rule = MoveRule::pass_corner;
-  bool with_cells = false; /* every cell of the path, in Search::cells() */
-  bool with_trace = false; /* what the search looked at, in Search::trace() */
+  CostRule cost_rule = CostRule::mean; /* on a grid with costs, for Method::shortest */
+  bool with_cells = false;             /* every cell of the path, in Search::cells() */
+  bool with_trace = false;             /* what the search looked at, in Search::trace() */
 
   corvath_query to_c() const noexcept {
     corvath_query q = corvath_query_init();
@@ -290,6 +362,7 @@ struct Query {
     q.goal_y = goal.y;
     q.method = static_cast<corvath_method>(method);
     q.rule = static_cast<corvath_move_rule>(rule);
+    q.cost_rule = static_cast<corvath_cost_rule>(cost_rule);
     q.flags = (with_cells ? CORVATH_QUERY_CELLS : 0u) | (with_trace ? CORVATH_QUERY_TRACE : 0u);
     return q;
   }
@@ -347,6 +420,12 @@ class Search {
   double length() const noexcept {
     double length = 0;
     return corvath_path_length(get(), &length) == CORVATH_OK ? length : 0;
+  }
+
+  /* Cost of the latest path under its query's cost rule; 0 without one. */
+  double cost() const noexcept {
+    double cost = 0;
+    return corvath_path_cost(get(), &cost) == CORVATH_OK ? cost : 0;
   }
 
   uint64_t expanded() const noexcept {

@@ -5,6 +5,7 @@
 
 #include "grid/grid_handle.h"
 #include "grid/map_text.h"
+#include "pathfinding/engine/grid/cell_costs.h"
 
 namespace {
 
@@ -119,6 +120,10 @@ corvath_status corvath_grid_copy(const corvath_grid* grid, corvath_grid** out) {
   const corvath_status made = make(grid->width, grid->height, &copy);
   if (made != CORVATH_OK) return made;
   grid_copy_walls(grid->grid, copy->grid);
+  if (!cell_costs_copy(grid->grid, copy->grid)) {
+    destroy(copy);
+    return CORVATH_NO_MEMORY;
+  }
   *out = copy;
   return CORVATH_OK;
 }
@@ -148,7 +153,9 @@ corvath_status corvath_grid_size(const corvath_grid* grid, int32_t* width, int32
 
 corvath_status corvath_grid_edit_count(const corvath_grid* grid, uint64_t* count) {
   if (!grid || !count) return CORVATH_BAD_ARGUMENT;
-  *count = wall_version(grid->grid.changes);
+  // Cost edits leave the wall version alone: the maps derived from the
+  // walls stay current through them.
+  *count = wall_version(grid->grid.changes) + grid->grid.costs.edits;
   return CORVATH_OK;
 }
 

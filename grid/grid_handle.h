@@ -15,6 +15,7 @@
 #include "grid/corvath_grid.h"
 #include "pathfinding/engine/grid/grid.h"
 #include "pathfinding/engine/grid/pool_array.h"
+#include "pathfinding/engine/costs/cost_search.h"
 #include "pathfinding/engine/shortest/shortest_path.h"
 
 struct corvath_grid {
@@ -34,7 +35,9 @@ struct corvath_search {
   PoolArray<uint64_t> visited;  // the fill's work memory: one bit per engine cell
   PoolArray<corvath_point> seeds;
   ShortestMemory shortest;  // the shortest-path search's node records and open list
+  CostMemory costs;         // the least-cost search's, for costs and the rules shortest/ lacks
   double length = 0;
+  double cost = 0;
   uint64_t expanded = 0;
 };
 
@@ -57,12 +60,24 @@ int32_t raw_option(const Enum& field) {
   return value;
 }
 
-// A known method, and a rule it takes (the no-corner-cut rule is the
-// shortest-path search's alone).
+// A known method, and a rule it takes (every rule but passing corners is
+// the shortest-path search's alone).
 inline bool method_takes_rule(int32_t method, int32_t rule) {
   if (method != CORVATH_METHOD_JUMP_POINT && method != CORVATH_METHOD_ASTAR &&
       method != CORVATH_METHOD_SHORTEST)
     return false;
-  return rule == CORVATH_RULE_PASS_CORNER ||
-         (rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST);
+  if (rule == CORVATH_RULE_PASS_CORNER) return true;
+  return method == CORVATH_METHOD_SHORTEST &&
+         (rule == CORVATH_RULE_NO_CORNER_CUT || rule == CORVATH_RULE_FOUR_WAY ||
+          rule == CORVATH_RULE_FREE_DIAGONAL);
+}
+
+// The engine's move rule of a checked one.
+inline MoveRule engine_move_rule(int32_t rule) {
+  switch (rule) {
+    case CORVATH_RULE_NO_CORNER_CUT: return MoveRule::kNoCornerCut;
+    case CORVATH_RULE_FOUR_WAY: return MoveRule::kFourWay;
+    case CORVATH_RULE_FREE_DIAGONAL: return MoveRule::kFreeDiagonal;
+    default: return MoveRule::kToolkit;
+  }
 }

@@ -16,8 +16,10 @@ corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method met
   if (m == CORVATH_METHOD_JUMP_POINT) {
     DiagonalEvents events;
     diagonal_events_current(g, &events);
-  } else if (m == CORVATH_METHOD_SHORTEST) {
-    const MoveRule move = r == CORVATH_RULE_NO_CORNER_CUT ? MoveRule::kNoCornerCut : MoveRule::kToolkit;
+  } else if (m == CORVATH_METHOD_SHORTEST &&
+             (r == CORVATH_RULE_PASS_CORNER || r == CORVATH_RULE_NO_CORNER_CUT)) {
+    // The four-way and free-diagonal rules keep no maps of their own.
+    const MoveRule move = engine_move_rule(r);
     ShortestEvents events;
     shortest_events_current(g, move, &events);
     built = shortest_landmarks_finish(g, move) && built;

@@ -8,6 +8,8 @@
 #include "pathfinding/engine/jump/jump_search_dispatch.h"
 #include "pathfinding/engine/astar/search_records.h"
 #include "pathfinding/engine/shortest/shortest_grid.h"
+#include "pathfinding/engine/costs/cost_search.h"
+#include "pathfinding/engine/grid/cell_costs.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ void clear_results(corvath_search* s) {
   s->cells.count = 0;
   s->trace.count = 0;
   s->length = 0;
+  s->cost = 0;
   s->expanded = 0;
 }
 
@@ -91,28 +94,67 @@ bool take_shortest(corvath_search* s, bool with_cells) {
     for (const ShortestCell& c : m.cells) s->cells.items[s->cells.count++] = corvath_point{c.x - 1, c.y - 1};
   }
   s->length = m.length;
+  s->cost = m.length;  // every cell costs 1
   s->expanded = m.expanded;
   return true;
 }
 
+// The least-cost search's answer in the caller's coordinates.
+bool take_costs(corvath_search* s, bool with_cells) {
+  const CostMemory& m = s->costs;
+  if (!pool_array_reserve(s->points, m.waypoints.size())) return false;
+  for (const ShortestCell& c : m.waypoints)
+    s->points.items[s->points.count++] = corvath_point{c.x - 1, c.y - 1};
+  if (with_cells) {
+    if (!pool_array_reserve(s->cells, m.cells.size())) return false;
+    for (const ShortestCell& c : m.cells) s->cells.items[s->cells.count++] = corvath_point{c.x - 1, c.y - 1};
+  }
+  s->length = m.length;
+  s->cost = m.cost;
+  s->expanded = m.expanded;
+  return true;
+}
+
+// The smallest record a caller may pass: the cost rule took what was the
+// padding at the end of the first record, so every caller's record holds
+// it (corvath_query_init zeroes it: the mean rule). Fields added later are
+// read only when struct_size covers them.
+constexpr size_t kLeastQuerySize = offsetof(corvath_query, cost_rule) + sizeof(corvath_cost_rule);
+static_assert(kLeastQuerySize == sizeof(corvath_query));
+
+// The query's cost rule; -1 for an unknown one.
+int32_t query_cost_rule(const corvath_query* query) {
+  const int32_t rule = raw_option(query->cost_rule);
+  return rule == CORVATH_COST_MEAN || rule == CORVATH_COST_ENTER ? rule : -1;
+}
+
+// A grid with costs, or a rule the jump point search of shortest/ lacks,
+// goes to the least-cost search; every other query to shortest/ as before.
 corvath_status run_shortest(corvath_search* s, const Grid& g, const corvath_query* query, int32_t sx,
                             int32_t sy, int32_t gx, int32_t gy) {
   TraceSink sink{s, false};
   const SearchTrace trace{record_event, &sink};
   const SearchTrace* traced = (query->flags & CORVATH_QUERY_TRACE) ? &trace : nullptr;
   const bool with_cells = (query->flags & CORVATH_QUERY_CELLS) != 0;
-  const MoveRule rule =
-      query->rule == CORVATH_RULE_NO_CORNER_CUT ? MoveRule::kNoCornerCut : MoveRule::kToolkit;
-  const ShortestStatus status =
-      shortest_path_on_grid(g, s->shortest, {sx, sy, gx, gy, rule, with_cells}, traced);
-  s->expanded = s->shortest.expanded;
+  const MoveRule rule = engine_move_rule(raw_option(query->rule));
+  const bool least_cost = grid_has_costs(g) || rule == MoveRule::kFourWay || rule == MoveRule::kFreeDiagonal;
+  ShortestStatus status;
+  if (least_cost) {
+    const CostRule cost_rule =
+        query_cost_rule(query) == CORVATH_COST_ENTER ? CostRule::kEnter : CostRule::kMean;
+    status = cost_search(g, s->costs, {sx, sy, gx, gy, rule, cost_rule, with_cells}, traced);
+    s->expanded = s->costs.expanded;
+  } else {
+    status = shortest_path_on_grid(g, s->shortest, {sx, sy, gx, gy, rule, with_cells}, traced);
+    s->expanded = s->shortest.expanded;
+  }
   if (sink.out_of_memory && status != ShortestStatus::kOutOfRange && status != ShortestStatus::kBadArgument) {
     clear_results(s);
     return CORVATH_NO_MEMORY;
   }
   switch (status) {
     case ShortestStatus::kFound:
-      if (take_shortest(s, with_cells)) return CORVATH_OK;
+      if (least_cost ? take_costs(s, with_cells) : take_shortest(s, with_cells)) return CORVATH_OK;
       clear_results(s);
       return CORVATH_NO_MEMORY;
     case ShortestStatus::kNoPath: return CORVATH_NO_PATH;
@@ -152,6 +194,7 @@ void corvath_search_free(corvath_search* search) {
   pool_array_free(search->visited);
   pool_array_free(search->seeds);
   shortest_memory_free(search->shortest);
+  cost_memory_free(search->costs);
   search->~corvath_search();
   pool_free(list_pool(), search);
 }
@@ -160,9 +203,10 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
                                  const corvath_query* query) {
   if (!search || !grid || !query) return CORVATH_BAD_ARGUMENT;
   clear_results(search);
-  if (query->struct_size < sizeof(corvath_query)) return CORVATH_BAD_ARGUMENT;
+  if (query->struct_size < kLeastQuerySize) return CORVATH_BAD_ARGUMENT;
   const int32_t method = raw_option(query->method), rule = raw_option(query->rule);
-  if (!method_takes_rule(method, rule) || (query->flags & ~kKnownFlags) != 0) return CORVATH_BAD_ARGUMENT;
+  if (!method_takes_rule(method, rule) || (query->flags & ~kKnownFlags) != 0 || query_cost_rule(query) < 0)
+    return CORVATH_BAD_ARGUMENT;
   if (!inside_user(grid, query->start_x, query->start_y) || !inside_user(grid, query->goal_x, query->goal_y))
     return CORVATH_OUT_OF_RANGE;
   const Grid& g = grid->grid;
@@ -202,6 +246,13 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
     clear_results(search);
     return CORVATH_NO_MEMORY;
   }
+  search->cost = search->length;
+  if (grid_has_costs(g)) {
+    // These methods ignore costs; the path is priced as found.
+    const CostRule cost_rule =
+        query_cost_rule(query) == CORVATH_COST_ENTER ? CostRule::kEnter : CostRule::kMean;
+    search->cost = cost_of_path(g, search->points.items, search->points.count, 1, cost_rule);
+  }
   return CORVATH_OK;
 }
 
@@ -232,6 +283,12 @@ corvath_status corvath_path_cells(const corvath_search* search, const corvath_po
 corvath_status corvath_path_length(const corvath_search* search, double* length) {
   if (!search || !length) return CORVATH_BAD_ARGUMENT;
   *length = search->length;
+  return CORVATH_OK;
+}
+
+corvath_status corvath_path_cost(const corvath_search* search, double* cost) {
+  if (!search || !cost) return CORVATH_BAD_ARGUMENT;
+  *cost = search->cost;
   return CORVATH_OK;
 }
 

@@ -32,6 +32,7 @@ corvath_query corvath_query_init(void) {
   query.struct_size = sizeof(corvath_query);
   query.method = CORVATH_METHOD_JUMP_POINT;
   query.rule = CORVATH_RULE_PASS_CORNER;
+  query.cost_rule = CORVATH_COST_MEAN;
   return query;
 }
 

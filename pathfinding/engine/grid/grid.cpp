@@ -1,5 +1,7 @@
 #include "pathfinding/engine/grid/grid.h"
 
+#include "pathfinding/engine/grid/cell_costs.h"
+
 namespace {
 
 MemoryPool g_bitmap_pool;
@@ -69,6 +71,7 @@ void grid_release(Grid& grid, PathContext** dropped, size_t* dropped_count) {
   grid.contexts_head = nullptr;
   grid.contexts_tail = nullptr;
   derived_maps_release(grid.derived);
+  cell_costs_release(grid);
   free_map(grid.wall_rows, grid.row_stride);
   free_map(grid.wall_columns, grid.column_stride);
   grid.width = 0;

@@ -25,6 +25,7 @@
 #include "common/node_table_imports.h"
 #include "heap/heap_exports.h"
 #include "memory_pool/memory_pool.h"
+#include "pathfinding/engine/grid/cell_costs_record.h"
 #include "pathfinding/engine/grid/derived_maps.h"
 #include "pathfinding/engine/grid/wall_changes.h"
 
@@ -47,6 +48,7 @@ struct Grid {
   uint8_t* wall_rows = nullptr;
   uint8_t* wall_columns = nullptr;
   WallChanges changes;
+  CellCosts costs;  // what each cell costs to cross (cell_costs.h); none: all 1
   // Derived from the walls (derived_maps.h): made and brought up to date by
   // the queries that read them.
   mutable DerivedMaps derived;

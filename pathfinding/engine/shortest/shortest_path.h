@@ -50,6 +50,9 @@
 enum class MoveRule : uint8_t {
   kToolkit = 0,      // a diagonal step may pass one wall corner, never squeeze between two
   kNoCornerCut = 1,  // a diagonal step needs both side cells free
+  // The least-cost search's alone (costs/cost_search.h):
+  kFourWay = 2,      // no diagonal steps
+  kFreeDiagonal = 3  // a diagonal step needs only its end cells free
 };
 
 // The fixed-point costs of a straight and a diagonal step.

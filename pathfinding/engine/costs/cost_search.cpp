@@ -1,0 +1,245 @@
+#include "pathfinding/engine/costs/cost_search.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "pathfinding/engine/grid/cell_costs.h"
+#include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/regions/region_labels.h"
+
+namespace {
+
+constexpr double kDiagonal = M_SQRT2;
+constexpr uint32_t kClosed = 1;
+
+// The eight steps, straight ones first; bit d of a neighbourhood mask is
+// the cell one step d away.
+constexpr int32_t kStepX[8] = {1, -1, 0, 0, 1, -1, 1, -1};
+constexpr int32_t kStepY[8] = {0, 0, 1, -1, 1, 1, -1, -1};
+enum : uint32_t { kEast = 1, kWest = 2, kSouth = 4, kNorth = 8 };
+// The two straight neighbours beside each diagonal step (4 to 7).
+constexpr uint32_t kSides[8] = {0, 0, 0, 0, kEast | kSouth, kWest | kSouth, kEast | kNorth, kWest | kNorth};
+
+bool heap_before(const CostEntry& a, const CostEntry& b) { return a.f < b.f || (a.f == b.f && a.g > b.g); }
+
+bool heap_push(PoolArray<CostEntry>& heap, const CostEntry& entry) {
+  if (!pool_array_push(heap, entry)) return false;
+  size_t i = heap.count - 1;
+  while (i > 0) {
+    const size_t up = (i - 1) / 2;
+    if (!heap_before(entry, heap.items[up])) break;
+    heap.items[i] = heap.items[up];
+    i = up;
+  }
+  heap.items[i] = entry;
+  return true;
+}
+
+CostEntry heap_pop(PoolArray<CostEntry>& heap) {
+  const CostEntry top = heap.items[0];
+  const CostEntry last = heap.items[--heap.count];
+  const size_t n = heap.count;
+  size_t i = 0;
+  for (;;) {
+    size_t child = 2 * i + 1;
+    if (child >= n) break;
+    if (child + 1 < n && heap_before(heap.items[child + 1], heap.items[child])) ++child;
+    if (!heap_before(heap.items[child], last)) break;
+    heap.items[i] = heap.items[child];
+    i = child;
+  }
+  if (n > 0) heap.items[i] = last;
+  return top;
+}
+
+// A fresh stamp; every record is cleared when the stamps wrap.
+uint32_t next_stamp(CostMemory& m) {
+  if (++m.stamp >= (1u << 31)) {
+    std::memset(m.nodes.items, 0, m.nodes.capacity * sizeof(CostNode));
+    m.stamp = 1;
+  }
+  return m.stamp << 1;
+}
+
+// Free neighbours of (x, y) that a step may reach under the rule, as a mask
+// of the steps of kStepX/kStepY.
+template <MoveRule kRule>
+uint32_t open_steps(const Grid& grid, int32_t x, int32_t y) {
+  uint32_t free = 0;
+  for (int d = 0; d < 8; ++d)
+    free |= static_cast<uint32_t>(!wall_bit(grid, x + kStepX[d], y + kStepY[d])) << d;
+  uint32_t steps = free & 0x0fu;
+  if constexpr (kRule == MoveRule::kFourWay) return steps;
+  for (int d = 4; d < 8; ++d) {
+    if (!(free >> d & 1)) continue;
+    const uint32_t sides = free & kSides[d];
+    const bool ok = kRule == MoveRule::kFreeDiagonal  ? true
+                    : kRule == MoveRule::kNoCornerCut ? sides == kSides[d]
+                                                      : sides != 0;
+    if (ok) steps |= 1u << d;
+  }
+  return steps;
+}
+
+double estimate(int32_t x, int32_t y, int32_t gx, int32_t gy, double least, bool four_way) {
+  const int32_t dx = std::abs(x - gx), dy = std::abs(y - gy);
+  if (four_way) return least * (dx + dy);
+  const int32_t low = dx < dy ? dx : dy, high = dx < dy ? dy : dx;
+  return least * ((high - low) + low * kDiagonal);
+}
+
+// The waypoints, every cell on request, the length and the cost from the
+// goal's parents.
+bool take_answer(const Grid& grid, CostMemory& m, uint32_t goal, bool want_cells) {
+  const int32_t width = grid.width;
+  m.cells.count = 0;
+  for (uint32_t at = goal;; at = m.nodes.items[at].parent) {
+    if (!pool_array_push(m.cells,
+                         ShortestCell{static_cast<int32_t>(at % width), static_cast<int32_t>(at / width)}))
+      return false;
+    if (m.nodes.items[at].parent == at) break;
+  }
+  ShortestCell* c = m.cells.items;
+  const size_t n = m.cells.count;
+  for (size_t i = 0, j = n - 1; i < j; ++i, --j) {
+    const ShortestCell t = c[i];
+    c[i] = c[j];
+    c[j] = t;
+  }
+  int64_t straight = 0, diagonal = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) (c[i].x != c[i - 1].x && c[i].y != c[i - 1].y ? diagonal : straight) += 1;
+    const bool turn =
+        i > 0 && i + 1 < n &&
+        (c[i + 1].x - c[i].x != c[i].x - c[i - 1].x || c[i + 1].y - c[i].y != c[i].y - c[i - 1].y);
+    if ((i == 0 || i + 1 == n || turn) && !pool_array_push(m.waypoints, c[i])) return false;
+  }
+  m.length = static_cast<double>(straight) + static_cast<double>(diagonal) * kDiagonal;
+  m.cost = m.nodes.items[goal].g;
+  if (!want_cells) m.cells.count = 0;
+  return true;
+}
+
+template <MoveRule kRule, bool kCosts, CostRule kCostRule, bool kTraced>
+ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const SearchTrace* trace) {
+  const int32_t width = grid.width;
+  const uint32_t stamp = next_stamp(m);
+  const float* costs = grid.costs.values;
+  const double least = kCosts ? grid_least_cost(grid) : 1.0;
+  constexpr bool kFourWay = kRule == MoveRule::kFourWay;
+  int64_t step_index[8];
+  for (int d = 0; d < 8; ++d) step_index[d] = static_cast<int64_t>(kStepY[d]) * width + kStepX[d];
+
+  const uint32_t start = static_cast<uint32_t>(q.start_y * width + q.start_x);
+  const uint32_t goal = static_cast<uint32_t>(q.goal_y * width + q.goal_x);
+  CostNode* nodes = m.nodes.items;
+  nodes[start] = CostNode{0.0, start, stamp};
+  m.open.count = 0;
+  if (!heap_push(m.open, CostEntry{estimate(q.start_x, q.start_y, q.goal_x, q.goal_y, least, kFourWay), 0.0,
+                                   static_cast<uint16_t>(q.start_x), static_cast<uint16_t>(q.start_y)}))
+    return ShortestStatus::kNoMemory;
+  while (m.open.count > 0) {
+    const CostEntry top = heap_pop(m.open);
+    const uint32_t at = static_cast<uint32_t>(top.y * width + top.x);
+    CostNode& node = nodes[at];
+    if (node.tag != stamp || top.g > node.g) continue;  // closed, or a costlier entry of it
+    node.tag = stamp | kClosed;
+    ++m.expanded;
+    if constexpr (kTraced) trace->record(trace->context, TraceKind::Expand, top.x, top.y, top.x, top.y);
+    if (at == goal)
+      return take_answer(grid, m, goal, q.want_cells) ? ShortestStatus::kFound : ShortestStatus::kNoMemory;
+    uint32_t steps = open_steps<kRule>(grid, top.x, top.y);
+    const double here = kCosts ? costs[at] : 1.0;
+    while (steps) {
+      const int d = __builtin_ctz(steps);
+      steps &= steps - 1;
+      const uint32_t next = static_cast<uint32_t>(at + step_index[d]);
+      CostNode& to = nodes[next];
+      if (to.tag == (stamp | kClosed)) continue;
+      const double length = d < 4 ? 1.0 : kDiagonal;
+      double step = length;
+      if constexpr (kCosts) {
+        const double there = costs[next];
+        step = kCostRule == CostRule::kMean ? length * ((here + there) * 0.5) : length * there;
+      }
+      const double g = top.g + step;
+      if (to.tag == stamp && g >= to.g) continue;
+      to = CostNode{g, at, stamp};
+      const int32_t nx = top.x + kStepX[d], ny = top.y + kStepY[d];
+      if (!heap_push(m.open, CostEntry{g + estimate(nx, ny, q.goal_x, q.goal_y, least, kFourWay), g,
+                                       static_cast<uint16_t>(nx), static_cast<uint16_t>(ny)}))
+        return ShortestStatus::kNoMemory;
+    }
+  }
+  return ShortestStatus::kNoPath;
+}
+
+template <MoveRule kRule, bool kTraced>
+ShortestStatus search_costs(const Grid& grid, CostMemory& m, const CostQuery& q, const SearchTrace* trace) {
+  if (!grid_has_costs(grid)) return search<kRule, false, CostRule::kMean, kTraced>(grid, m, q, trace);
+  if (q.cost_rule == CostRule::kEnter)
+    return search<kRule, true, CostRule::kEnter, kTraced>(grid, m, q, trace);
+  return search<kRule, true, CostRule::kMean, kTraced>(grid, m, q, trace);
+}
+
+template <bool kTraced>
+ShortestStatus search_rule(const Grid& grid, CostMemory& m, const CostQuery& q, const SearchTrace* trace) {
+  switch (q.rule) {
+    case MoveRule::kToolkit: return search_costs<MoveRule::kToolkit, kTraced>(grid, m, q, trace);
+    case MoveRule::kNoCornerCut: return search_costs<MoveRule::kNoCornerCut, kTraced>(grid, m, q, trace);
+    case MoveRule::kFourWay: return search_costs<MoveRule::kFourWay, kTraced>(grid, m, q, trace);
+    case MoveRule::kFreeDiagonal: return search_costs<MoveRule::kFreeDiagonal, kTraced>(grid, m, q, trace);
+  }
+  return ShortestStatus::kBadArgument;
+}
+
+}  // namespace
+
+void cost_clear(CostMemory& m) {
+  m.waypoints.count = 0;
+  m.cells.count = 0;
+  m.length = 0;
+  m.cost = 0;
+  m.expanded = 0;
+}
+
+void cost_memory_free(CostMemory& m) {
+  pool_array_free(m.nodes);
+  pool_array_free(m.open);
+  pool_array_free(m.waypoints);
+  pool_array_free(m.cells);
+  m = CostMemory{};
+}
+
+ShortestStatus cost_search(const Grid& grid, CostMemory& m, const CostQuery& q, const SearchTrace* trace) {
+  cost_clear(m);
+  const auto inner = [&](int32_t x, int32_t y) {
+    return x >= 1 && y >= 1 && x <= grid.width - 2 && y <= grid.height - 2;
+  };
+  if (!inner(q.start_x, q.start_y) || !inner(q.goal_x, q.goal_y)) return ShortestStatus::kOutOfRange;
+  if (wall_bit(grid, q.start_x, q.start_y) || wall_bit(grid, q.goal_x, q.goal_y))
+    return ShortestStatus::kNoPath;
+  // A free diagonal step may join two 4-connected regions; under the other
+  // rules no step does.
+  if (q.rule != MoveRule::kFreeDiagonal &&
+      region_labels_apart(grid, q.start_x, q.start_y, q.goal_x, q.goal_y))
+    return ShortestStatus::kNoPath;
+  if (!pool_array_reserve_exact(m.nodes, static_cast<size_t>(grid_cells(grid))))
+    return ShortestStatus::kNoMemory;
+  const ShortestStatus status =
+      trace ? search_rule<true>(grid, m, q, trace) : search_rule<false>(grid, m, q, nullptr);
+  if (status != ShortestStatus::kFound) {
+    const uint64_t expanded = m.expanded;
+    cost_clear(m);
+    m.expanded = expanded;
+  }
+  return status;
+}
+
+double cost_of_step(const Grid& grid, int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y,
+                    CostRule rule) {
+  const double length = from_x != to_x && from_y != to_y ? kDiagonal : 1.0;
+  const double there = cell_cost(grid, to_x, to_y);
+  return rule == CostRule::kMean ? length * ((cell_cost(grid, from_x, from_y) + there) * 0.5)
+                                 : length * there;
+}
