@@ -1,6 +1,6 @@
 // Every allocation request a grid API call makes, made to fail in turn: for
-// each call (create, copy, load_map_text, set_cells, both searches,
-// same_region, region_fill) and each pool involved, the call is measured
+// each call (create, copy, load_map_text, set_cells, set_costs, the
+// searches, same_region, region_fill) and each pool involved, the call is measured
 // once, then run again from the same start with its k-th request failing,
 // for every k. It must answer CORVATH_NO_MEMORY (or, when the request was
 // optional, the full answer), make no handle, leave the grid's cells and
@@ -134,6 +134,25 @@ Answer shortest_answer(State& s, corvath_move_rule rule, corvath_point a, corvat
   return out;
 }
 
+// The rooms with a smooth field of costs.
+void with_grid_and_costs(State& s) {
+  with_grid(s);
+  std::vector<float> costs(static_cast<size_t>(kW) * kH);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x)
+      costs[static_cast<size_t>(y) * kW + x] = 1.0f + static_cast<float>((x + 2 * y) % 7);
+  ASSERT_EQ(corvath_grid_set_costs(s.grid.get(), costs.data(), kW), CORVATH_OK);
+}
+
+// A least-cost query with every cell and a trace, its cost beside the length.
+Answer least_cost_answer(State& s, corvath_move_rule rule, corvath_point a, corvath_point b) {
+  Answer out = shortest_answer(s, rule, a, b);
+  double cost = 0;
+  corvath_path_cost(s.search.get(), &cost);
+  out.value = out.value * 31 + static_cast<uint64_t>(cost * 1e6);
+  return out;
+}
+
 Answer made_answer(State& s, corvath_status status, corvath_grid* made) {
   s.made.reset(made);
   Answer out{status};
@@ -213,6 +232,45 @@ const Scenario kScenarios[] = {
     {"shortest path without corner cutting after a bulk edit", with_grid_after_bulk_edit,
      [](State& s) {
        return shortest_answer(s, CORVATH_RULE_NO_CORNER_CUT, {0, 0}, the_far_cell());
+     },
+     true},
+    {"set_costs on a grid without a layer", with_grid,
+     [](State& s) {
+       std::vector<uint8_t> costs(static_cast<size_t>(kW) * kH, 3);
+       Answer a{corvath_grid_set_costs_u8(s.grid.get(), costs.data(), kW)};
+       float cost = 0;
+       corvath_grid_get_cost(s.grid.get(), 5, 5, &cost);
+       a.value = static_cast<uint64_t>(cost);
+       if (a.status == CORVATH_OK) s.edits = gridtest::edit_count(s.grid.get());
+       return a;
+     }},
+    {"copy with costs", with_grid_and_costs,
+     [](State& s) {
+       corvath_grid* out = nullptr;
+       const corvath_status st = corvath_grid_copy(s.grid.get(), &out);
+       Answer a = made_answer(s, st, out);
+       float cost = 0;
+       if (out) corvath_grid_get_cost(out, 3, 4, &cost);
+       a.value = static_cast<uint64_t>(cost);
+       return a;
+     }},
+    {"least-cost search on costs", with_grid_and_costs,
+     [](State& s) {
+       return least_cost_answer(s, CORVATH_RULE_PASS_CORNER, {0, 0}, the_far_cell());
+     },
+     true},
+    {"four-way search out of reach", with_grid_after_bulk_edit,
+     [](State& s) {
+       return least_cost_answer(s, CORVATH_RULE_FOUR_WAY, {0, 0}, kCut);
+     },
+     true},
+    {"free-diagonal search with costs on a used search memory",
+     [](State& s) {
+       with_grid_and_costs(s);
+       least_cost_answer(s, CORVATH_RULE_FREE_DIAGONAL, {0, 0}, {2, 2});
+     },
+     [](State& s) {
+       return least_cost_answer(s, CORVATH_RULE_FREE_DIAGONAL, {0, 0}, the_far_cell());
      },
      true},
     {"A* on a new search memory", with_grid_after_bulk_edit,
