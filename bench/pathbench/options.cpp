@@ -231,6 +231,11 @@ void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_c
                "leave the reference out of the searches chosen (it\n"
                "takes most of a run; toolkit-rule lengths then go\n"
                "unchecked against the optimum)");
+  app.add_flag("--terrain", options.terrain,
+               "time the shortest-path method on each pair with no\n"
+               "cost layer, a layer of ones, a seeded smooth field\n"
+               "of 1 to 8 and the field with 10 % of cells at 20,\n"
+               "under the four move rules (--seed: the field's)");
   app.add_flag("--quiet", options.quiet, "no progress line");
   app.add_flag("--skip-if-missing", options.skip_if_missing, "exit with 77 when an input does not exist");
   app.set_help_flag("-h,--help", "this text");
@@ -270,7 +275,8 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
     stdout_users += *path == "-";
   if (stdout_users > 1)
     bad("only one of --csv, --json, --markdown and --summary can write to standard output");
-  if (options.scale == 0 && (app.count("--pairs") > 0 || app.count("--seed") > 0))
+  if (options.terrain && options.scale > 0) bad("--terrain runs the maps as they are: leave out --scale");
+  if (options.scale == 0 && !options.terrain && (app.count("--pairs") > 0 || app.count("--seed") > 0))
     bad("--pairs and --seed choose the pairs of a scaled map: give --scale K too");
   if (no_reference) options.run_search[kReference] = false;
   if (std::find(std::begin(options.run_search), std::end(options.run_search), true) ==

@@ -30,6 +30,9 @@ struct Options {
   int32_t scale = 0;
   int32_t pairs = 600;
   uint32_t seed = 1;
+  // --terrain: the shortest-path method with and without the seeded cost
+  // fields of terrain.h instead of the usual run (--seed picks the field).
+  bool terrain = false;
   bool quiet = false;
   bool skip_if_missing = false;
   bool help = false;

@@ -10,7 +10,8 @@
 namespace {
 
 constexpr double kDiagonal = M_SQRT2;
-constexpr uint32_t kClosed = 1;
+constexpr uint32_t kClosed = 8;
+constexpr uint32_t kStepBits = 7;
 
 // The eight steps, straight ones first; bit d of a neighbourhood mask is
 // the cell one step d away.
@@ -20,45 +21,60 @@ enum : uint32_t { kEast = 1, kWest = 2, kSouth = 4, kNorth = 8 };
 // The two straight neighbours beside each diagonal step (4 to 7).
 constexpr uint32_t kSides[8] = {0, 0, 0, 0, kEast | kSouth, kWest | kSouth, kEast | kNorth, kWest | kNorth};
 
-bool heap_before(const CostEntry& a, const CostEntry& b) { return a.f < b.f || (a.f == b.f && a.g > b.g); }
+bool heap_before(const CostEntry& a, const CostEntry& b) { return a.f < b.f || (a.f == b.f && a.h < b.h); }
 
-bool heap_push(PoolArray<CostEntry>& heap, const CostEntry& entry) {
-  if (!pool_array_push(heap, entry)) return false;
-  size_t i = heap.count - 1;
+// The heap keeps each entry's place in its node's record.
+void heap_place(CostMemory& m, size_t i, const CostEntry& entry) {
+  m.open.items[i] = entry;
+  m.nodes.items[entry.cell].at = static_cast<uint32_t>(i);
+}
+
+void heap_up(CostMemory& m, size_t i, const CostEntry& entry) {
   while (i > 0) {
-    const size_t up = (i - 1) / 2;
-    if (!heap_before(entry, heap.items[up])) break;
-    heap.items[i] = heap.items[up];
+    const size_t up = (i - 1) / 4;
+    if (!heap_before(entry, m.open.items[up])) break;
+    heap_place(m, i, m.open.items[up]);
     i = up;
   }
-  heap.items[i] = entry;
+  heap_place(m, i, entry);
+}
+
+bool heap_push(CostMemory& m, const CostEntry& entry) {
+  PoolArray<CostEntry>& heap = m.open;
+  if (heap.count == heap.capacity && !pool_array_reserve(heap, heap.count + 1)) return false;
+  heap_up(m, heap.count++, entry);
   return true;
 }
 
-CostEntry heap_pop(PoolArray<CostEntry>& heap) {
+CostEntry heap_pop(CostMemory& m) {
+  PoolArray<CostEntry>& heap = m.open;
   const CostEntry top = heap.items[0];
   const CostEntry last = heap.items[--heap.count];
   const size_t n = heap.count;
+  if (n == 0) return top;
   size_t i = 0;
   for (;;) {
-    size_t child = 2 * i + 1;
-    if (child >= n) break;
-    if (child + 1 < n && heap_before(heap.items[child + 1], heap.items[child])) ++child;
-    if (!heap_before(heap.items[child], last)) break;
-    heap.items[i] = heap.items[child];
-    i = child;
+    const size_t first = 4 * i + 1;
+    if (first >= n) break;
+    size_t best = first;
+    const size_t end = first + 4 < n ? first + 4 : n;
+    for (size_t c = first + 1; c < end; ++c)
+      if (heap_before(heap.items[c], heap.items[best])) best = c;
+    if (!heap_before(heap.items[best], last)) break;
+    heap_place(m, i, heap.items[best]);
+    i = best;
   }
-  if (n > 0) heap.items[i] = last;
+  heap_place(m, i, last);
   return top;
 }
 
 // A fresh stamp; every record is cleared when the stamps wrap.
 uint32_t next_stamp(CostMemory& m) {
-  if (++m.stamp >= (1u << 31)) {
+  if (++m.stamp >= (1u << 28)) {
     std::memset(m.nodes.items, 0, m.nodes.capacity * sizeof(CostNode));
     m.stamp = 1;
   }
-  return m.stamp << 1;
+  return m.stamp << 4;
 }
 
 // Free neighbours of (x, y) that a step may reach under the rule, as a mask
@@ -90,14 +106,16 @@ double estimate(int32_t x, int32_t y, int32_t gx, int32_t gy, double least, bool
 
 // The waypoints, every cell on request, the length and the cost from the
 // goal's parents.
-bool take_answer(const Grid& grid, CostMemory& m, uint32_t goal, bool want_cells) {
+bool take_answer(const Grid& grid, CostMemory& m, uint32_t start, uint32_t goal, bool want_cells) {
   const int32_t width = grid.width;
   m.cells.count = 0;
-  for (uint32_t at = goal;; at = m.nodes.items[at].parent) {
-    if (!pool_array_push(m.cells,
-                         ShortestCell{static_cast<int32_t>(at % width), static_cast<int32_t>(at / width)}))
-      return false;
-    if (m.nodes.items[at].parent == at) break;
+  for (int32_t x = static_cast<int32_t>(goal % width), y = static_cast<int32_t>(goal / width);;) {
+    if (!pool_array_push(m.cells, ShortestCell{x, y})) return false;
+    const uint32_t at = static_cast<uint32_t>(y * width + x);
+    if (at == start) break;
+    const uint32_t d = m.nodes.items[at].tag & kStepBits;
+    x -= kStepX[d];
+    y -= kStepY[d];
   }
   ShortestCell* c = m.cells.items;
   const size_t n = m.cells.count;
@@ -133,42 +151,49 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
   const uint32_t start = static_cast<uint32_t>(q.start_y * width + q.start_x);
   const uint32_t goal = static_cast<uint32_t>(q.goal_y * width + q.goal_x);
   CostNode* nodes = m.nodes.items;
-  nodes[start] = CostNode{0.0, start, stamp};
+  nodes[start] = CostNode{0.0, stamp, 0};
   m.open.count = 0;
-  if (!heap_push(m.open, CostEntry{estimate(q.start_x, q.start_y, q.goal_x, q.goal_y, least, kFourWay), 0.0,
-                                   static_cast<uint16_t>(q.start_x), static_cast<uint16_t>(q.start_y)}))
-    return ShortestStatus::kNoMemory;
+  const double start_h = estimate(q.start_x, q.start_y, q.goal_x, q.goal_y, least, kFourWay);
+  if (!heap_push(m, CostEntry{start_h, start, static_cast<float>(start_h)})) return ShortestStatus::kNoMemory;
   while (m.open.count > 0) {
-    const CostEntry top = heap_pop(m.open);
-    const uint32_t at = static_cast<uint32_t>(top.y * width + top.x);
+    const CostEntry top = heap_pop(m);
+    const uint32_t at = top.cell;
     CostNode& node = nodes[at];
-    if (node.tag != stamp || top.g > node.g) continue;  // closed, or a costlier entry of it
-    node.tag = stamp | kClosed;
+    node.tag |= kClosed;
     ++m.expanded;
-    if constexpr (kTraced) trace->record(trace->context, TraceKind::Expand, top.x, top.y, top.x, top.y);
+    const int32_t x = static_cast<int32_t>(at % static_cast<uint32_t>(width));
+    const int32_t y = static_cast<int32_t>(at / static_cast<uint32_t>(width));
+    if constexpr (kTraced) trace->record(trace->context, TraceKind::Expand, x, y, x, y);
     if (at == goal)
-      return take_answer(grid, m, goal, q.want_cells) ? ShortestStatus::kFound : ShortestStatus::kNoMemory;
-    uint32_t steps = open_steps<kRule>(grid, top.x, top.y);
+      return take_answer(grid, m, start, goal, q.want_cells) ? ShortestStatus::kFound
+                                                             : ShortestStatus::kNoMemory;
+    uint32_t steps = open_steps<kRule>(grid, x, y);
     const double here = kCosts ? costs[at] : 1.0;
+    const double g_here = node.g;
     while (steps) {
       const int d = __builtin_ctz(steps);
       steps &= steps - 1;
       const uint32_t next = static_cast<uint32_t>(at + step_index[d]);
       CostNode& to = nodes[next];
-      if (to.tag == (stamp | kClosed)) continue;
+      const uint32_t to_stamp = to.tag & ~(kClosed | kStepBits);
+      if (to.tag & kClosed && to_stamp == stamp) continue;
       const double length = d < 4 ? 1.0 : kDiagonal;
       double step = length;
       if constexpr (kCosts) {
         const double there = costs[next];
         step = kCostRule == CostRule::kMean ? length * ((here + there) * 0.5) : length * there;
       }
-      const double g = top.g + step;
-      if (to.tag == stamp && g >= to.g) continue;
-      to = CostNode{g, at, stamp};
-      const int32_t nx = top.x + kStepX[d], ny = top.y + kStepY[d];
-      if (!heap_push(m.open, CostEntry{g + estimate(nx, ny, q.goal_x, q.goal_y, least, kFourWay), g,
-                                       static_cast<uint16_t>(nx), static_cast<uint16_t>(ny)}))
-        return ShortestStatus::kNoMemory;
+      const double g = g_here + step;
+      const bool open = to_stamp == stamp;
+      if (open && g >= to.g) continue;
+      to.g = g;
+      to.tag = stamp | static_cast<uint32_t>(d);
+      const double h = estimate(x + kStepX[d], y + kStepY[d], q.goal_x, q.goal_y, least, kFourWay);
+      if (open) {  // a cheaper way to an open node: its entry moves up
+        heap_up(m, to.at, CostEntry{g + h, next, static_cast<float>(h)});
+        continue;
+      }
+      if (!heap_push(m, CostEntry{g + h, next, static_cast<float>(h)})) return ShortestStatus::kNoMemory;
     }
   }
   return ShortestStatus::kNoPath;

@@ -14,8 +14,9 @@
 // units in the last place).
 //
 // Memory: a 16-byte node record per cell of the area (generation stamps:
-// a query touches only what it reaches) and a binary heap of 24-byte
-// entries where a cheaper cost is a new entry; from the library's list
+// a query touches only what it reaches) and a 4-ary heap of 16-byte
+// entries (four children to a cache line) that holds each open node once,
+// a cheaper cost moving its entry up; from the library's list
 // pool, grown to the largest area and query seen and then reused. One
 // memory per thread; many may search one grid at once while it is not
 // edited.
@@ -35,21 +36,21 @@ enum class CostRule : uint8_t {
 };
 
 struct CostNode {
-  double g;         // cost from the start
-  uint32_t parent;  // cell index of the previous cell; the start's is itself
-  uint32_t tag;     // the query's stamp << 1 | closed
+  double g;      // cost from the start
+  uint32_t tag;  // the query's stamp << 4 | closed (bit 3) | the step it was reached by (bits 0-2)
+  uint32_t at;   // while open: its place in the heap
 };
 
 struct CostEntry {
   double f;
-  double g;
-  uint16_t x, y;
+  uint32_t cell;
+  float h;  // breaks ties of f towards the goal; only for the order
 };
 
 struct CostMemory {
   PoolArray<CostNode> nodes;  // one per cell of the largest area seen
-  PoolArray<CostEntry> open;  // a binary heap on (f, larger g first)
-  uint32_t stamp = 0;         // of the latest query, below 2^31
+  PoolArray<CostEntry> open;  // a 4-ary heap on (f, then smaller h), each open node once
+  uint32_t stamp = 0;         // of the latest query, below 2^28
   // The latest answer: waypoints (start, turns, goal), every cell when asked
   // for, the octile length, the cost and the nodes expanded.
   PoolArray<ShortestCell> waypoints;
