@@ -2,11 +2,14 @@
 # Installs the Debian packages that the build (the demo's SDL included) and
 # the tests need, only those that are missing, so that a second run costs
 # nothing.
-# Usage: scripts/install-deps.sh [build|test|web|python]...
+# Usage: scripts/install-deps.sh [build|test|web|python|bench]...
 #   web: the browser playground's tools: emscripten (which brings Debian's
 #   acorn for its JavaScript optimizer), node, and chromium for its test.
 #   python: Debian's interpreter and what the Python package (python/)
 #   builds and tests with; optional, its tests skip without them.
+#   bench: scikit-image, the outside reference that
+#   scripts/terrain_vs_skimage.py times least-cost paths against; optional,
+#   the tests that compare with it skip without it.
 set -euo pipefail
 
 build_pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
@@ -27,7 +30,8 @@ for kind in "$@"; do
     test) want+=("${test_pkgs[@]}") ;;
     web) want+=("${web_pkgs[@]}"); optional_pkgs+=(chromium) ;;
     python) optional_pkgs+=("${python_pkgs[@]}") ;;
-    *) echo "install-deps: unknown set '$kind' (build, test, web, python)" >&2; exit 2 ;;
+    bench) optional_pkgs+=(python3 python3-numpy python3-skimage) ;;
+    *) echo "install-deps: unknown set '$kind' (build, test, web, python, bench)" >&2; exit 2 ;;
   esac
 done
 
