@@ -75,10 +75,11 @@ CORVATH_GRID_API const char* corvath_version_string(void);
 
 typedef enum corvath_status {
   CORVATH_OK = 0,
-  CORVATH_NO_PATH = 1,           /* the query ran; no path joins start and goal */
-  CORVATH_BAD_ARGUMENT = -1,     /* a null handle or pointer, or an unknown option */
-  CORVATH_OUT_OF_RANGE = -2,     /* a size or a cell outside what the call accepts */
-  CORVATH_NO_MEMORY = -3,        /* memory ran out; the handle is as before the call */
+  CORVATH_NO_PATH = 1,       /* the query ran; no path joins start and goal */
+  CORVATH_PARTIAL_PATH = 2,  /* the query ran; the path ends at the closest reachable cell, not the goal */
+  CORVATH_BAD_ARGUMENT = -1, /* a null handle or pointer, or an unknown option */
+  CORVATH_OUT_OF_RANGE = -2, /* a size or a cell outside what the call accepts */
+  CORVATH_NO_MEMORY = -3,    /* memory ran out; the handle is as before the call */
   CORVATH_BUFFER_TOO_SMALL = -4, /* the caller's array is too short; the needed size is given */
   CORVATH_BAD_MAP = -5           /* map text that does not follow the .map format */
 } corvath_status;
@@ -244,10 +245,12 @@ typedef enum corvath_move_rule {
    * rule of the standard .map/.scen benchmark sets. CORVATH_METHOD_SHORTEST
    * only. */
   CORVATH_RULE_NO_CORNER_CUT = 1,
-  /* No diagonal steps. CORVATH_METHOD_SHORTEST only. */
+  /* No diagonal steps. CORVATH_METHOD_SHORTEST, distance fields and the
+   * nearest-goal query. */
   CORVATH_RULE_FOUR_WAY = 2,
   /* A diagonal step needs only its two end cells free, whatever its side
-   * cells hold. CORVATH_METHOD_SHORTEST only. */
+   * cells hold. CORVATH_METHOD_SHORTEST, distance fields and the
+   * nearest-goal query. */
   CORVATH_RULE_FREE_DIAGONAL = 3
 } corvath_move_rule;
 
@@ -265,6 +268,19 @@ typedef enum corvath_cost_rule {
 /* Query flags. */
 #define CORVATH_QUERY_CELLS 1u /* also list every cell of the path (corvath_path_cells) */
 #define CORVATH_QUERY_TRACE 2u /* record what the search looked at (corvath_trace) */
+/* When the goal is a wall or lies in another region than the start, go to
+ * the closest reachable cell instead and answer CORVATH_PARTIAL_PATH: the
+ * free cell of the start's region nearest to the goal by Euclidean distance
+ * between cell centres; among cells equally near, the one the query's
+ * method reaches at the least cost (corvath_path_cost), then the one of the
+ * lowest row (y), then of the lowest column (x). The cell is found by a walk
+ * round the goal over the region labels, in time that grows with the
+ * square of its distance from the goal, not with the region (under
+ * CORVATH_RULE_FREE_DIAGONAL, whose steps join regions across corners, over
+ * a distance field of the start's reach instead, which ends the search
+ * memory's field). A goal the start reaches gets exactly the answer it gets
+ * without the flag. */
+#define CORVATH_QUERY_CLOSEST 4u
 
 typedef struct corvath_query {
   size_t struct_size; /* sizeof(corvath_query): newer fields may follow */
@@ -299,7 +315,10 @@ CORVATH_GRID_API corvath_status corvath_grid_prepare(const corvath_grid* grid, c
  * CORVATH_OK with a path, CORVATH_NO_PATH when none joins start and goal (a
  * start or goal that is a wall included), CORVATH_OUT_OF_RANGE for a start
  * or goal outside the grid, CORVATH_BAD_ARGUMENT for a rule the method does
- * not take or an unknown cost rule. On any code but OK the search's path is empty. */
+ * not take or an unknown cost rule. With CORVATH_QUERY_CLOSEST,
+ * CORVATH_PARTIAL_PATH with a path to the closest reachable cell where the
+ * goal cannot be reached (NO_PATH only for a start that is a wall). On any
+ * code but OK and PARTIAL_PATH the search's path is empty. */
 CORVATH_GRID_API corvath_status corvath_find_path(corvath_search* search, const corvath_grid* grid,
                                                   const corvath_query* query);
 
@@ -349,6 +368,124 @@ typedef struct corvath_trace_event {
 
 CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search,
                                               const corvath_trace_event** events, size_t* count);
+
+/* --- distance fields, flow fields, reach ------------------------------ */
+
+/* A distance field holds, for every cell, the least cost of a path from it
+ * to the nearest of a set of sources under a move rule (octile costs: 1 a
+ * straight step, sqrt 2 a diagonal one; on a grid with costs, each step
+ * priced by the cost rule as it is walked toward the source), +infinity for
+ * walls and cells no source reaches. It is grown by Dijkstra's search on buckets of one unit
+ * of cost from all sources at once, exact, in time in proportion to the
+ * cells it reaches (about 10 ns a cell), and kept in the search memory: per
+ * cell of the grid's padded area (W x H, as above) 8 bytes of cost and a
+ * byte of direction, laid out by the first field on a grid of that size,
+ * plus 8 bytes per cell reached. It stays there, unchanged by edits, until
+ * the search memory's next field or nearest-goal query; the flow calls
+ * below read it. With a budget only the cells within it are settled, the
+ * movement range of a unit, and the time grows with them, not with the
+ * grid. */
+typedef struct corvath_field_query {
+  size_t struct_size;           /* sizeof(corvath_field_query): newer fields may follow */
+  const corvath_point* sources; /* source_count cells; walls among them are skipped */
+  size_t source_count;
+  corvath_move_rule rule;      /* any of the four */
+  double budget;               /* settle only cells of at most this cost; +infinity: all */
+  corvath_cost_rule cost_rule; /* on a grid with costs: a step priced as walked toward the source */
+} corvath_field_query;
+
+/* A corvath_field_query with struct_size set, no sources, rule
+ * PASS_CORNER, cost rule MEAN and no budget (+infinity). */
+CORVATH_GRID_API corvath_field_query corvath_field_query_init(void);
+
+/* Grows a field into `search`. When `costs` is not null every cell's cost
+ * is written there as a float, row y at costs + y * stride (stride >=
+ * width, in floats): O(grid) writes; pass null for a budgeted field whose
+ * time should grow only with its reach, and read it with the calls below.
+ * CORVATH_BAD_ARGUMENT for no sources, a null source list, an unknown rule
+ * or a budget below 0 or NaN; CORVATH_OUT_OF_RANGE for a source outside
+ * the grid or a short stride. Sources that are all walls give a field of
+ * +infinity, CORVATH_OK. On any failure the search holds no field. */
+CORVATH_GRID_API corvath_status corvath_distance_field(corvath_search* search, const corvath_grid* grid,
+                                                       const corvath_field_query* query, float* costs,
+                                                       size_t stride);
+
+/* The latest field's cost at (x, y) as a double (+infinity where it did
+ * not reach). CORVATH_BAD_ARGUMENT when the search holds no field. */
+CORVATH_GRID_API corvath_status corvath_field_cost(const corvath_search* search, int32_t x, int32_t y,
+                                                   double* cost);
+
+/* The cells the latest field settled, by whole units of cost (every cell of
+ * cost below 1, the sources first, then every cell of cost in [1, 2), ...;
+ * in no set order within a unit): with a budget, every cell within reach. Owned by `search`, valid until
+ * its next query or field. */
+CORVATH_GRID_API corvath_status corvath_field_reached(corvath_search* search, const corvath_point** cells,
+                                                      size_t* count);
+
+/* Flow directions: the next step from a cell toward its nearest source. */
+#define CORVATH_FLOW_EAST 0
+#define CORVATH_FLOW_SOUTH_EAST 1
+#define CORVATH_FLOW_SOUTH 2
+#define CORVATH_FLOW_SOUTH_WEST 3
+#define CORVATH_FLOW_WEST 4
+#define CORVATH_FLOW_NORTH_WEST 5
+#define CORVATH_FLOW_NORTH 6
+#define CORVATH_FLOW_NORTH_EAST 7
+#define CORVATH_FLOW_NONE 8 /* a source, a wall, or a cell the field did not reach */
+
+/* The step (*dx, *dy), each -1, 0 or 1, of a flow direction; (0, 0) for
+ * CORVATH_FLOW_NONE; CORVATH_BAD_ARGUMENT for any other value. */
+CORVATH_GRID_API corvath_status corvath_flow_offset(int32_t direction, int32_t* dx, int32_t* dy);
+
+/* The flow field of the latest field: a byte per cell, row y at
+ * directions + y * stride (stride >= width), each a CORVATH_FLOW_*. From
+ * any cell the field reached, stepping along it walks a least-cost path to
+ * a source, every step legal under the field's rule. */
+CORVATH_GRID_API corvath_status corvath_flow_field(const corvath_search* search, uint8_t* directions,
+                                                   size_t stride);
+
+/* One cell's next step, a CORVATH_FLOW_*. */
+CORVATH_GRID_API corvath_status corvath_flow_step(const corvath_search* search, int32_t x, int32_t y,
+                                                  int32_t* direction);
+
+/* The path from (x, y) along the flow field to its source, as the latest
+ * path of `search` (corvath_path_points: waypoints at the turns; every cell
+ * with CORVATH_QUERY_CELLS in `flags`; corvath_path_cost: the field's cost
+ * at (x, y)); the field stays. CORVATH_NO_PATH for a cell the field did not
+ * reach. */
+CORVATH_GRID_API corvath_status corvath_flow_path(corvath_search* search, int32_t x, int32_t y,
+                                                  uint32_t flags);
+
+/* --- the nearest of many goals ----------------------------------------- */
+
+/* The least-cost path (as CORVATH_METHOD_SHORTEST: octile costs, or the
+ * grid's costs under the query's cost rule) from any of the starts to any
+ * of the goals, in one search cell by cell whose
+ * estimate is the distance to the nearest goal. Goals that are walls, and
+ * goals no start's region holds, are dropped first; so are starts that are
+ * walls. Among goals of equal cost, the one listed first. */
+typedef struct corvath_nearest_query {
+  size_t struct_size; /* sizeof(corvath_nearest_query) */
+  const corvath_point* starts;
+  size_t start_count;
+  const corvath_point* goals;
+  size_t goal_count;
+  corvath_move_rule rule; /* any of the four */
+  uint32_t flags;         /* CORVATH_QUERY_CELLS */
+  corvath_cost_rule cost_rule;
+} corvath_nearest_query;
+
+CORVATH_GRID_API corvath_nearest_query corvath_nearest_query_init(void);
+
+/* Runs it: CORVATH_OK with the path in `search` (as corvath_find_path's),
+ * *goal_index and *start_index the places in the lists of the goal reached
+ * and the start it came from (either pointer may be null);
+ * CORVATH_NO_PATH when no start reaches a goal; CORVATH_BAD_ARGUMENT for
+ * empty or null lists, an unknown rule or flag; CORVATH_OUT_OF_RANGE for a
+ * cell outside the grid. Ends the search memory's field. */
+CORVATH_GRID_API corvath_status corvath_find_nearest(corvath_search* search, const corvath_grid* grid,
+                                                     const corvath_nearest_query* query, size_t* goal_index,
+                                                     size_t* start_index);
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,8 @@
 #include "common/path_list.h"
 #include "grid/corvath_grid.h"
 #include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/fields/distance_field.h"
+#include "pathfinding/engine/fields/nearest_goal.h"
 #include "pathfinding/engine/grid/pool_array.h"
 #include "pathfinding/engine/costs/cost_search.h"
 #include "pathfinding/engine/shortest/shortest_path.h"
@@ -36,6 +38,13 @@ struct corvath_search {
   PoolArray<corvath_point> seeds;
   ShortestMemory shortest;  // the shortest-path search's node records and open list
   CostMemory costs;         // the least-cost search's, for costs and the rules shortest/ lacks
+  FieldMemory field;        // the latest distance field (or nearest-goal search)
+  NearestMemory nearest;
+  PoolArray<FieldCell> field_cells;  // a call's cells in engine coordinates
+  PoolArray<uint32_t> field_places;  // and their places in the caller's list
+  PoolArray<corvath_point> reached;  // the field's settled cells, for the caller
+  int32_t field_width = 0;           // the caller's sides of the field's grid
+  int32_t field_height = 0;
   double length = 0;
   double cost = 0;
   uint64_t expanded = 0;

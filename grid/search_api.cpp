@@ -1,4 +1,5 @@
 // Search memories and the queries run with them.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -7,6 +8,8 @@
 #include "pathfinding/engine/astar/astar_search.h"
 #include "pathfinding/engine/jump/jump_search_dispatch.h"
 #include "pathfinding/engine/astar/search_records.h"
+#include "pathfinding/engine/fields/closest_cell.h"
+#include "pathfinding/engine/regions/region_labels.h"
 #include "pathfinding/engine/shortest/shortest_grid.h"
 #include "pathfinding/engine/costs/cost_search.h"
 #include "pathfinding/engine/grid/cell_costs.h"
@@ -165,62 +168,16 @@ corvath_status run_shortest(corvath_search* s, const Grid& g, const corvath_quer
   return CORVATH_BAD_ARGUMENT;
 }
 
-constexpr uint32_t kKnownFlags = CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE;
-
-}  // namespace
-
-extern "C" {
-
-corvath_status corvath_search_create(corvath_search** out) {
-  if (!out) return CORVATH_BAD_ARGUMENT;
-  *out = nullptr;
-  void* memory = pool_alloc(list_pool(), sizeof(corvath_search));
-  if (!memory) return CORVATH_NO_MEMORY;
-  auto* s = new (memory) corvath_search;
-  PathList_Init(&s->list);
-  *out = s;
-  return CORVATH_OK;
-}
-
-void corvath_search_free(corvath_search* search) {
-  if (!search) return;
-  PathList_Free(&search->list);
-  Hash_Free(search->astar.NodeTable);
-  Heap_Free(search->astar.NodeHeap);
-  Heap_Free(search->jump_heap);
-  pool_array_free(search->points);
-  pool_array_free(search->cells);
-  pool_array_free(search->trace);
-  pool_array_free(search->visited);
-  pool_array_free(search->seeds);
-  shortest_memory_free(search->shortest);
-  cost_memory_free(search->costs);
-  search->~corvath_search();
-  pool_free(list_pool(), search);
-}
-
-corvath_status corvath_find_path(corvath_search* search, const corvath_grid* grid,
-                                 const corvath_query* query) {
-  if (!search || !grid || !query) return CORVATH_BAD_ARGUMENT;
-  clear_results(search);
-  if (query->struct_size < kLeastQuerySize) return CORVATH_BAD_ARGUMENT;
-  const int32_t method = raw_option(query->method), rule = raw_option(query->rule);
-  if (!method_takes_rule(method, rule) || (query->flags & ~kKnownFlags) != 0 || query_cost_rule(query) < 0)
-    return CORVATH_BAD_ARGUMENT;
-  if (!inside_user(grid, query->start_x, query->start_y) || !inside_user(grid, query->goal_x, query->goal_y))
-    return CORVATH_OUT_OF_RANGE;
-  const Grid& g = grid->grid;
-  const int32_t sx = query->start_x + 1, sy = query->start_y + 1;
-  const int32_t gx = query->goal_x + 1, gy = query->goal_y + 1;
-  if (wall_bit(g, sx, sy) || wall_bit(g, gx, gy)) return CORVATH_NO_PATH;
-
+// One query between free engine cells, by the query's method.
+corvath_status run_query(corvath_search* search, const Grid& g, const corvath_query* query, int32_t sx,
+                         int32_t sy, int32_t gx, int32_t gy) {
   if (query->method == CORVATH_METHOD_SHORTEST) return run_shortest(search, g, query, sx, sy, gx, gy);
 
   TraceSink sink{search, false};
   const SearchTrace trace{record_event, &sink};
   const SearchTrace* traced = (query->flags & CORVATH_QUERY_TRACE) ? &trace : nullptr;
   int32_t found = 0;
-  switch (method) {
+  switch (raw_option(query->method)) {
     case CORVATH_METHOD_JUMP_POINT:
       found = jump_search_run(g, sx, sy, gx, gy, &search->list,
                               JumpSearchOptions{&search->expanded, traced, &search->jump_heap});
@@ -254,6 +211,109 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
     search->cost = cost_of_path(g, search->points.items, search->points.count, 1, cost_rule);
   }
   return CORVATH_OK;
+}
+
+// A query with CORVATH_QUERY_CLOSEST: the goal itself where the start
+// reaches it, else the closest cell of the start's region by the rule in
+// corvath_grid.h, found by the ring walk over the region labels.
+corvath_status run_to_closest(corvath_search* search, const Grid& g, const corvath_query* query, int32_t sx,
+                              int32_t sy, int32_t gx, int32_t gy) {
+  if (wall_bit(g, sx, sy)) return CORVATH_NO_PATH;
+  // The labels' regions join cells by straight steps, as every rule but the
+  // free-diagonal one does; under that one the start's reach is a field.
+  const FieldMemory* reach = nullptr;
+  if (raw_option(query->rule) == CORVATH_RULE_FREE_DIAGONAL) {
+    const FieldCell start{sx, sy};
+    if (!field_grow(g, search->field, &start, 1, MoveRule::kFreeDiagonal, CostRule::kMean, INFINITY))
+      return CORVATH_NO_MEMORY;
+    search->field.ready = false;
+    reach = &search->field;
+    if (field_cost(*reach, int64_t{gy} * g.width + gx) != INFINITY)
+      return run_query(search, g, query, sx, sy, gx, gy);
+  } else {
+    if (!region_labels_current_retrying(g, RegionQuery::Fill)) return CORVATH_NO_MEMORY;
+    if (!wall_bit(g, gx, gy) && region_labels_same(g, sx, sy, gx, gy))
+      return run_query(search, g, query, sx, sy, gx, gy);
+  }
+  int64_t squared = 0;
+  PoolArray<FieldCell>& near = search->field_cells;
+  if (!closest_cells_in_region(g, sx, sy, gx, gy, reach, near, &squared)) return CORVATH_NO_MEMORY;
+  size_t pick = 0;
+  if (near.count > 1) {
+    // Equally near: the cheapest path, then the lowest row, then column.
+    double best = INFINITY;
+    for (size_t i = 0; i < near.count; ++i) {
+      const corvath_status st = run_query(search, g, query, sx, sy, near.items[i].x, near.items[i].y);
+      if (st != CORVATH_OK) return st;
+      const double length = search->cost;
+      const FieldCell c = near.items[i], p = near.items[pick];
+      const bool same = i > 0 && std::abs(length - best) <= 1e-9 * (1 + best);
+      if (i == 0 || (!same && length < best) || (same && (c.y < p.y || (c.y == p.y && c.x < p.x)))) {
+        pick = i;
+        best = same ? std::min(best, length) : length;
+      }
+      clear_results(search);
+    }
+  }
+  const corvath_status st = run_query(search, g, query, sx, sy, near.items[pick].x, near.items[pick].y);
+  return st == CORVATH_OK ? CORVATH_PARTIAL_PATH : st;
+}
+
+constexpr uint32_t kKnownFlags = CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE | CORVATH_QUERY_CLOSEST;
+
+}  // namespace
+
+extern "C" {
+
+corvath_status corvath_search_create(corvath_search** out) {
+  if (!out) return CORVATH_BAD_ARGUMENT;
+  *out = nullptr;
+  void* memory = pool_alloc(list_pool(), sizeof(corvath_search));
+  if (!memory) return CORVATH_NO_MEMORY;
+  auto* s = new (memory) corvath_search;
+  PathList_Init(&s->list);
+  *out = s;
+  return CORVATH_OK;
+}
+
+void corvath_search_free(corvath_search* search) {
+  if (!search) return;
+  PathList_Free(&search->list);
+  Hash_Free(search->astar.NodeTable);
+  Heap_Free(search->astar.NodeHeap);
+  Heap_Free(search->jump_heap);
+  pool_array_free(search->points);
+  pool_array_free(search->cells);
+  pool_array_free(search->trace);
+  pool_array_free(search->visited);
+  pool_array_free(search->seeds);
+  shortest_memory_free(search->shortest);
+  cost_memory_free(search->costs);
+  field_memory_free(search->field);
+  nearest_memory_free(search->nearest);
+  pool_array_free(search->field_cells);
+  pool_array_free(search->field_places);
+  pool_array_free(search->reached);
+  search->~corvath_search();
+  pool_free(list_pool(), search);
+}
+
+corvath_status corvath_find_path(corvath_search* search, const corvath_grid* grid,
+                                 const corvath_query* query) {
+  if (!search || !grid || !query) return CORVATH_BAD_ARGUMENT;
+  clear_results(search);
+  if (query->struct_size < kLeastQuerySize) return CORVATH_BAD_ARGUMENT;
+  const int32_t method = raw_option(query->method), rule = raw_option(query->rule);
+  if (!method_takes_rule(method, rule) || (query->flags & ~kKnownFlags) != 0 || query_cost_rule(query) < 0)
+    return CORVATH_BAD_ARGUMENT;
+  if (!inside_user(grid, query->start_x, query->start_y) || !inside_user(grid, query->goal_x, query->goal_y))
+    return CORVATH_OUT_OF_RANGE;
+  const Grid& g = grid->grid;
+  const int32_t sx = query->start_x + 1, sy = query->start_y + 1;
+  const int32_t gx = query->goal_x + 1, gy = query->goal_y + 1;
+  if (query->flags & CORVATH_QUERY_CLOSEST) return run_to_closest(search, g, query, sx, sy, gx, gy);
+  if (wall_bit(g, sx, sy) || wall_bit(g, gx, gy)) return CORVATH_NO_PATH;
+  return run_query(search, g, query, sx, sy, gx, gy);
 }
 
 corvath_status corvath_path_points(const corvath_search* search, const corvath_point** points,

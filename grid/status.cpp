@@ -18,6 +18,7 @@ const char* corvath_status_name(corvath_status status) {
   switch (code) {
     case CORVATH_OK: return "ok";
     case CORVATH_NO_PATH: return "no path";
+    case CORVATH_PARTIAL_PATH: return "partial path";
     case CORVATH_BAD_ARGUMENT: return "bad argument";
     case CORVATH_OUT_OF_RANGE: return "out of range";
     case CORVATH_NO_MEMORY: return "no memory";

@@ -350,8 +350,8 @@ const Case kCases[] = {
        return find_with(f, [](corvath_query& q) { c_caller_set_options(&q, CORVATH_METHOD_JUMP_POINT, -1); });
      },
      true},
-    {"unknown flag 4", CORVATH_BAD_ARGUMENT,
-     [](Fixture& f) { return find_with(f, [](corvath_query& q) { q.flags = 4; }); }, true},
+    {"unknown flag 64", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) { return find_with(f, [](corvath_query& q) { q.flags = 64; }); }, true},
     {"unknown top flag", CORVATH_BAD_ARGUMENT,
      [](Fixture& f) {
        return find_with(f, [](corvath_query& q) { q.flags = CORVATH_QUERY_CELLS | 0x80000000u; });
@@ -531,9 +531,9 @@ TEST(GridApiQueries, MethodsAndFlagsNotBuiltYetGiveADefinedCode) {
 }
 
 TEST(GridApiStatus, EveryCodeHasItsOwnName) {
-  const corvath_status codes[] = {CORVATH_OK,           CORVATH_NO_PATH,   CORVATH_BAD_ARGUMENT,
-                                  CORVATH_OUT_OF_RANGE, CORVATH_NO_MEMORY, CORVATH_BUFFER_TOO_SMALL,
-                                  CORVATH_BAD_MAP};
+  const corvath_status codes[] = {
+      CORVATH_OK,           CORVATH_NO_PATH,   CORVATH_PARTIAL_PATH,     CORVATH_BAD_ARGUMENT,
+      CORVATH_OUT_OF_RANGE, CORVATH_NO_MEMORY, CORVATH_BUFFER_TOO_SMALL, CORVATH_BAD_MAP};
   std::vector<std::string> names;
   for (corvath_status c : codes) {
     const char* name = corvath_status_name(c);
@@ -545,7 +545,7 @@ TEST(GridApiStatus, EveryCodeHasItsOwnName) {
   }
   EXPECT_STREQ(corvath_status_name(CORVATH_OK), "ok");
   EXPECT_STREQ(corvath_status_name(CORVATH_NO_PATH), "no path");
-  for (int32_t unknown : {2, -6, 100, INT_MAX, INT_MIN})
+  for (int32_t unknown : {50, -6, 100, INT_MAX, INT_MIN})
     EXPECT_STREQ(c_caller_status_name(unknown), "unknown status") << unknown;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -151,6 +152,27 @@ Answer least_cost_answer(State& s, corvath_move_rule rule, corvath_point a, corv
   corvath_path_cost(s.search.get(), &cost);
   out.value = out.value * 31 + static_cast<uint64_t>(cost * 1e6);
   return out;
+}
+
+// A distance field from two sources, its float costs, reach and flow.
+Answer field_answer(State& s, double budget) {
+  const std::vector<corvath_point> sources = {{0, 0}, the_far_cell()};
+  corvath_field_query q = corvath_field_query_init();
+  q.sources = sources.data();
+  q.source_count = sources.size();
+  q.budget = budget;
+  std::vector<float> costs(static_cast<size_t>(kW) * kH);
+  Answer a{corvath_distance_field(s.search.get(), s.grid.get(), &q, costs.data(), kW)};
+  if (a.status != CORVATH_OK) return a;
+  const corvath_point* reached = nullptr;
+  size_t count = 0;
+  a.status = corvath_field_reached(s.search.get(), &reached, &count);
+  if (a.status != CORVATH_OK) return a;
+  a.points.assign(reached, reached + count);
+  a.made = Cells(kW, kH);
+  if ((a.status = corvath_flow_field(s.search.get(), a.made.walls.data(), kW)) != CORVATH_OK) return a;
+  for (const float c : costs) a.value = a.value * 31 + (std::isinf(c) ? 7 : static_cast<uint64_t>(c * 1000));
+  return a;
 }
 
 Answer made_answer(State& s, corvath_status status, corvath_grid* made) {
@@ -312,6 +334,37 @@ const Scenario kScenarios[] = {
        a.value = static_cast<uint64_t>(same);
        return a;
      }},
+    {"distance field with its flow after cell edits", with_grid_after_cell_edits,
+     [](State& s) { return field_answer(s, INFINITY); }},
+    {"distance field within a budget on a used search memory",
+     [](State& s) {
+       with_grid(s);
+       field_answer(s, 3.0);
+     },
+     [](State& s) { return field_answer(s, 25.0); }},
+    {"nearest of many goals after a bulk edit", with_grid_after_bulk_edit,
+     [](State& s) {
+       const std::vector<corvath_point> starts = {{0, 0}, {3, 4}};
+       const std::vector<corvath_point> goals = {kCut, the_far_cell(), {20, 20}, {40, 9}};
+       corvath_nearest_query q = corvath_nearest_query_init();
+       q.starts = starts.data();
+       q.start_count = starts.size();
+       q.goals = goals.data();
+       q.goal_count = goals.size();
+       q.flags = CORVATH_QUERY_CELLS;
+       size_t goal = 0;
+       Answer a{corvath_find_nearest(s.search.get(), s.grid.get(), &q, &goal, nullptr),
+                gridtest::path_points(s.search.get())};
+       a.value = goal;
+       return a;
+     },
+     true},
+    {"closest reachable cell after a bulk edit", with_grid_after_bulk_edit,
+     [](State& s) {
+       return path_answer(s, CORVATH_METHOD_SHORTEST, {0, 0}, kCut,
+                          CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CELLS);
+     },
+     true},
     {"region_fill on a new search memory", with_grid,
      [](State& s) {
        std::vector<uint8_t> mask(static_cast<size_t>(kW) * kH);
@@ -392,7 +445,7 @@ TEST_P(GridFaults, EveryRequestOfEveryPoolFails) {
   }
   ASSERT_EQ(compare(empty, levels_now()), "") << "a clean run holds memory after its handles are freed";
   if (std::string(sc.name).find("out of reach") == std::string::npos) {
-    ASSERT_EQ(want.status, CORVATH_OK);
+    ASSERT_TRUE(want.status == CORVATH_OK || want.status == CORVATH_PARTIAL_PATH) << want.status;
   }
   uint64_t total = 0, lost = 0;
   for (size_t p = 0; p < std::size(kPools); ++p)

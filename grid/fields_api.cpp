@@ -1,0 +1,285 @@
+// Distance fields, flow fields, reach and the nearest of many goals.
+#include <cmath>
+#include <utility>
+
+#include "grid/grid_handle.h"
+#include "pathfinding/engine/fields/nearest_goal.h"
+#include "pathfinding/engine/regions/region_labels.h"
+
+namespace {
+
+bool known_rule(int32_t rule) {
+  return rule == CORVATH_RULE_PASS_CORNER || rule == CORVATH_RULE_NO_CORNER_CUT ||
+         rule == CORVATH_RULE_FOUR_WAY || rule == CORVATH_RULE_FREE_DIAGONAL;
+}
+
+bool known_cost_rule(int32_t rule) { return rule == CORVATH_COST_MEAN || rule == CORVATH_COST_ENTER; }
+
+CostRule engine_cost_rule(int32_t rule) {
+  return rule == CORVATH_COST_ENTER ? CostRule::kEnter : CostRule::kMean;
+}
+
+int64_t engine_cell(const corvath_search* s, int32_t x, int32_t y) {
+  return int64_t{y + 1} * s->field.width + (x + 1);
+}
+
+corvath_point user_point(const FieldMemory& field, uint32_t cell) {
+  const int32_t w = field.width;
+  return corvath_point{static_cast<int32_t>(cell % static_cast<uint32_t>(w)) - 1,
+                       static_cast<int32_t>(cell / static_cast<uint32_t>(w)) - 1};
+}
+
+bool inside_field(const corvath_search* s, int32_t x, int32_t y) {
+  return static_cast<uint32_t>(x) < static_cast<uint32_t>(s->field_width) &&
+         static_cast<uint32_t>(y) < static_cast<uint32_t>(s->field_height);
+}
+
+void clear_path(corvath_search* s) {
+  s->points.count = 0;
+  s->cells.count = 0;
+  s->trace.count = 0;
+  s->length = 0;
+  s->cost = 0;
+  s->expanded = 0;
+  s->reached.count = 0;
+}
+
+// The caller's cells in engine coordinates; false for one outside the grid.
+bool take_cells(corvath_search* s, const corvath_grid* grid, const corvath_point* cells, size_t count,
+                corvath_status* status) {
+  s->field_cells.count = 0;
+  if (!pool_array_reserve(s->field_cells, count)) {
+    *status = CORVATH_NO_MEMORY;
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (!inside_user(grid, cells[i].x, cells[i].y)) {
+      *status = CORVATH_OUT_OF_RANGE;
+      return false;
+    }
+    s->field_cells.items[s->field_cells.count++] = FieldCell{cells[i].x + 1, cells[i].y + 1};
+  }
+  return true;
+}
+
+// The path that field_toward() walks from `from`, into the search's cells
+// and points (waypoints at the turns), reversed when it was walked from its
+// end. False without memory.
+bool store_walk(corvath_search* s, uint32_t from, bool reversed, bool with_cells, double cost) {
+  const FieldMemory& f = s->field;
+  int64_t offset[8];
+  for (uint32_t d = 0; d < 8; ++d) offset[d] = kDirectionDy[d] * int64_t{f.width} + kDirectionDx[d];
+  s->cells.count = 0;
+  for (uint32_t cell = from;;) {
+    if (!pool_array_push(s->cells, user_point(f, cell))) return false;
+    const uint8_t d = f.toward.items[cell];
+    if (d == kNoDirection) break;
+    cell = static_cast<uint32_t>(cell + offset[d]);
+  }
+  corvath_point* c = s->cells.items;
+  const size_t n = s->cells.count;
+  if (reversed)
+    for (size_t i = 0; i < n / 2; ++i) std::swap(c[i], c[n - 1 - i]);
+  s->points.count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool turn = i == 0 || i + 1 == n || c[i].x - c[i - 1].x != c[i + 1].x - c[i].x ||
+                      c[i].y - c[i - 1].y != c[i + 1].y - c[i].y;
+    if (turn && !pool_array_push(s->points, c[i])) return false;
+  }
+  double length = 0;
+  for (size_t i = 1; i < n; ++i) length += c[i].x != c[i - 1].x && c[i].y != c[i - 1].y ? kFieldSqrt2 : 1.0;
+  if (!with_cells) s->cells.count = 0;
+  s->length = length;
+  s->cost = cost;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+corvath_field_query corvath_field_query_init(void) {
+  corvath_field_query q{};
+  q.struct_size = sizeof q;
+  q.rule = CORVATH_RULE_PASS_CORNER;
+  q.budget = INFINITY;
+  q.cost_rule = CORVATH_COST_MEAN;
+  return q;
+}
+
+corvath_status corvath_distance_field(corvath_search* search, const corvath_grid* grid,
+                                      const corvath_field_query* query, float* costs, size_t stride) {
+  if (!search || !grid || !query) return CORVATH_BAD_ARGUMENT;
+  clear_path(search);
+  search->field.ready = false;
+  if (query->struct_size < sizeof(corvath_field_query)) return CORVATH_BAD_ARGUMENT;
+  if (!query->sources || query->source_count == 0 || !known_rule(raw_option(query->rule)) ||
+      !known_cost_rule(raw_option(query->cost_rule)) || std::isnan(query->budget) || query->budget < 0)
+    return CORVATH_BAD_ARGUMENT;
+  if (costs && stride < static_cast<size_t>(grid->width)) return CORVATH_OUT_OF_RANGE;
+  corvath_status status = CORVATH_OK;
+  if (!take_cells(search, grid, query->sources, query->source_count, &status)) return status;
+  const Grid& g = grid->grid;
+  if (!field_grow(g, search->field, search->field_cells.items, search->field_cells.count,
+                  engine_move_rule(raw_option(query->rule)), engine_cost_rule(raw_option(query->cost_rule)),
+                  query->budget))
+    return CORVATH_NO_MEMORY;
+  search->field_width = grid->width;
+  search->field_height = grid->height;
+  if (costs) {
+    const double* cost = search->field.cost.items;
+    for (int32_t y = 0; y < grid->height; ++y) {
+      const double* row = cost + int64_t{y + 1} * g.width + 1;
+      float* out = costs + static_cast<size_t>(y) * stride;
+      for (int32_t x = 0; x < grid->width; ++x) out[x] = static_cast<float>(row[x]);
+    }
+  }
+  return CORVATH_OK;
+}
+
+corvath_status corvath_field_cost(const corvath_search* search, int32_t x, int32_t y, double* cost) {
+  if (!search || !cost) return CORVATH_BAD_ARGUMENT;
+  *cost = INFINITY;
+  if (!search->field.ready) return CORVATH_BAD_ARGUMENT;
+  if (!inside_field(search, x, y)) return CORVATH_OUT_OF_RANGE;
+  *cost = field_cost(search->field, engine_cell(search, x, y));
+  return CORVATH_OK;
+}
+
+corvath_status corvath_field_reached(corvath_search* search, const corvath_point** cells, size_t* count) {
+  if (!search || !cells || !count) return CORVATH_BAD_ARGUMENT;
+  *cells = nullptr;
+  *count = 0;
+  if (!search->field.ready) return CORVATH_BAD_ARGUMENT;
+  const PoolArray<uint32_t>& reached = search->field.reached;
+  if (search->reached.count != reached.count) {
+    if (!pool_array_reserve(search->reached, reached.count)) return CORVATH_NO_MEMORY;
+    for (size_t i = 0; i < reached.count; ++i)
+      search->reached.items[i] = user_point(search->field, reached.items[i]);
+    search->reached.count = reached.count;
+  }
+  *count = search->reached.count;
+  *cells = search->reached.count ? search->reached.items : nullptr;
+  return CORVATH_OK;
+}
+
+corvath_status corvath_flow_offset(int32_t direction, int32_t* dx, int32_t* dy) {
+  if (!dx || !dy) return CORVATH_BAD_ARGUMENT;
+  *dx = 0;
+  *dy = 0;
+  if (direction == CORVATH_FLOW_NONE) return CORVATH_OK;
+  if (direction < 0 || direction > 7) return CORVATH_BAD_ARGUMENT;
+  *dx = kDirectionDx[direction];
+  *dy = kDirectionDy[direction];
+  return CORVATH_OK;
+}
+
+corvath_status corvath_flow_field(const corvath_search* search, uint8_t* directions, size_t stride) {
+  if (!search || !directions || !search->field.ready) return CORVATH_BAD_ARGUMENT;
+  if (stride < static_cast<size_t>(search->field_width)) return CORVATH_OUT_OF_RANGE;
+  for (int32_t y = 0; y < search->field_height; ++y) {
+    uint8_t* out = directions + static_cast<size_t>(y) * stride;
+    for (int32_t x = 0; x < search->field_width; ++x)
+      out[x] = field_toward(search->field, engine_cell(search, x, y));
+  }
+  return CORVATH_OK;
+}
+
+corvath_status corvath_flow_step(const corvath_search* search, int32_t x, int32_t y, int32_t* direction) {
+  if (!search || !direction) return CORVATH_BAD_ARGUMENT;
+  *direction = CORVATH_FLOW_NONE;
+  if (!search->field.ready) return CORVATH_BAD_ARGUMENT;
+  if (!inside_field(search, x, y)) return CORVATH_OUT_OF_RANGE;
+  *direction = field_toward(search->field, engine_cell(search, x, y));
+  return CORVATH_OK;
+}
+
+corvath_status corvath_flow_path(corvath_search* search, int32_t x, int32_t y, uint32_t flags) {
+  if (!search) return CORVATH_BAD_ARGUMENT;
+  clear_path(search);
+  if (!search->field.ready || (flags & ~CORVATH_QUERY_CELLS) != 0) return CORVATH_BAD_ARGUMENT;
+  if (!inside_field(search, x, y)) return CORVATH_OUT_OF_RANGE;
+  const int64_t cell = engine_cell(search, x, y);
+  const double cost = field_cost(search->field, cell);
+  if (cost == INFINITY) return CORVATH_NO_PATH;
+  if (!store_walk(search, static_cast<uint32_t>(cell), false, (flags & CORVATH_QUERY_CELLS) != 0, cost)) {
+    clear_path(search);
+    return CORVATH_NO_MEMORY;
+  }
+  return CORVATH_OK;
+}
+
+corvath_nearest_query corvath_nearest_query_init(void) {
+  corvath_nearest_query q{};
+  q.struct_size = sizeof q;
+  q.rule = CORVATH_RULE_PASS_CORNER;
+  q.cost_rule = CORVATH_COST_MEAN;
+  return q;
+}
+
+corvath_status corvath_find_nearest(corvath_search* search, const corvath_grid* grid,
+                                    const corvath_nearest_query* query, size_t* goal_index,
+                                    size_t* start_index) {
+  if (!search || !grid || !query) return CORVATH_BAD_ARGUMENT;
+  clear_path(search);
+  search->field.ready = false;
+  if (query->struct_size < sizeof(corvath_nearest_query)) return CORVATH_BAD_ARGUMENT;
+  if (!query->starts || !query->goals || query->start_count == 0 || query->goal_count == 0 ||
+      !known_rule(raw_option(query->rule)) || !known_cost_rule(raw_option(query->cost_rule)) ||
+      (query->flags & ~CORVATH_QUERY_CELLS) != 0)
+    return CORVATH_BAD_ARGUMENT;
+  if (query->start_count > UINT32_MAX || query->goal_count > UINT32_MAX) return CORVATH_OUT_OF_RANGE;
+  for (const corvath_point* list : {query->starts, query->goals}) {
+    const size_t count = list == query->starts ? query->start_count : query->goal_count;
+    for (size_t i = 0; i < count; ++i)
+      if (!inside_user(grid, list[i].x, list[i].y)) return CORVATH_OUT_OF_RANGE;
+  }
+  const Grid& g = grid->grid;
+  const int32_t rule = raw_option(query->rule);
+  corvath_status status = CORVATH_OK;
+  // Starts first, then the goals that some start's region holds (the
+  // labels join cells by straight steps, as every rule but the free
+  // diagonal one does).
+  if (!take_cells(search, grid, query->starts, query->start_count, &status)) return status;
+  const size_t starts = search->field_cells.count;
+  const bool by_labels = rule != CORVATH_RULE_FREE_DIAGONAL && region_labels_current(g, RegionQuery::Search);
+  search->field_places.count = 0;
+  for (size_t i = 0; i < query->goal_count; ++i) {
+    const FieldCell goal{query->goals[i].x + 1, query->goals[i].y + 1};
+    if (wall_bit(g, goal.x, goal.y)) continue;
+    bool kept = !by_labels;
+    for (size_t j = 0; j < starts && !kept; ++j) {
+      const FieldCell s = search->field_cells.items[j];
+      kept = !wall_bit(g, s.x, s.y) && region_labels_same(g, s.x, s.y, goal.x, goal.y);
+    }
+    if (!kept) continue;
+    if (!pool_array_push(search->field_cells, goal) ||
+        !pool_array_push(search->field_places, static_cast<uint32_t>(i)))
+      return CORVATH_NO_MEMORY;
+  }
+  const size_t goals = search->field_cells.count - starts;
+  if (goals == 0) return CORVATH_NO_PATH;
+  NearestAnswer answer;
+  const NearestStatus found =
+      nearest_goal_search(g, search->field, search->nearest, search->field_cells.items, starts,
+                          search->field_cells.items + starts, goals, engine_move_rule(rule),
+                          engine_cost_rule(raw_option(query->cost_rule)), answer);
+  search->expanded = search->nearest.expanded;
+  search->field.ready = false;
+  if (found == NearestStatus::kNoMemory) return CORVATH_NO_MEMORY;
+  if (found == NearestStatus::kNoPath) return CORVATH_NO_PATH;
+  if (!store_walk(search, answer.goal_cell, true, (query->flags & CORVATH_QUERY_CELLS) != 0, answer.cost)) {
+    clear_path(search);
+    return CORVATH_NO_MEMORY;
+  }
+  if (goal_index) *goal_index = search->field_places.items[answer.goal_index];
+  if (start_index) {
+    const corvath_point start = user_point(search->field, answer.start_cell);
+    size_t place = 0;
+    while (query->starts[place].x != start.x || query->starts[place].y != start.y) ++place;
+    *start_index = place;
+  }
+  return CORVATH_OK;
+}
+
+}  // extern "C"

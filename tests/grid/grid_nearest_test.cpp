@@ -1,0 +1,179 @@
+// The nearest of many goals (and many starts) in one search, against the
+// best of the single shortest-path queries and a multi-source Dijkstra,
+// on seeded grids with goals in several regions and goals that are walls,
+// with edits between the queries; and its bad input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "tests/grid/field_reference.h"
+#include "tests/grid/grid_test_support.h"
+
+namespace {
+
+using fieldtest::kInf;
+using gridtest::Cells;
+
+std::vector<corvath_point> random_cells_of(const Cells& c, std::mt19937& rng, int32_t count) {
+  std::vector<corvath_point> out;
+  for (int32_t i = 0; i < count; ++i)
+    out.push_back({testsupport::pick(rng, 0, c.width - 1), testsupport::pick(rng, 0, c.height - 1)});
+  return out;
+}
+
+corvath_nearest_query nearest_query(const std::vector<corvath_point>& starts,
+                                    const std::vector<corvath_point>& goals, corvath_move_rule rule,
+                                    uint32_t flags = 0) {
+  corvath_nearest_query q = corvath_nearest_query_init();
+  q.starts = starts.data();
+  q.start_count = starts.size();
+  q.goals = goals.data();
+  q.goal_count = goals.size();
+  q.rule = rule;
+  q.flags = flags;
+  return q;
+}
+
+// The least cost over single shortest-path queries from every start to
+// every goal (the move rules that the shortest-path method takes).
+double best_single(corvath_search* s, const corvath_grid* g, corvath_move_rule rule,
+                   const std::vector<corvath_point>& starts, const std::vector<corvath_point>& goals,
+                   std::vector<double>* per_goal) {
+  double best = kInf;
+  per_goal->assign(goals.size(), kInf);
+  for (size_t j = 0; j < goals.size(); ++j)
+    for (const corvath_point a : starts) {
+      corvath_query q = gridtest::query(CORVATH_METHOD_SHORTEST, a, goals[j]);
+      q.rule = rule;
+      if (corvath_find_path(s, g, &q) != CORVATH_OK) continue;
+      double length = 0;
+      corvath_path_length(s, &length);
+      (*per_goal)[j] = std::min((*per_goal)[j], length);
+      best = std::min(best, length);
+    }
+  return best;
+}
+
+TEST(NearestGoal, EqualsTheBestOfTheSingleQueries) {
+  std::mt19937 rng(testsupport::test_seed(2921));
+  auto search = gridtest::new_search();
+  auto single = gridtest::new_search();
+  int32_t found = 0, none = 0;
+  for (const auto& [w, h] : {std::pair{70, 50}, std::pair{24, 90}, std::pair{150, 12}}) {
+    Cells c = gridtest::room_cells(w, h, 10, 0.5, 0.1, rng);
+    auto grid = gridtest::grid_of(c);
+    for (int32_t round = 0; round < 24; ++round) {
+      const int32_t goal_count = round % 3 == 0 ? 1 : (round % 3 == 1 ? 8 : 40);
+      const std::vector<corvath_point> starts = random_cells_of(c, rng, round % 4 == 0 ? 3 : 1);
+      const std::vector<corvath_point> goals = random_cells_of(c, rng, goal_count);
+      for (const corvath_move_rule rule : fieldtest::kRules) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h << " round " << round << " rule " << rule
+                                          << " seed " << testsupport::test_seed(2921));
+        std::vector<double> per_goal;
+        double want = kInf;
+        if (rule == CORVATH_RULE_PASS_CORNER || rule == CORVATH_RULE_NO_CORNER_CUT) {
+          want = best_single(single.get(), grid.get(), rule, starts, goals, &per_goal);
+        } else {
+          const std::vector<double> cost = fieldtest::dijkstra(c, rule, starts);
+          for (const corvath_point g : goals)
+            per_goal.push_back(c.wall(g.x, g.y) ? kInf : cost[c.index(g.x, g.y)]);
+          for (const double v : per_goal) want = std::min(want, v);
+        }
+        const corvath_nearest_query q = nearest_query(starts, goals, rule, CORVATH_QUERY_CELLS);
+        size_t goal = 99, start = 99;
+        const corvath_status st = corvath_find_nearest(search.get(), grid.get(), &q, &goal, &start);
+        if (std::isinf(want)) {
+          ASSERT_EQ(st, CORVATH_NO_PATH);
+          EXPECT_TRUE(gridtest::path_points(search.get()).empty());
+          ++none;
+          continue;
+        }
+        ASSERT_EQ(st, CORVATH_OK);
+        ++found;
+        double length = 0;
+        corvath_path_length(search.get(), &length);
+        ASSERT_TRUE(fieldtest::close(length, want, 1e-9)) << length << " want " << want;
+        ASSERT_LT(goal, goals.size());
+        ASSERT_LT(start, starts.size());
+        ASSERT_TRUE(fieldtest::close(per_goal[goal], want, 1e-9))
+            << "goal " << goal << " is not a nearest one";
+        for (size_t j = 0; j < goal; ++j)
+          ASSERT_FALSE(fieldtest::close(per_goal[j], want, 1e-9))
+              << "goal " << j << " is as near and listed first";
+        const std::vector<corvath_point> points = gridtest::path_points(search.get());
+        const std::vector<corvath_point> cells = gridtest::path_cells(search.get());
+        ASSERT_FALSE(points.empty());
+        EXPECT_EQ(points.front(), starts[start]);
+        EXPECT_EQ(points.back(), goals[goal]);
+        EXPECT_EQ(cells.front(), starts[start]);
+        EXPECT_EQ(cells.back(), goals[goal]);
+        EXPECT_TRUE(fieldtest::close(fieldtest::walked_cost(c, rule, points), want, 1e-9));
+        EXPECT_TRUE(fieldtest::close(fieldtest::walked_cost(c, rule, cells), want, 1e-9));
+      }
+      for (int32_t i = 0; i < 6; ++i) {
+        const corvath_point e{testsupport::pick(rng, 0, w - 1), testsupport::pick(rng, 0, h - 1)};
+        c.set(e.x, e.y, !c.wall(e.x, e.y));
+        ASSERT_EQ(corvath_grid_set_wall(grid.get(), e.x, e.y, c.wall(e.x, e.y)), CORVATH_OK);
+      }
+    }
+  }
+  EXPECT_GT(found, 100);
+  EXPECT_GT(none, 0) << "no query with every goal out of reach";
+}
+
+TEST(NearestGoal, BadInputGivesAStatusAndNoPath) {
+  auto grid = gridtest::new_grid(10, 8);
+  auto search = gridtest::new_search();
+  const std::vector<corvath_point> one = {{1, 1}}, two = {{5, 5}, {7, 2}}, outside = {{5, 5}, {0, 8}};
+  corvath_nearest_query small = nearest_query(one, two, CORVATH_RULE_PASS_CORNER);
+  small.struct_size -= 1;
+  corvath_nearest_query no_goals = nearest_query(one, two, CORVATH_RULE_PASS_CORNER);
+  no_goals.goal_count = 0;
+  corvath_nearest_query null_starts = nearest_query(one, two, CORVATH_RULE_PASS_CORNER);
+  null_starts.starts = nullptr;
+  corvath_nearest_query bad_rule = nearest_query(one, two, CORVATH_RULE_PASS_CORNER);
+  const int32_t nine = 9;
+  std::memcpy(&bad_rule.rule, &nine, sizeof nine);
+  const struct {
+    const char* what;
+    corvath_nearest_query query;
+    corvath_status want;
+  } cases[] = {
+      {"short struct", small, CORVATH_BAD_ARGUMENT},
+      {"no goals", no_goals, CORVATH_BAD_ARGUMENT},
+      {"null starts", null_starts, CORVATH_BAD_ARGUMENT},
+      {"unknown rule", bad_rule, CORVATH_BAD_ARGUMENT},
+      {"unknown flag", nearest_query(one, two, CORVATH_RULE_PASS_CORNER, CORVATH_QUERY_TRACE),
+       CORVATH_BAD_ARGUMENT},
+      {"goal outside", nearest_query(one, outside, CORVATH_RULE_PASS_CORNER), CORVATH_OUT_OF_RANGE},
+      {"start outside", nearest_query(outside, one, CORVATH_RULE_PASS_CORNER), CORVATH_OUT_OF_RANGE},
+  };
+  const corvath_nearest_query good = nearest_query(one, two, CORVATH_RULE_PASS_CORNER);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(corvath_find_nearest(search.get(), grid.get(), &good, nullptr, nullptr), CORVATH_OK);
+    size_t goal = 77, start = 77;
+    EXPECT_EQ(corvath_find_nearest(search.get(), grid.get(), &k.query, &goal, &start), k.want);
+    EXPECT_TRUE(gridtest::path_points(search.get()).empty());
+    EXPECT_EQ(goal, 77u);
+    EXPECT_EQ(start, 77u);
+  }
+  EXPECT_EQ(corvath_find_nearest(nullptr, grid.get(), &good, nullptr, nullptr), CORVATH_BAD_ARGUMENT);
+  EXPECT_EQ(corvath_find_nearest(search.get(), nullptr, &good, nullptr, nullptr), CORVATH_BAD_ARGUMENT);
+  EXPECT_EQ(corvath_find_nearest(search.get(), grid.get(), nullptr, nullptr, nullptr), CORVATH_BAD_ARGUMENT);
+  // Goals that are all walls, or all in another region: no path.
+  ASSERT_EQ(corvath_grid_set_wall(grid.get(), 5, 5, 1), CORVATH_OK);
+  ASSERT_EQ(corvath_grid_fill_rect(grid.get(), 6, 0, 1, 8, 1), CORVATH_OK);
+  EXPECT_EQ(corvath_find_nearest(search.get(), grid.get(), &good, nullptr, nullptr), CORVATH_NO_PATH);
+  // A start on a goal: cost 0.
+  const corvath_nearest_query same = nearest_query(one, one, CORVATH_RULE_FOUR_WAY);
+  size_t goal = 5, start = 5;
+  ASSERT_EQ(corvath_find_nearest(search.get(), grid.get(), &same, &goal, &start), CORVATH_OK);
+  EXPECT_EQ(goal, 0u);
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(gridtest::path_points(search.get()), one);
+}
+
+}  // namespace
