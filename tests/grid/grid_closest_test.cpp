@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -23,14 +24,15 @@ int64_t squared(corvath_point a, corvath_point b) {
   return dx * dx + dy * dy;
 }
 
-// The region's cells nearest to the goal.
-std::vector<corvath_point> nearest_in_region(const Cells& c, corvath_point start, corvath_point goal) {
-  const std::vector<int32_t> id = gridtest::region_ids(c);
+// The cells the start reaches under the rule nearest to the goal.
+std::vector<corvath_point> nearest_in_region(const Cells& c, corvath_move_rule rule, corvath_point start,
+                                             corvath_point goal) {
+  const std::vector<double> reach = fieldtest::dijkstra(c, rule, {start});
   std::vector<corvath_point> best;
   int64_t least = INT64_MAX;
   for (int32_t y = 0; y < c.height; ++y)
     for (int32_t x = 0; x < c.width; ++x) {
-      if (c.wall(x, y) || id[c.index(x, y)] != id[c.index(start.x, start.y)]) continue;
+      if (std::isinf(reach[c.index(x, y)])) continue;
       const int64_t d = squared({x, y}, goal);
       if (d < least) best.clear();
       if (d <= least) best.push_back({x, y});
@@ -67,10 +69,12 @@ TEST(ClosestReachable, MatchesTheBruteForceScanOfTheRegion) {
     for (int32_t round = 0; round < 40; ++round) {
       const corvath_point start = gridtest::random_free(c, rng);
       const corvath_point goal{testsupport::pick(rng, 0, w - 1), testsupport::pick(rng, 0, h - 1)};
-      const bool reachable = gridtest::reachable(c, start, goal);
       for (const corvath_method method : kMethods)
-        for (const corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT}) {
+        for (const corvath_move_rule rule : fieldtest::kRules) {
           if (method != CORVATH_METHOD_SHORTEST && rule != CORVATH_RULE_PASS_CORNER) continue;
+          const bool reachable =
+              !std::isinf(fieldtest::dijkstra(c, rule, {start})[c.index(goal.x, goal.y)]) &&
+              !c.wall(goal.x, goal.y);
           SCOPED_TRACE(::testing::Message() << w << " x " << h << " method " << method << " rule " << rule
                                             << " start " << start << " goal " << goal);
           corvath_query q = gridtest::query(method, start, goal, CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CELLS);
@@ -91,11 +95,13 @@ TEST(ClosestReachable, MatchesTheBruteForceScanOfTheRegion) {
           }
           ASSERT_EQ(st, CORVATH_PARTIAL_PATH);
           ++partial;
-          const std::vector<corvath_point> near = nearest_in_region(c, start, goal);
+          const std::vector<corvath_point> near = nearest_in_region(c, rule, start, goal);
           ASSERT_FALSE(points.empty());
           const corvath_point end = points.back();
           ASSERT_TRUE(std::find(near.begin(), near.end(), end) != near.end()) << "ends at " << end;
-          ASSERT_EQ(gridtest::check_path(c, points, start, end, method == CORVATH_METHOD_ASTAR), "");
+          if (rule != CORVATH_RULE_FREE_DIAGONAL) {
+            ASSERT_EQ(gridtest::check_path(c, points, start, end, method == CORVATH_METHOD_ASTAR), "");
+          }
           ASSERT_EQ(cells.back(), end);
           if (method == CORVATH_METHOD_SHORTEST) {
             ties += near.size() > 1 ? 1 : 0;

@@ -212,11 +212,14 @@ TEST(DistanceFields, BadInputGivesAStatusAndNoField) {
   corvath_field_query bad_rule = field_query(one, CORVATH_RULE_PASS_CORNER);
   const int32_t seven = 7;
   std::memcpy(&bad_rule.rule, &seven, sizeof seven);
+  corvath_field_query bad_cost_rule = field_query(one, CORVATH_RULE_PASS_CORNER);
+  std::memcpy(&bad_cost_rule.cost_rule, &seven, sizeof seven);
   const Case cases[] = {
       {"short struct", small, 10, CORVATH_BAD_ARGUMENT},
       {"no sources", no_sources, 10, CORVATH_BAD_ARGUMENT},
       {"null sources", null_sources, 10, CORVATH_BAD_ARGUMENT},
       {"unknown rule", bad_rule, 10, CORVATH_BAD_ARGUMENT},
+      {"unknown cost rule", bad_cost_rule, 10, CORVATH_BAD_ARGUMENT},
       {"negative budget", field_query(one, CORVATH_RULE_PASS_CORNER, -1), 10, CORVATH_BAD_ARGUMENT},
       {"NaN budget", field_query(one, CORVATH_RULE_PASS_CORNER, std::nan("")), 10, CORVATH_BAD_ARGUMENT},
       {"source outside", field_query(outside, CORVATH_RULE_PASS_CORNER), 10, CORVATH_OUT_OF_RANGE},
@@ -263,6 +266,53 @@ TEST(DistanceFields, BadInputGivesAStatusAndNoField) {
   ASSERT_EQ(corvath_distance_field(search.get(), grid.get(), &good, out.data(), 10), CORVATH_OK);
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return std::isinf(v); }));
   EXPECT_EQ(corvath_flow_path(search.get(), 0, 0, 0), CORVATH_NO_PATH);
+}
+
+// On a grid with a cost layer, under both cost rules and every move rule:
+// every cell against the reference, and the flow walked at the grid's costs.
+TEST(DistanceFields, HonourTheCostLayer) {
+  std::mt19937 rng(testsupport::test_seed(2905));
+  auto search = gridtest::new_search();
+  Cells c = gridtest::random_cells(45, 33, 0.25, rng);
+  auto grid = gridtest::grid_of(c);
+  fieldtest::Costs costs;
+  for (size_t i = 0; i < c.walls.size(); ++i)
+    costs.values.push_back(1.0f + static_cast<float>(rng() % 9) * 0.75f);
+  ASSERT_EQ(corvath_grid_set_costs(grid.get(), costs.values.data(), c.width), CORVATH_OK);
+  for (const corvath_cost_rule cost_rule : {CORVATH_COST_MEAN, CORVATH_COST_ENTER})
+    for (const corvath_move_rule rule : fieldtest::kRules)
+      for (const double budget : {kInf, 9.0}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "cost rule " << cost_rule << " rule " << rule << " budget " << budget);
+        costs.rule = cost_rule;
+        const std::vector<corvath_point> sources = random_sources(c, rng, 2);
+        corvath_field_query q = field_query(sources, rule, budget);
+        q.cost_rule = cost_rule;
+        std::vector<float> out(c.walls.size());
+        ASSERT_EQ(corvath_distance_field(search.get(), grid.get(), &q, out.data(), c.width), CORVATH_OK);
+        const std::vector<double> want = fieldtest::dijkstra(c, rule, sources, costs);
+        std::vector<uint8_t> flow(c.walls.size());
+        ASSERT_EQ(corvath_flow_field(search.get(), flow.data(), c.width), CORVATH_OK);
+        for (int32_t y = 0; y < c.height; ++y)
+          for (int32_t x = 0; x < c.width; ++x) {
+            const double w = want[c.index(x, y)] <= budget ? want[c.index(x, y)] : kInf;
+            double got = 0;
+            ASSERT_EQ(corvath_field_cost(search.get(), x, y, &got), CORVATH_OK);
+            ASSERT_TRUE(fieldtest::close(got, w, 1e-9))
+                << "(" << x << ", " << y << "): " << got << " want " << w;
+            if (std::isinf(w)) continue;
+            ASSERT_EQ(corvath_flow_path(search.get(), x, y, CORVATH_QUERY_CELLS), CORVATH_OK);
+            const std::vector<corvath_point> cells = gridtest::path_cells(search.get());
+            ASSERT_TRUE(fieldtest::close(fieldtest::walked_cost(c, rule, cells, costs), w, 1e-9));
+            double cost = 0;
+            ASSERT_EQ(corvath_path_cost(search.get(), &cost), CORVATH_OK);
+            ASSERT_TRUE(fieldtest::close(cost, w, 1e-9));
+          }
+        // A cost edit between the calls.
+        const corvath_point e = gridtest::random_free(c, rng);
+        costs.values[c.index(e.x, e.y)] = 6.5f;
+        ASSERT_EQ(corvath_grid_set_cost(grid.get(), e.x, e.y, 6.5f), CORVATH_OK);
+      }
 }
 
 // One search memory moving between grids of other sizes.

@@ -123,6 +123,46 @@ TEST(NearestGoal, EqualsTheBestOfTheSingleQueries) {
   EXPECT_GT(none, 0) << "no query with every goal out of reach";
 }
 
+// With a cost layer: the least cost from the starts (steps priced as
+// walked from them) under both cost rules, against the reference.
+TEST(NearestGoal, HonoursTheCostLayer) {
+  std::mt19937 rng(testsupport::test_seed(2922));
+  auto search = gridtest::new_search();
+  const Cells c = gridtest::room_cells(60, 40, 10, 0.6, 0.08, rng);
+  auto grid = gridtest::grid_of(c);
+  fieldtest::Costs costs;
+  for (size_t i = 0; i < c.walls.size(); ++i) costs.values.push_back(1.0f + static_cast<float>(rng() % 5));
+  ASSERT_EQ(corvath_grid_set_costs(grid.get(), costs.values.data(), c.width), CORVATH_OK);
+  for (int32_t round = 0; round < 12; ++round)
+    for (const corvath_cost_rule cost_rule : {CORVATH_COST_MEAN, CORVATH_COST_ENTER})
+      for (const corvath_move_rule rule : fieldtest::kRules) {
+        SCOPED_TRACE(::testing::Message()
+                     << "round " << round << " cost rule " << cost_rule << " rule " << rule);
+        costs.rule = cost_rule;
+        const std::vector<corvath_point> starts = random_cells_of(c, rng, 1 + round % 2);
+        const std::vector<corvath_point> goals = random_cells_of(c, rng, round % 3 == 0 ? 30 : 5);
+        const std::vector<double> cost = fieldtest::dijkstra(c, rule, starts, costs, false);
+        double want = kInf;
+        for (const corvath_point g : goals)
+          want = std::min(want, c.wall(g.x, g.y) ? kInf : cost[c.index(g.x, g.y)]);
+        corvath_nearest_query q = nearest_query(starts, goals, rule, CORVATH_QUERY_CELLS);
+        q.cost_rule = cost_rule;
+        size_t goal = 0;
+        const corvath_status st = corvath_find_nearest(search.get(), grid.get(), &q, &goal, nullptr);
+        if (std::isinf(want)) {
+          ASSERT_EQ(st, CORVATH_NO_PATH);
+          continue;
+        }
+        ASSERT_EQ(st, CORVATH_OK);
+        double got = 0;
+        corvath_path_cost(search.get(), &got);
+        ASSERT_TRUE(fieldtest::close(got, want, 1e-9)) << got << " want " << want;
+        ASSERT_TRUE(fieldtest::close(
+            fieldtest::walked_cost(c, rule, gridtest::path_cells(search.get()), costs), want, 1e-9));
+        EXPECT_EQ(gridtest::path_points(search.get()).back(), goals[goal]);
+      }
+}
+
 TEST(NearestGoal, BadInputGivesAStatusAndNoPath) {
   auto grid = gridtest::new_grid(10, 8);
   auto search = gridtest::new_search();
