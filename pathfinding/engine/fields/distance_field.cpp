@@ -68,7 +68,6 @@ bool grow_with_costs(const Grid& grid, FieldMemory& m, MoveRule rule, CostRule c
   return true;
 }
 
-
 // Ends a field: tentative costs left in the buckets go back to +infinity
 // and, when `keep`, settled ones lose their mark (else they go too). After
 // it the only finite costs are those of the cells listed in `reached`.
