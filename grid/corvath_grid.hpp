@@ -26,6 +26,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -42,6 +43,7 @@ namespace corvath {
 enum class Status : int32_t {
   ok = CORVATH_OK,
   no_path = CORVATH_NO_PATH,
+  partial_path = CORVATH_PARTIAL_PATH,
   bad_argument = CORVATH_BAD_ARGUMENT,
   out_of_range = CORVATH_OUT_OF_RANGE,
   no_memory = CORVATH_NO_MEMORY,
@@ -353,6 +355,7 @@ struct Query {
   CostRule cost_rule = CostRule::mean; /* on a grid with costs, for Method::shortest */
   bool with_cells = false;             /* every cell of the path, in Search::cells() */
   bool with_trace = false;             /* what the search looked at, in Search::trace() */
+  bool closest = false;                /* an unreachable goal: go to the closest reachable cell */
 
   corvath_query to_c() const noexcept {
     corvath_query q = corvath_query_init();
@@ -363,10 +366,64 @@ struct Query {
     q.method = static_cast<corvath_method>(method);
     q.rule = static_cast<corvath_move_rule>(rule);
     q.cost_rule = static_cast<corvath_cost_rule>(cost_rule);
-    q.flags = (with_cells ? CORVATH_QUERY_CELLS : 0u) | (with_trace ? CORVATH_QUERY_TRACE : 0u);
+    q.flags = (with_cells ? CORVATH_QUERY_CELLS : 0u) | (with_trace ? CORVATH_QUERY_TRACE : 0u) |
+              (closest ? CORVATH_QUERY_CLOSEST : 0u);
     return q;
   }
 };
+
+/* A distance field's sources, move rule, cost rule and budget
+ * (corvath_distance_field). */
+struct FieldQuery {
+  std::span<const Point> sources;
+  MoveRule rule = MoveRule::pass_corner;
+  CostRule cost_rule = CostRule::mean;
+  double budget = std::numeric_limits<double>::infinity(); /* settle only cells of at most this cost */
+
+  corvath_field_query to_c() const noexcept {
+    corvath_field_query q = corvath_field_query_init();
+    q.sources = sources.data();
+    q.source_count = sources.size();
+    q.rule = static_cast<corvath_move_rule>(rule);
+    q.cost_rule = static_cast<corvath_cost_rule>(cost_rule);
+    q.budget = budget;
+    return q;
+  }
+};
+
+/* The nearest of many goals from any of the starts (corvath_find_nearest). */
+struct NearestQuery {
+  std::span<const Point> starts;
+  std::span<const Point> goals;
+  MoveRule rule = MoveRule::pass_corner;
+  CostRule cost_rule = CostRule::mean;
+  bool with_cells = false;
+
+  corvath_nearest_query to_c() const noexcept {
+    corvath_nearest_query q = corvath_nearest_query_init();
+    q.starts = starts.data();
+    q.start_count = starts.size();
+    q.goals = goals.data();
+    q.goal_count = goals.size();
+    q.rule = static_cast<corvath_move_rule>(rule);
+    q.cost_rule = static_cast<corvath_cost_rule>(cost_rule);
+    q.flags = with_cells ? CORVATH_QUERY_CELLS : 0u;
+    return q;
+  }
+};
+
+/* Which goal a nearest-goal query reached, and from which start. */
+struct NearestFound {
+  size_t goal = 0;
+  size_t start = 0;
+};
+
+/* A flow direction's step; (0, 0) for CORVATH_FLOW_NONE or a bad value. */
+inline Point flow_offset(int32_t direction) noexcept {
+  Point step{0, 0};
+  if (corvath_flow_offset(direction, &step.x, &step.y) != CORVATH_OK) return Point{0, 0};
+  return step;
+}
 
 /* The working memory of queries and the latest path, for one thread at a
  * time. */
@@ -431,6 +488,72 @@ class Search {
   uint64_t expanded() const noexcept {
     uint64_t expanded = 0;
     return corvath_search_expanded(get(), &expanded) == CORVATH_OK ? expanded : 0;
+  }
+
+  /* Grows a distance field into this search memory; with `costs`, every
+   * cell's cost is written there as a float (stride 0: the grid's width). */
+  Status distance_field(const Grid& grid, const FieldQuery& query, std::span<float> costs = {},
+                        size_t stride = 0) noexcept {
+    float* out = nullptr;
+    if (!costs.empty()) {
+      if (!grid) return Status::bad_argument;
+      const Size s = grid.size();
+      if (stride == 0) stride = static_cast<size_t>(s.width);
+      if (!detail::buffer_holds(costs.size(), s.width, s.height, stride)) return Status::out_of_range;
+      out = costs.data();
+    }
+    const corvath_field_query q = query.to_c();
+    return detail::status_of(corvath_distance_field(get(), grid.get(), &q, out, stride));
+  }
+
+  /* The latest field's cost at a cell (+infinity beyond it). */
+  Result<double> field_cost(Point cell) const noexcept {
+    double cost = 0;
+    const corvath_status status = corvath_field_cost(get(), cell.x, cell.y, &cost);
+    if (status != CORVATH_OK) return detail::status_of(status);
+    return cost;
+  }
+
+  /* The cells the latest field settled, by whole units of cost; valid until
+   * the next query or field. Empty without a field. */
+  std::span<const Point> field_reached() noexcept {
+    const Point* cells = nullptr;
+    size_t count = 0;
+    if (corvath_field_reached(get(), &cells, &count) != CORVATH_OK || count == 0) return {};
+    return {cells, count};
+  }
+
+  /* The latest field's flow: a CORVATH_FLOW_* byte per cell (stride 0: the
+   * width of the field's grid, which `grid` must be). */
+  Status flow_field(const Grid& grid, std::span<uint8_t> directions, size_t stride = 0) const noexcept {
+    if (!grid) return Status::bad_argument;
+    const Size s = grid.size();
+    if (stride == 0) stride = static_cast<size_t>(s.width);
+    if (!detail::buffer_holds(directions.size(), s.width, s.height, stride)) return Status::out_of_range;
+    return detail::status_of(corvath_flow_field(get(), directions.data(), stride));
+  }
+
+  /* One cell's next step toward its source, a CORVATH_FLOW_*. */
+  Result<int32_t> flow_step(Point cell) const noexcept {
+    int32_t direction = CORVATH_FLOW_NONE;
+    const corvath_status status = corvath_flow_step(get(), cell.x, cell.y, &direction);
+    if (status != CORVATH_OK) return detail::status_of(status);
+    return direction;
+  }
+
+  /* The path from a cell along the field to its source, as the latest path
+   * (points(), cells() with `with_cells`, cost()); the field stays. */
+  Status flow_path(Point from, bool with_cells = false) noexcept {
+    return detail::status_of(corvath_flow_path(get(), from.x, from.y, with_cells ? CORVATH_QUERY_CELLS : 0u));
+  }
+
+  /* The nearest goal's path as the latest path, and which goal and start. */
+  Result<NearestFound> find_nearest(const Grid& grid, const NearestQuery& query) noexcept {
+    const corvath_nearest_query q = query.to_c();
+    NearestFound found;
+    const corvath_status status = corvath_find_nearest(get(), grid.get(), &q, &found.goal, &found.start);
+    if (status != CORVATH_OK) return detail::status_of(status);
+    return found;
   }
 
   /* The number of cells in the region around `cell` (0 for a wall); with a

@@ -3,6 +3,7 @@
 // the spans make possible, and paths as views and copies.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -47,6 +48,7 @@ TEST(CppWrapper, StatusMirrorsEveryCodeAndItsName) {
   } cases[] = {
       {Status::ok, CORVATH_OK, "ok"},
       {Status::no_path, CORVATH_NO_PATH, "no path"},
+      {Status::partial_path, CORVATH_PARTIAL_PATH, "partial path"},
       {Status::bad_argument, CORVATH_BAD_ARGUMENT, "bad argument"},
       {Status::out_of_range, CORVATH_OUT_OF_RANGE, "out of range"},
       {Status::no_memory, CORVATH_NO_MEMORY, "no memory"},
@@ -299,3 +301,53 @@ TEST(CppWrapper, ResultsHoldAValueOrACode) {
 }
 
 }  // namespace
+
+// Fields, flow, reach, the closest cell and the nearest goal through the
+// wrapper, on a grid split by a wall with a door.
+TEST(CppWrapper, FieldsFlowNearestAndClosest) {
+  auto grid = Grid::create(12, 9);
+  ASSERT_TRUE(grid);
+  Grid& g = grid.value();
+  for (int32_t y = 0; y < 9; ++y) ASSERT_EQ(g.set_wall(6, y, y != 4), Status::ok);
+  auto made = Search::create();
+  ASSERT_TRUE(made);
+  Search& s = made.value();
+  const std::vector<Point> sources = {{0, 0}};
+  corvath::FieldQuery fq;
+  fq.sources = sources;
+  std::vector<float> costs(12 * 9);
+  ASSERT_EQ(s.distance_field(g, fq, costs), Status::ok);
+  EXPECT_EQ(costs[0], 0.0f);
+  EXPECT_TRUE(std::isinf(costs[6]));  // a wall
+  EXPECT_EQ(s.field_cost({3, 0}).value(), 3.0);
+  EXPECT_EQ(s.distance_field(g, fq, std::span<float>(costs).first(10)), Status::out_of_range);
+  ASSERT_EQ(s.distance_field(g, fq), Status::ok);
+  std::vector<uint8_t> flow(12 * 9);
+  ASSERT_EQ(s.flow_field(g, flow), Status::ok);
+  EXPECT_EQ(flow[0], CORVATH_FLOW_NONE);
+  EXPECT_EQ(s.flow_step({1, 0}).value(), CORVATH_FLOW_WEST);
+  EXPECT_EQ(corvath::flow_offset(CORVATH_FLOW_WEST).x, -1);
+  ASSERT_EQ(s.flow_path({11, 8}, true), Status::ok);
+  EXPECT_EQ(s.points().front().x, 11);
+  EXPECT_EQ(s.points().back().x, 0);
+  EXPECT_NEAR(s.cost(), s.field_cost({11, 8}).value(), 1e-9);
+  fq.budget = 2;
+  ASSERT_EQ(s.distance_field(g, fq), Status::ok);
+  EXPECT_EQ(s.field_reached().size(), 6u);  // costs 0, 1, 1, sqrt 2, 2, 2
+  const std::vector<Point> goals = {{11, 0}, {2, 7}, {6, 0}};
+  corvath::NearestQuery nq;
+  nq.starts = sources;
+  nq.goals = goals;
+  auto found = s.find_nearest(g, nq);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.value().goal, 1u);
+  EXPECT_EQ(found.value().start, 0u);
+  Query q;
+  q.start = {0, 0};
+  q.goal = {6, 0};  // a wall
+  q.method = Method::shortest;
+  q.closest = true;
+  EXPECT_EQ(s.find_path(g, q), Status::partial_path);
+  EXPECT_EQ(s.points().back().x, 5);
+  EXPECT_EQ(s.points().back().y, 0);
+}
