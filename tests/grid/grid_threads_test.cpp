@@ -2,7 +2,8 @@
 // each with its own search memory, while no edit runs (the first queries
 // after each edit race to bring the derived maps up to date); different
 // grids on different threads are independent, edits included. Every
-// answer equals a single-thread run on a grid of the same cells. Small
+// answer equals a single-thread run on a grid of the same cells; the
+// fields, closest-cell and nearest-goal calls run beside the searches. Small
 // enough to run in seconds under ThreadSanitizer.
 #include <gtest/gtest.h>
 
@@ -28,6 +29,11 @@ struct Result {
   gridtest::Found found;
   int32_t same = -1;
   uint64_t fill = 0;
+  gridtest::Found closest;  // the shortest-path query with the closest flag
+  double field_cost = 0;    // a field from a, read at b
+  size_t reached = 0;       // and the cells it settled within a budget
+  corvath_status nearest = CORVATH_OK;
+  size_t nearest_goal = 0;
   bool operator==(const Result&) const = default;
 };
 
@@ -38,6 +44,24 @@ Result run(corvath_search* search, const corvath_grid* grid, const Query& q) {
   if (q.method == CORVATH_METHOD_ASTAR &&
       corvath_region_fill(search, grid, q.b.x, q.b.y, nullptr, 0, &r.fill) != CORVATH_OK)
     r.fill = ~uint64_t{0};
+  // The calls beyond one start and one goal on the same grid.
+  r.closest = gridtest::find(search, grid, CORVATH_METHOD_SHORTEST, q.a, {q.b.x, 0}, CORVATH_QUERY_CLOSEST);
+  corvath_field_query fq = corvath_field_query_init();
+  fq.sources = &q.a;
+  fq.source_count = 1;
+  fq.budget = 40;
+  const corvath_point* cells = nullptr;
+  if (corvath_distance_field(search, grid, &fq, nullptr, 0) != CORVATH_OK ||
+      corvath_field_cost(search, q.b.x, q.b.y, &r.field_cost) != CORVATH_OK ||
+      corvath_field_reached(search, &cells, &r.reached) != CORVATH_OK)
+    r.reached = ~size_t{0};
+  const corvath_point goals[] = {q.b, {q.a.y % 100, q.b.x % 100}, {0, 0}};
+  corvath_nearest_query nq = corvath_nearest_query_init();
+  nq.starts = &q.a;
+  nq.start_count = 1;
+  nq.goals = goals;
+  nq.goal_count = 3;
+  r.nearest = corvath_find_nearest(search, grid, &nq, &r.nearest_goal, nullptr);
   return r;
 }
 
