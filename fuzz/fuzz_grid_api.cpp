@@ -1,8 +1,10 @@
 // The grid API driven by random operation sequences across several grids
 // and search memories: create (any sizes), free, copy, single-cell,
 // rectangle and whole-buffer edits, .map text loads (well-formed and
-// broken), the three searches (the shortest-path search under both move
-// rules), same_region and region_fill, with hostile arguments mixed in.
+// broken), the three searches (the shortest-path search under every move
+// rule, with and without the closest-cell flag), distance fields and their
+// flow, the nearest of many goals, same_region and region_fill, with
+// hostile arguments mixed in.
 // Each grid has a model (a byte per cell): every read must match it, a
 // query must answer OK exactly when a breadth-first search on the model
 // finds a path under the query's rule, with a path valid under that rule;
@@ -59,8 +61,41 @@ struct Session {
 bool step_allowed(const Model& m, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t rule) {
   if (m.wall(x + dx, y + dy)) return false;
   if (dx == 0 || dy == 0) return true;
+  if (rule == CORVATH_RULE_FOUR_WAY) return false;
+  if (rule == CORVATH_RULE_FREE_DIAGONAL) return true;
   const bool a = m.wall(x + dx, y), b = m.wall(x, y + dy);
   return rule == CORVATH_RULE_NO_CORNER_CUT ? !a && !b : !(a && b);
+}
+
+// The least cost from the nearest of `sources` to every cell under the
+// rule (every rule is symmetric without a cost layer); +infinity where
+// none reaches.
+std::vector<double> field_reference(const Model& m, const std::vector<corvath_point>& sources, int32_t rule) {
+  std::vector<double> best(m.walls.size(), INFINITY);
+  using Item = std::pair<double, int32_t>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+  for (const corvath_point p : sources)
+    if (!m.wall(p.x, p.y)) {
+      best[static_cast<size_t>(p.y) * m.width + p.x] = 0;
+      open.push({0.0, p.y * m.width + p.x});
+    }
+  while (!open.empty()) {
+    const auto [cost, cell] = open.top();
+    open.pop();
+    if (cost > best[static_cast<size_t>(cell)]) continue;
+    const int32_t x = cell % m.width, y = cell / m.width;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        if ((dx == 0 && dy == 0) || !step_allowed(m, x, y, dx, dy, rule)) continue;
+        const int32_t next = (y + dy) * m.width + x + dx;
+        const double through = cost + (dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0);
+        if (through < best[static_cast<size_t>(next)]) {
+          best[static_cast<size_t>(next)] = through;
+          open.push({through, next});
+        }
+      }
+  }
+  return best;
 }
 
 bool reachable(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t rule) {
@@ -272,6 +307,31 @@ void check_path(corvath_search* search, const Model& m, const corvath_query& q, 
     FUZZ_CHECK_MSG(length <= optimum + 1e-9 * (1 + optimum), "shortest path longer than the reference's");
 }
 
+// A partial path: it must end at a cell the start reaches, no farther from
+// the goal than any other such cell, and be a valid path to that cell.
+void check_closest(corvath_search* search, const Model& m, const corvath_query& q, int32_t method,
+                   int32_t rule, corvath_status status) {
+  FUZZ_CHECK_MSG(status == CORVATH_PARTIAL_PATH, "an unreachable goal without a partial path");
+  const corvath_point* points = nullptr;
+  size_t count = 0;
+  FUZZ_CHECK(corvath_path_points(search, &points, &count) == CORVATH_OK && count >= 1);
+  const corvath_point end = points[count - 1];
+  corvath_query to_end = q;
+  to_end.goal_x = end.x;
+  to_end.goal_y = end.y;
+  check_path(search, m, to_end, method, rule, CORVATH_OK);
+  if (m.walls.size() > kMaxReferenceCells) return;
+  const std::vector<double> reach = field_reference(m, {{q.start_x, q.start_y}}, rule);
+  const auto squared = [&](int32_t x, int32_t y) {
+    return int64_t{x - q.goal_x} * (x - q.goal_x) + int64_t{y - q.goal_y} * (y - q.goal_y);
+  };
+  for (int32_t y = 0; y < m.height; ++y)
+    for (int32_t x = 0; x < m.width; ++x)
+      if (!std::isinf(reach[static_cast<size_t>(y) * m.width + x]))
+        FUZZ_CHECK_MSG(squared(x, y) >= squared(end.x, end.y),
+                       "a reachable cell nearer than the partial path's end");
+}
+
 void do_query(fuzzing::Input& in, Session& s) {
   Slot& g = s.grids[fuzzing::take_u8(in) % kGrids];
   corvath_search* search = s.searches[fuzzing::take_u8(in) % kSearches];
@@ -286,9 +346,9 @@ void do_query(fuzzing::Input& in, Session& s) {
     rule = (how & 1) ? CORVATH_RULE_NO_CORNER_CUT : CORVATH_RULE_PASS_CORNER;
   }
   if ((how & 0xf0) == 0xf0) method = fuzzing::take_any_i32(in);
-  if ((how & 0xe) == 0xe) rule = fuzzing::take_range(in, -1, 2);
+  if ((how & 0xe) == 0xe) rule = fuzzing::take_range(in, -1, 4);
   c_caller_set_options(&q, method, rule);
-  q.flags = (how & 2) ? CORVATH_QUERY_CELLS : 0;
+  q.flags = ((how & 2) ? CORVATH_QUERY_CELLS : 0) | ((how & 0x30) == 0x20 ? CORVATH_QUERY_CLOSEST : 0);
   if ((how & 0x70) == 0x70) q.flags = fuzzing::take_u32(in);
   if ((how & 0xc0) == 0x80) q.struct_size = fuzzing::take_range(in, 0, sizeof q + 8);
   q.start_x = take_coordinate(in, g.model.width);
@@ -307,11 +367,12 @@ void do_query(fuzzing::Input& in, Session& s) {
   }
   const bool known_method = method == CORVATH_METHOD_JUMP_POINT || method == CORVATH_METHOD_ASTAR ||
                             method == CORVATH_METHOD_SHORTEST;
-  // No corner cutting is the shortest-path search's alone.
+  // Every rule but passing corners is the shortest-path search's alone.
   const bool known_rule = rule == CORVATH_RULE_PASS_CORNER ||
-                          (rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST);
-  const bool known =
-      known_method && known_rule && (q.flags & ~(CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE)) == 0;
+                          (rule >= CORVATH_RULE_NO_CORNER_CUT && rule <= CORVATH_RULE_FREE_DIAGONAL &&
+                           method == CORVATH_METHOD_SHORTEST);
+  const bool known = known_method && known_rule &&
+                     (q.flags & ~(CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE | CORVATH_QUERY_CLOSEST)) == 0;
   if (!known) {
     FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
     const corvath_point* points = nullptr;
@@ -323,7 +384,126 @@ void do_query(fuzzing::Input& in, Session& s) {
     FUZZ_CHECK(status == CORVATH_OUT_OF_RANGE);
     return;
   }
+  if ((q.flags & CORVATH_QUERY_CLOSEST) && !g.model.wall(q.start_x, q.start_y) &&
+      !reachable(g.model, q.start_x, q.start_y, q.goal_x, q.goal_y, rule)) {
+    check_closest(search, g.model, q, method, rule, status);
+    return;
+  }
   check_path(search, g.model, q, method, rule, status);
+}
+
+// A distance field from a few sources (hostile ones mixed in) under any
+// rule and budget: every cell against the reference, and the flow walked
+// from one cell back to a source at the field's cost.
+void do_fields(fuzzing::Input& in, Session& s) {
+  Slot& g = s.grids[fuzzing::take_u8(in) % kGrids];
+  corvath_search* search = s.searches[fuzzing::take_u8(in) % kSearches];
+  std::vector<corvath_point> sources(fuzzing::take_range(in, 0, 3));
+  for (corvath_point& p : sources)
+    p = {take_coordinate(in, g.model.width), take_coordinate(in, g.model.height)};
+  corvath_field_query q = corvath_field_query_init();
+  q.sources = sources.empty() ? nullptr : sources.data();
+  q.source_count = sources.size();
+  const uint8_t how = fuzzing::take_u8(in);
+  int32_t rule = how & 3;
+  if ((how & 0x1c) == 0x1c) rule = fuzzing::take_range(in, -1, 5);
+  c_caller_set_rule(&q.rule, rule);
+  q.budget = (how & 0x20) ? fuzzing::take_range(in, -2, 60) * 0.5 : INFINITY;
+  if ((how & 0xc0) == 0xc0) q.budget = NAN;
+  const corvath_status st = corvath_distance_field(search, g.grid, &q, nullptr, 0);
+  double cost = 0;
+  if (!search || !g.grid || sources.empty() || rule < 0 || rule > 3 || !(q.budget >= 0)) {
+    FUZZ_CHECK(st == CORVATH_BAD_ARGUMENT);
+    FUZZ_CHECK(search == nullptr || corvath_field_cost(search, 0, 0, &cost) == CORVATH_BAD_ARGUMENT);
+    return;
+  }
+  for (const corvath_point p : sources)
+    if (!g.model.inside(p.x, p.y)) {
+      FUZZ_CHECK(st == CORVATH_OUT_OF_RANGE);
+      return;
+    }
+  FUZZ_CHECK(st == CORVATH_OK);
+  if (g.model.walls.size() > kMaxReferenceCells) return;
+  const std::vector<double> want = field_reference(g.model, sources, rule);
+  for (int32_t y = 0; y < g.model.height; ++y)
+    for (int32_t x = 0; x < g.model.width; ++x) {
+      const double w = want[static_cast<size_t>(y) * g.model.width + x];
+      FUZZ_CHECK(corvath_field_cost(search, x, y, &cost) == CORVATH_OK);
+      if (std::isinf(w) || w > q.budget) {
+        FUZZ_CHECK_MSG(std::isinf(cost), "a cell beyond the budget or out of reach has a cost");
+      } else {
+        FUZZ_CHECK_MSG(std::fabs(cost - w) <= 1e-9 * (1 + w), "a field cost differs from the reference");
+      }
+    }
+  const corvath_point from{take_coordinate(in, g.model.width), take_coordinate(in, g.model.height)};
+  const corvath_status walked = corvath_flow_path(search, from.x, from.y, CORVATH_QUERY_CELLS);
+  if (!g.model.inside(from.x, from.y)) {
+    FUZZ_CHECK(walked == CORVATH_OUT_OF_RANGE);
+    return;
+  }
+  const double w = want[static_cast<size_t>(from.y) * g.model.width + from.x];
+  FUZZ_CHECK(walked == (!std::isinf(w) && w <= q.budget ? CORVATH_OK : CORVATH_NO_PATH));
+  if (walked != CORVATH_OK) return;
+  const corvath_point* cells = nullptr;
+  size_t count = 0;
+  FUZZ_CHECK(corvath_path_cells(search, &cells, &count) == CORVATH_OK && count >= 1);
+  double sum = 0;
+  for (size_t i = 1; i < count; ++i) {
+    const int32_t dx = cells[i].x - cells[i - 1].x, dy = cells[i].y - cells[i - 1].y;
+    FUZZ_CHECK_MSG(step_allowed(g.model, cells[i - 1].x, cells[i - 1].y, dx, dy, rule),
+                   "an illegal flow step");
+    sum += dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0;
+  }
+  FUZZ_CHECK_MSG(want[static_cast<size_t>(cells[count - 1].y) * g.model.width + cells[count - 1].x] == 0,
+                 "the flow ends off a source");
+  FUZZ_CHECK_MSG(std::fabs(sum - w) <= 1e-9 * (1 + w), "the flow walks a path dearer than the field");
+}
+
+// The nearest of a few goals from a few starts, against the reference.
+void do_nearest(fuzzing::Input& in, Session& s) {
+  Slot& g = s.grids[fuzzing::take_u8(in) % kGrids];
+  corvath_search* search = s.searches[fuzzing::take_u8(in) % kSearches];
+  std::vector<corvath_point> starts(fuzzing::take_range(in, 1, 2)), goals(fuzzing::take_range(in, 0, 5));
+  for (corvath_point& p : starts)
+    p = {take_coordinate(in, g.model.width), take_coordinate(in, g.model.height)};
+  for (corvath_point& p : goals)
+    p = {take_coordinate(in, g.model.width), take_coordinate(in, g.model.height)};
+  corvath_nearest_query q = corvath_nearest_query_init();
+  q.starts = starts.data();
+  q.start_count = starts.size();
+  q.goals = goals.empty() ? nullptr : goals.data();
+  q.goal_count = goals.size();
+  const int32_t rule = fuzzing::take_u8(in) & 3;
+  c_caller_set_rule(&q.rule, rule);
+  size_t goal = 99;
+  const corvath_status st = corvath_find_nearest(search, g.grid, &q, &goal, nullptr);
+  if (!search || !g.grid || goals.empty()) {
+    FUZZ_CHECK(st == CORVATH_BAD_ARGUMENT);
+    return;
+  }
+  for (const auto* list : {&starts, &goals})
+    for (const corvath_point p : *list)
+      if (!g.model.inside(p.x, p.y)) {
+        FUZZ_CHECK(st == CORVATH_OUT_OF_RANGE);
+        return;
+      }
+  if (g.model.walls.size() > kMaxReferenceCells) return;
+  const std::vector<double> from = field_reference(g.model, starts, rule);
+  double want = INFINITY;
+  for (const corvath_point p : goals)
+    want = std::min(want, from[static_cast<size_t>(p.y) * g.model.width + p.x]);
+  if (std::isinf(want)) {
+    FUZZ_CHECK_MSG(st == CORVATH_NO_PATH, "a nearest goal where none is reachable");
+    return;
+  }
+  FUZZ_CHECK_MSG(st == CORVATH_OK, "no nearest goal where one is reachable");
+  double cost = 0;
+  FUZZ_CHECK(corvath_path_cost(search, &cost) == CORVATH_OK);
+  FUZZ_CHECK_MSG(std::fabs(cost - want) <= 1e-9 * (1 + want),
+                 "the nearest goal's cost differs from the reference");
+  FUZZ_CHECK(goal < goals.size());
+  FUZZ_CHECK(std::fabs(from[static_cast<size_t>(goals[goal].y) * g.model.width + goals[goal].x] - want) <=
+             1e-9 * (1 + want));
 }
 
 void do_regions(fuzzing::Input& in, Session& s) {
@@ -371,7 +551,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Session s;
   for (corvath_search*& search : s.searches) FUZZ_CHECK(corvath_search_create(&search) == CORVATH_OK);
   for (int step = 0; step < 64 && !fuzzing::exhausted(in); ++step) {
-    const uint8_t op = fuzzing::take_u8(in) % 13;
+    const uint8_t op = fuzzing::take_u8(in) % 15;
     Slot& g = s.grids[fuzzing::take_u8(in) % kGrids];
     switch (op) {
       case 0: {  // create, any size
@@ -518,12 +698,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const corvath_status status = corvath_grid_prepare(g.grid, static_cast<corvath_method>(method),
                                                            static_cast<corvath_move_rule>(rule));
         const bool takes = method <= CORVATH_METHOD_SHORTEST &&
-                           (rule == CORVATH_RULE_PASS_CORNER ||
-                            (rule == CORVATH_RULE_NO_CORNER_CUT && method == CORVATH_METHOD_SHORTEST));
+                           (rule == CORVATH_RULE_PASS_CORNER || method == CORVATH_METHOD_SHORTEST);
         FUZZ_CHECK(status == (g.grid && takes ? CORVATH_OK : CORVATH_BAD_ARGUMENT));
         check_grid(g, false);
         break;
       }
+      case 13: do_fields(in, s); break;
+      case 14: do_nearest(in, s); break;
       default: do_regions(in, s); break;
     }
   }

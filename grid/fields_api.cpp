@@ -109,10 +109,10 @@ corvath_field_query corvath_field_query_init(void) {
 
 corvath_status corvath_distance_field(corvath_search* search, const corvath_grid* grid,
                                       const corvath_field_query* query, float* costs, size_t stride) {
-  if (!search || !grid || !query) return CORVATH_BAD_ARGUMENT;
+  if (!search) return CORVATH_BAD_ARGUMENT;
   clear_path(search);
   search->field.ready = false;
-  if (query->struct_size < sizeof(corvath_field_query)) return CORVATH_BAD_ARGUMENT;
+  if (!grid || !query || query->struct_size < sizeof(corvath_field_query)) return CORVATH_BAD_ARGUMENT;
   if (!query->sources || query->source_count == 0 || !known_rule(raw_option(query->rule)) ||
       !known_cost_rule(raw_option(query->cost_rule)) || std::isnan(query->budget) || query->budget < 0)
     return CORVATH_BAD_ARGUMENT;

@@ -14,6 +14,9 @@ extern "C" {
 // Stores `method` and `rule` into the query's enum fields as they are.
 void c_caller_set_options(corvath_query* query, int32_t method, int32_t rule);
 
+// Stores `rule` into a move-rule field as it is.
+void c_caller_set_rule(corvath_move_rule* field, int32_t rule);
+
 const char* c_caller_status_name(int32_t code);
 
 #ifdef __cplusplus
