@@ -26,8 +26,14 @@ struct corvath_grid {
   int32_t height = 0;
 };
 
-struct corvath_search {
-  PathList list;  // the engine's output, reused from query to query
+// A search memory is written by every query its thread runs; it fills
+// whole cache lines of its own, so that the memories of other threads
+// (often made one after another, side by side) share none of them.
+inline constexpr size_t kCacheLine = 64;
+
+struct alignas(kCacheLine) corvath_search {
+  void* block = nullptr;  // the pool block it lies in
+  PathList list;          // the engine's output, reused from query to query
   PathContext astar{};
   NodeHeap jump_heap = nullptr;  // the jump point search's open list, kept empty between queries
   int32_t astar_side = 0;        // the longer side the A* context's table was made for

@@ -1,6 +1,7 @@
 // Search memories and the queries run with them.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -268,9 +269,11 @@ extern "C" {
 corvath_status corvath_search_create(corvath_search** out) {
   if (!out) return CORVATH_BAD_ARGUMENT;
   *out = nullptr;
-  void* memory = pool_alloc(list_pool(), sizeof(corvath_search));
+  void* memory = pool_alloc(list_pool(), sizeof(corvath_search) + kCacheLine);
   if (!memory) return CORVATH_NO_MEMORY;
-  auto* s = new (memory) corvath_search;
+  const uintptr_t at = (reinterpret_cast<uintptr_t>(memory) + kCacheLine - 1) & ~uintptr_t{kCacheLine - 1};
+  auto* s = new (reinterpret_cast<void*>(at)) corvath_search;
+  s->block = memory;
   PathList_Init(&s->list);
   *out = s;
   return CORVATH_OK;
@@ -294,8 +297,9 @@ void corvath_search_free(corvath_search* search) {
   pool_array_free(search->field_cells);
   pool_array_free(search->field_places);
   pool_array_free(search->reached);
+  void* block = search->block;
   search->~corvath_search();
-  pool_free(list_pool(), search);
+  pool_free(list_pool(), block);
 }
 
 corvath_status corvath_find_path(corvath_search* search, const corvath_grid* grid,

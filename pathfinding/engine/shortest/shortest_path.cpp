@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "pathfinding/engine/grid/huge_pages.h"
+#include "pathfinding/engine/grid/populate_pages.h"
 #include "pathfinding/engine/jump/diagonal_events.h"
 #include "pathfinding/engine/shortest/octile_probe.h"
 #include "pathfinding/engine/shortest/shortest_landmarks_state.h"
@@ -556,6 +558,11 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     m.stamp = 0;
     if (!pool_array_reserve_exact(m.nodes, cells)) return no_memory();
     m.nodes.count = cells;
+    // Mapped in now, in one call: left to the search, each thread's first
+    // queries would take a page fault per page, each flushing every
+    // thread's TLB.
+    advise_huge_pages(m.nodes.items, cells * sizeof(ShortestNode));
+    populate_pages(m.nodes.items, cells * sizeof(ShortestNode));
   }
   if (++m.stamp == kStampLimit) {
     for (ShortestNode& n : m.nodes) n.tag = 0;
