@@ -24,7 +24,8 @@
  * 1024 x 1024 one 266 KB; the README gives what grids of several shapes
  * hold after their first queries. A search memory grows with the largest
  * grid and search it ran: the shortest-path search takes 16 bytes per cell
- * of W * H (touched only where a query goes), the region fill a bit per
+ * of W * H (mapped in whole as it grows, up to W * H = 2^22; on larger
+ * grids touched only where a query goes), the region fill a bit per
  * cell, A* and the jump point search node pages where they go (keyed on a
  * square of the longer side).
  *

@@ -1,7 +1,7 @@
 // thread_scaling: how the query rate of one grid grows with threads.
 //
 //   thread_scaling MAP [--threads 1,2,4,8] [--passes 40] [--runs 5] [--rule no_corner_cut|pass_corner]
-//                  [--method shortest|jump_point|astar] [--cold]
+//                  [--method shortest|jump_point|astar] [--cold] [--line-times FILE]
 //
 // MAP is a .map file with its .map.scen beside it. The grid is prepared
 // once; then, for each run and each thread count (interleaved, so that the
@@ -11,6 +11,12 @@
 // once untimed (its search memory then holds what the map needs); with it
 // the timed passes include those first queries. Prints each count's median
 // rate over the runs and its ratio to the first count's median.
+//
+// With --line-times, one thread instead times each query alone: after the
+// warm pass, `passes` passes over the lines, each query timed by itself;
+// FILE gets a line per .scen line, "INDEX MICROSECONDS" (its median over
+// the passes), for a caller to set beside its own times of the same
+// queries (python/benchmarks/speed.py does).
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -37,12 +43,14 @@ struct Options {
   corvath_method method = CORVATH_METHOD_SHORTEST;
   corvath_move_rule rule = CORVATH_RULE_NO_CORNER_CUT;
   bool cold = false;
+  std::string line_times;
 };
 
 [[noreturn]] void usage(const char* why) {
   std::fprintf(stderr,
                "thread_scaling: %s\nusage: thread_scaling MAP [--threads 1,2,4,8] [--passes 40] [--runs 5] "
-               "[--rule no_corner_cut|pass_corner] [--method shortest|jump_point|astar] [--cold]\n",
+               "[--rule no_corner_cut|pass_corner] [--method shortest|jump_point|astar] [--cold] "
+               "[--line-times FILE]\n",
                why);
   std::exit(2);
 }
@@ -92,6 +100,8 @@ Options parse(int argc, char** argv) {
         o.method = CORVATH_METHOD_ASTAR;
       else
         usage("unknown method");
+    } else if (arg == "--line-times") {
+      o.line_times = value();
     } else if (arg == "--cold") {
       o.cold = true;
     } else if (!arg.empty() && arg[0] != '-' && o.map.empty()) {
@@ -109,6 +119,14 @@ struct Line {
   int32_t sx, sy, gx, gy;
 };
 
+corvath_query query_of(const Line& l, const Options& o) {
+  corvath_query q = corvath_query_init();
+  q.start_x = l.sx, q.start_y = l.sy, q.goal_x = l.gx, q.goal_y = l.gy;
+  q.method = o.method;
+  q.rule = o.rule;
+  return q;
+}
+
 // Queries per second of `threads` threads over `passes` passes of the lines.
 double run_once(const corvath_grid* grid, const std::vector<Line>& lines, const Options& o, int threads,
                 uint64_t* failures) {
@@ -120,10 +138,7 @@ double run_once(const corvath_grid* grid, const std::vector<Line>& lines, const 
   std::atomic<uint64_t> failed{0};
   std::barrier start(threads + 1), stop(threads + 1);
   const auto query = [&](corvath_search* s, const Line& l) {
-    corvath_query q = corvath_query_init();
-    q.start_x = l.sx, q.start_y = l.sy, q.goal_x = l.gx, q.goal_y = l.gy;
-    q.method = o.method;
-    q.rule = o.rule;
+    const corvath_query q = query_of(l, o);
     if (corvath_find_path(s, grid, &q) != CORVATH_OK) failed.fetch_add(1, std::memory_order_relaxed);
   };
   const auto work = [&](corvath_search* s) {
@@ -150,6 +165,25 @@ double run_once(const corvath_grid* grid, const std::vector<Line>& lines, const 
   return static_cast<double>(total) / seconds;
 }
 
+// Each line's median time of one query on one thread, in microseconds.
+std::vector<double> line_times(const corvath_grid* grid, const std::vector<Line>& lines, const Options& o) {
+  corvath_search* s = nullptr;
+  if (corvath_search_create(&s) != CORVATH_OK) throw std::runtime_error("no memory for a search");
+  std::vector<std::vector<double>> times(lines.size());
+  for (int pass = -1; pass < o.passes; ++pass)
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const corvath_query q = query_of(lines[i], o);
+      const auto t0 = std::chrono::steady_clock::now();
+      corvath_find_path(s, grid, &q);
+      const auto t1 = std::chrono::steady_clock::now();
+      if (pass >= 0) times[i].push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+  corvath_search_free(s);
+  std::vector<double> medians;
+  for (auto& t : times) medians.push_back(pathbench::median(t));
+  return medians;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +206,17 @@ int main(int argc, char** argv) {
     std::vector<Line> lines;
     for (const auto& s : scenarios) lines.push_back({s.start_x, s.start_y, s.goal_x, s.goal_y});
     if (lines.empty()) throw std::runtime_error(scen_path + ": no lines");
+    if (!o.line_times.empty()) {
+      const std::vector<double> medians = line_times(grid, lines, o);
+      FILE* out = std::fopen(o.line_times.c_str(), "w");
+      if (!out) throw std::runtime_error("cannot write " + o.line_times);
+      for (size_t i = 0; i < medians.size(); ++i) std::fprintf(out, "%zu %.4f\n", i, medians[i]);
+      std::fclose(out);
+      std::printf("%s: %zu lines, median of the lines' medians over %d passes: %.3f us\n",
+                  map.file_name.c_str(), lines.size(), o.passes, pathbench::median(medians));
+      corvath_grid_free(grid);
+      return 0;
+    }
 
     std::vector<std::vector<double>> rates(o.threads.size());
     uint64_t failures = 0;
