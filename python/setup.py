@@ -6,7 +6,8 @@ then copied into the package beside the extension, which finds them there
 through its rpath ($ORIGIN). Nothing is downloaded: CMake, a C++20 compiler,
 pybind11 and the Python headers come from the system.
 
-CORVATH_CMAKE_ARGS adds arguments to the CMake configure step.
+CORVATH_CMAKE_ARGS adds arguments to the CMake configure step;
+CMAKE_BUILD_PARALLEL_LEVEL caps the build's jobs (else one per core).
 """
 
 import os
@@ -42,8 +43,9 @@ class BuildWithGridLibrary(build_ext):
             configure += ["-G", "Ninja"] if not (cmake_dir / "CMakeCache.txt").exists() else []
         configure += shlex.split(os.environ.get("CORVATH_CMAKE_ARGS", ""))
         subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", str(cmake_dir), "--target", "corvath_grid", "-j",
-                        str(os.cpu_count() or 2)], check=True)
+        # CMAKE_BUILD_PARALLEL_LEVEL, when set, caps the jobs (cmake reads it).
+        jobs = [] if os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") else ["-j", str(os.cpu_count() or 2)]
+        subprocess.run(["cmake", "--build", str(cmake_dir), "--target", "corvath_grid"] + jobs, check=True)
         libs = [cmake_dir / folder / name for name, folder in LIBRARIES.items()]
         for ext in self.extensions:
             ext.extra_link_args = [str(lib) for lib in libs] + ["-Wl,-rpath,$ORIGIN"]

@@ -9,7 +9,7 @@
     ([5, 5], [50, 10])
 
 Grid holds the walls and answers queries (find_path, find_paths on many
-threads, same_region); Path holds one answer as numpy arrays. plot() draws
+threads, trace, same_region, region_fill, region_size); Path holds one answer as numpy arrays. plot() draws
 a grid and paths with matplotlib when it is installed. See help(corvath.Grid).
 """
 
@@ -25,6 +25,8 @@ from ._corvath import (
     OutOfRangeError,
     Path,
     SizeError,
+    TRACE_EXPAND,
+    TRACE_SCAN,
     library_version,
 )
 
@@ -40,6 +42,8 @@ __all__ = [
     "METHODS",
     "RULES",
     "MAX_SIDE",
+    "TRACE_EXPAND",
+    "TRACE_SCAN",
     "Error",
     "BadArgumentError",
     "OutOfRangeError",

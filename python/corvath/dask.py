@@ -18,6 +18,7 @@ module raises ImportError saying so).
 """
 
 import math
+import pickle
 
 try:
     import distributed
@@ -35,8 +36,16 @@ __all__ = ["Runner", "find_paths"]
 
 
 def _run_chunk(grid, starts, goals, method, rule, threads, cells):
-    """One task on a worker: a batch on the worker's copy of the grid."""
-    return grid.find_paths(starts, goals, method=method, rule=rule, threads=threads, cells=cells)
+    """One task on a worker: a batch on the worker's copy of the grid,
+    pickled here as one object: dask would otherwise serialize a list item
+    by item, which costs several times the search."""
+    paths = grid.find_paths(starts, goals, method=method, rule=rule, threads=threads, cells=cells)
+    return pickle.dumps(paths, protocol=pickle.HIGHEST_PROTOCOL)
+
+
+def _prepare(grid, method, rule):
+    """One task on a worker: its copy of the grid prepared."""
+    grid.prepare(method, rule)
 
 
 def _cells(name, cells):
@@ -76,6 +85,20 @@ class Runner:
         future = self.client.scatter(grid, broadcast=True, hash=False)
         self._shipped[id(grid)] = (grid, grid.edit_count, future)
         return future
+
+    def prepare(self, grid, method="shortest", rule=None):
+        """Grid.prepare(method, rule) on every worker's copy of `grid`, all
+        workers at once (each worker builds its own). Without it the first
+        tasks on each worker build the same as they go; a worker that joins
+        later does so too."""
+        shipped = self.shipped(grid)
+        grid.find_paths(np.zeros((0, 2), np.int32), np.zeros((0, 2), np.int32), method=method, rule=rule)
+        futures = [
+            self.client.submit(_prepare, shipped, method, rule, workers=[worker], allow_other_workers=False,
+                               pure=False)
+            for worker in self.client.scheduler_info()["workers"]
+        ]
+        self.client.gather(futures)
 
     def forget(self, grid):
         """Lets the workers drop their copy of `grid`."""
@@ -127,7 +150,7 @@ class Runner:
         ]
         results = []
         for chunk in self.client.gather(futures):
-            results.extend(chunk)
+            results.extend(pickle.loads(chunk))
         return results
 
 

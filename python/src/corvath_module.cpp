@@ -215,6 +215,20 @@ std::vector<int64_t> cell_pairs_of(const py::handle& object, const char* what) {
 
 // One (x, y) cell given as any pair of integers.
 std::pair<int64_t, int64_t> cell_of(const py::handle& object, const char* what) {
+  // The common cases first, without a call into Python: a tuple or a list
+  // of two ints.
+  PyObject* pair = object.ptr();
+  const bool tuple = PyTuple_CheckExact(pair) && PyTuple_GET_SIZE(pair) == 2;
+  if (tuple || (PyList_CheckExact(pair) && PyList_GET_SIZE(pair) == 2)) {
+    PyObject* x = tuple ? PyTuple_GET_ITEM(pair, 0) : PyList_GET_ITEM(pair, 0);
+    PyObject* y = tuple ? PyTuple_GET_ITEM(pair, 1) : PyList_GET_ITEM(pair, 1);
+    if (PyLong_CheckExact(x) && PyLong_CheckExact(y)) {
+      int x_over = 0, y_over = 0;
+      const long long cx = PyLong_AsLongLongAndOverflow(x, &x_over);
+      const long long cy = PyLong_AsLongLongAndOverflow(y, &y_over);
+      if (!x_over && !y_over) return {cx, cy};
+    }
+  }
   if (py::isinstance<py::sequence>(object) && !py::isinstance<py::str>(object) && py::len(object) == 2) {
     try {
       py::sequence pair = py::reinterpret_borrow<py::sequence>(object);
@@ -228,10 +242,25 @@ std::pair<int64_t, int64_t> cell_of(const py::handle& object, const char* what) 
        std::string(what) + " must be an (x, y) pair of integers, got " + std::string(py::repr(object)));
 }
 
-py::array_t<int32_t> points_array(const corvath_point* points, size_t count) {
+py::array_t<int32_t> points_array(const void* points, size_t count) {
   py::array_t<int32_t> array({static_cast<py::ssize_t>(count), py::ssize_t{2}});
   if (count > 0) std::memcpy(array.mutable_data(), points, count * sizeof(corvath_point));
   return array;
+}
+
+py::bytes points_bytes(const py::handle& points) {
+  auto array = py::array_t<int32_t, py::array::c_style | py::array::forcecast>::ensure(points);
+  if (!array) throw py::error_already_set();
+  return py::bytes(reinterpret_cast<const char*>(array.data()), static_cast<size_t>(array.nbytes()));
+}
+
+py::array_t<int32_t> points_of_bytes(const py::handle& object) {
+  if (!py::isinstance<py::bytes>(object))
+    fail(CORVATH_BAD_ARGUMENT, "a pickled Path holds its points as bytes");
+  const std::string_view text = py::reinterpret_borrow<py::bytes>(object);
+  if (text.size() % sizeof(corvath_point) != 0)
+    fail(CORVATH_BAD_ARGUMENT, "a pickled Path's points are not whole (x, y) pairs");
+  return points_array(text.data(), text.size() / sizeof(corvath_point));
 }
 
 // --- paths ----------------------------------------------------------------
@@ -260,6 +289,24 @@ py::object path_object(const RawPath& raw, bool with_cells) {
       with_cells ? py::object(points_array(raw.cells.data(), raw.cells.size())) : py::object(py::none());
   path.length = raw.length;
   path.expanded = raw.expanded;
+  return py::cast(std::move(path));
+}
+
+// The latest path of `search` as a Path, copied once into its arrays.
+py::object path_of_search(const corvath_search* search, bool with_cells) {
+  Path path;
+  const corvath_point* items = nullptr;
+  size_t count = 0;
+  corvath_path_points(search, &items, &count);
+  path.points = points_array(items, count);
+  if (with_cells) {
+    corvath_path_cells(search, &items, &count);
+    path.cells = points_array(items, count);
+  } else {
+    path.cells = py::none();
+  }
+  corvath_path_length(search, &path.length);
+  corvath_search_expanded(search, &path.expanded);
   return py::cast(std::move(path));
 }
 
@@ -521,6 +568,54 @@ class Grid {
     return same != 0;
   }
 
+  // The region around a cell by a scan-line fill: its size, and its cells
+  // as a mask when asked for.
+  py::array_t<bool> region_fill(const py::handle& cell) {
+    auto [x, y] = cell_of(cell, "cell");
+    check_cell(x, y, "cell");
+    py::array_t<bool> mask({static_cast<py::ssize_t>(height_), static_cast<py::ssize_t>(width_)});
+    static_assert(sizeof(bool) == 1);
+    uint64_t count = 0;
+    check(corvath_region_fill(single_search(), handle_, static_cast<int32_t>(x), static_cast<int32_t>(y),
+                              reinterpret_cast<uint8_t*>(mask.mutable_data()), static_cast<size_t>(width_),
+                              &count),
+          "could not fill the region");
+    return mask;
+  }
+
+  uint64_t region_size(const py::handle& cell) {
+    auto [x, y] = cell_of(cell, "cell");
+    check_cell(x, y, "cell");
+    uint64_t count = 0;
+    check(corvath_region_fill(single_search(), handle_, static_cast<int32_t>(x), static_cast<int32_t>(y),
+                              nullptr, 0, &count),
+          "could not fill the region");
+    return count;
+  }
+
+  // A query with its trace: (Path or None, (k, 5) int32 events).
+  py::tuple trace(const py::handle& start, const py::handle& goal, const std::string& method,
+                  const std::optional<std::string>& rule, bool cells) {
+    const Choice choice = choice_of(method, rule);
+    auto [sx, sy] = cell_of(start, "start");
+    auto [gx, gy] = cell_of(goal, "goal");
+    check_cell(sx, sy, "start");
+    check_cell(gx, gy, "goal");
+    corvath_query query = query_of(choice, sx, sy, gx, gy, cells);
+    query.flags |= CORVATH_QUERY_TRACE;
+    corvath_search* search = single_search();
+    const corvath_status status = corvath_find_path(search, handle_, &query);
+    if (status != CORVATH_NO_PATH) check_query(status, choice);
+    const corvath_trace_event* items = nullptr;
+    size_t count = 0;
+    corvath_trace(search, &items, &count);
+    static_assert(sizeof(corvath_trace_event) == 5 * sizeof(int32_t), "events are read as (k, 5) int32 rows");
+    py::array_t<int32_t> events({static_cast<py::ssize_t>(count), py::ssize_t{5}});
+    if (count > 0) std::memcpy(events.mutable_data(), items, count * sizeof(corvath_trace_event));
+    py::object path = status == CORVATH_OK ? path_of_search(search, cells) : py::object(py::none());
+    return py::make_tuple(path, events);
+  }
+
   void prepare(const std::string& method, const std::optional<std::string>& rule) const {
     const Choice choice = choice_of(method, rule);
     const corvath_status status = corvath_grid_prepare(handle_, choice.method, choice.rule);
@@ -537,15 +632,12 @@ class Grid {
     auto [gx, gy] = cell_of(goal, "goal");
     check_cell(sx, sy, "start");
     check_cell(gx, gy, "goal");
-    if (!search_) search_ = new_search();
     corvath_query query = query_of(choice, sx, sy, gx, gy, cells);
-    const corvath_status status = corvath_find_path(search_.get(), handle_, &query);
+    corvath_search* search = single_search();
+    const corvath_status status = corvath_find_path(search, handle_, &query);
     if (status == CORVATH_NO_PATH) return py::none();
     check_query(status, choice);
-    RawPath raw;
-    raw.status = status;
-    read_path(search_.get(), cells, raw);
-    return path_object(raw, cells);
+    return path_of_search(search, cells);
   }
 
   py::list find_paths(const py::handle& starts, const py::handle& goals, const std::string& method,
@@ -627,6 +719,12 @@ class Grid {
     check(status, "the query failed");
   }
 
+  // The search memory of the calls made under the GIL, made at the first.
+  corvath_search* single_search() {
+    if (!search_) search_ = new_search();
+    return search_.get();
+  }
+
   // Edits wait (without the GIL) for batches on other threads to end.
   std::unique_lock<std::shared_mutex> edit_lock() {
     std::unique_lock lock(edits_, std::try_to_lock);
@@ -696,6 +794,8 @@ PYBIND11_MODULE(_corvath, m) {
   m.attr("RULES") = py::tuple(rules);
   m.attr("library_version") = corvath_version_string();
   m.attr("MAX_SIDE") = CORVATH_GRID_MAX_SIDE;
+  m.attr("TRACE_EXPAND") = static_cast<int>(CORVATH_TRACE_EXPAND);
+  m.attr("TRACE_SCAN") = static_cast<int>(CORVATH_TRACE_SCAN);
 
   py::class_<Path>(m, "Path", R"(A path found by Grid.find_path or Grid.find_paths.
 
@@ -724,15 +824,19 @@ len(path) is the number of points.)")
                     std::to_string(p(n - 1, 1)) + "), length " +
                     std::string(py::str(py::float_(path.length))) + ">";
            })
+      // Points and cells pickle as bytes, not arrays: with pickle protocol 5
+      // (dask's) an array would travel as a buffer of its own, one per path.
       .def(py::pickle(
           [](const Path& path) {
-            return py::make_tuple(path.points, path.cells, path.length, path.expanded);
+            return py::make_tuple(points_bytes(path.points),
+                                  path.cells.is_none() ? py::object(py::none()) : points_bytes(path.cells),
+                                  path.length, path.expanded);
           },
           [](const py::tuple& state) {
             if (state.size() != 4) fail(CORVATH_BAD_ARGUMENT, "a pickled Path has 4 fields");
             Path path;
-            path.points = state[0].cast<py::array_t<int32_t>>();
-            path.cells = state[1];
+            path.points = points_of_bytes(state[0]);
+            path.cells = state[1].is_none() ? py::object(py::none()) : py::object(points_of_bytes(state[1]));
             path.length = state[2].cast<double>();
             path.expanded = state[3].cast<uint64_t>();
             return path;
@@ -767,6 +871,12 @@ date; a rectangle or a whole array costs one such rebuild):
 Searching:
   grid.find_path(start, goal, method="shortest", rule=None, cells=False)
   grid.find_paths(starts, goals, method="shortest", rule=None, threads=None, cells=False)
+  grid.trace(start, goal, ...)   find_path's query with what its search looked at
+
+Regions (4-connected free cells; a path joins two cells only inside one):
+  grid.same_region(a, b)         True when a path joins cells a and b
+  grid.region_fill(cell)         the region around a cell as a bool mask
+  grid.region_size(cell)         its number of cells
 Methods (corvath.METHODS): "jump_point", "astar", "shortest"; rules
 (corvath.RULES): "pass_corner", "no_corner_cut". A rule of None is the
 method's own: "no_corner_cut" for "shortest", "pass_corner" for the others
@@ -838,6 +948,27 @@ that is wrong.)")
       .def("same_region", &Grid::same_region, py::arg("a"), py::arg("b"),
            "True when cells a and b, each (x, y), are free and joined by a path (they lie in the same "
            "4-connected region of free cells; no move rule joins two regions diagonally).")
+      .def("region_fill", &Grid::region_fill, py::arg("cell"),
+           R"(The region of free cells around cell (x, y) as a new (height, width) bool
+array, True inside it: the cells a path from (x, y) reaches (4-connected
+free cells; no move rule joins two regions diagonally). All False when the
+cell is a wall. OutOfRangeError (IndexError) outside the grid.)")
+      .def("region_size", &Grid::region_size, py::arg("cell"),
+           "The number of cells of the region around cell (x, y), as region_fill(cell).sum() counts them "
+           "(0 for a wall), without making the mask.")
+      .def("trace", &Grid::trace, py::arg("start"), py::arg("goal"), py::arg("method") = "shortest",
+           py::arg("rule") = py::none(), py::arg("cells") = false,
+           R"(The query of find_path, with what its search looked at: (path, events).
+
+path is the Path, or None when no path joins start and goal. events is a
+(k, 5) int32 array, one row per event in the order the search met them:
+  kind, ax, ay, bx, by
+where kind is TRACE_EXPAND (a node taken from the open list: a = b = its
+cell) or TRACE_SCAN (a line a jump or walk scanned, from a to b, both
+included). A query answered without a search (a start or goal that is a
+wall, or two cells in different regions once the region labels are built)
+has no events. Arguments and errors as for find_path; runs with the GIL
+held.)")
       .def(
           "prepare", &Grid::prepare, py::arg("method") = "shortest", py::arg("rule") = py::none(),
           "Builds now what queries of this method and rule would otherwise build as they go (region labels, "

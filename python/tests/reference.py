@@ -31,6 +31,13 @@ class Query(ctypes.Structure):
     ]
 
 
+class TraceEvent(ctypes.Structure):
+    _fields_ = [("kind", ctypes.c_int32), ("a", Point), ("b", Point)]
+
+
+TRACE_FLAG = 2
+
+
 def _load():
     lib = ctypes.CDLL(str(FilePath(corvath.__file__).parent / "libcorvath_grid.so.1"))
     handle = ctypes.POINTER(ctypes.c_void_p)
@@ -47,6 +54,10 @@ def _load():
     lib.corvath_search_expanded.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint64)]
     lib.corvath_grid_prepare.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
     lib.corvath_same_region.argtypes = [ctypes.c_void_p] + [ctypes.c_int32] * 4 + [ctypes.POINTER(ctypes.c_int32)]
+    lib.corvath_region_fill.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32,
+                                         ctypes.c_void_p, ctypes.c_size_t, ctypes.POINTER(ctypes.c_uint64)]
+    lib.corvath_trace.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.POINTER(TraceEvent)),
+                                  ctypes.POINTER(ctypes.c_size_t)]
     del handle
     return lib
 
@@ -67,6 +78,7 @@ class ReferenceGrid:
 
     def __init__(self, walls):
         walls = np.ascontiguousarray(walls, dtype=np.uint8)
+        self.height, self.width = walls.shape
         self.grid = ctypes.c_void_p()
         self.search = ctypes.c_void_p()
         assert LIB.corvath_grid_create(walls.shape[1], walls.shape[0], ctypes.byref(self.grid)) == OK
@@ -84,6 +96,24 @@ class ReferenceGrid:
         same = ctypes.c_int32()
         assert LIB.corvath_same_region(self.grid, a[0], a[1], b[0], b[1], ctypes.byref(same)) == OK
         return bool(same.value)
+
+    def region_fill(self, cell):
+        """(number of cells, (height, width) uint8 mask) of the fill around `cell`."""
+        mask = np.zeros((self.height, self.width), dtype=np.uint8)
+        count = ctypes.c_uint64()
+        assert LIB.corvath_region_fill(self.search, self.grid, cell[0], cell[1], mask.ctypes.data, self.width,
+                                       ctypes.byref(count)) == OK
+        return count.value, mask
+
+    def trace(self, start, goal, method, rule):
+        """(status, [(kind, ax, ay, bx, by), ...]) of a traced query."""
+        query = Query(ctypes.sizeof(Query), start[0], start[1], goal[0], goal[1], METHOD[method], RULE[rule],
+                      TRACE_FLAG)
+        status = LIB.corvath_find_path(self.search, self.grid, ctypes.byref(query))
+        items = ctypes.POINTER(TraceEvent)()
+        count = ctypes.c_size_t()
+        LIB.corvath_trace(self.search, ctypes.byref(items), ctypes.byref(count))
+        return status, [(e.kind, e.a.x, e.a.y, e.b.x, e.b.y) for e in items[:count.value]]
 
     def find_path(self, start, goal, method, rule, cells):
         """(points, cells or None, length, expanded), or None for no path."""

@@ -139,3 +139,56 @@ def test_prepare_keeps_the_answers():
             assert (a is None) == (b is None)
             if a is not None:
                 assert a.length == pytest.approx(b.length)
+
+
+def test_region_fill_and_size_equal_the_library():
+    walls = seeded_walls(51, 73, 45, 0.42)
+    grid = corvath.Grid(walls)
+    reference = ReferenceGrid(walls)
+    try:
+        cells, _ = seeded_queries(51, walls, 60)
+        sizes = set()
+        for cell in cells.tolist() + [[0, 0], [72, 44]]:
+            count, mask = reference.region_fill(cell)
+            got = grid.region_fill(cell)
+            assert got.dtype == np.bool_ and got.shape == walls.shape
+            assert np.array_equal(got, mask.astype(bool)), cell
+            assert grid.region_size(cell) == count == int(got.sum())
+            # the region is what same_region joins to the cell
+            if count:
+                inside = np.argwhere(got)[::37]
+                assert all(grid.same_region(cell, (int(x), int(y))) for y, x in inside)
+            else:
+                assert walls[cell[1], cell[0]]
+            sizes.add(count)
+        assert 0 in sizes and len(sizes) > 3
+    finally:
+        reference.close()
+
+
+@pytest.mark.parametrize("method,rule", CHOICES)
+def test_traces_equal_the_library(method, rule):
+    walls = seeded_walls(61, 50, 40, 0.3)
+    grid = corvath.Grid(walls)
+    reference = ReferenceGrid(walls)
+    try:
+        kinds = set()
+        for start, goal in zip(*(a.tolist() for a in seeded_queries(61, walls, 40))):
+            status, events = reference.trace(start, goal, method, rule)
+            path, got = grid.trace(start, goal, method=method, rule=rule)
+            assert got.dtype == np.int32 and got.shape == (len(events), 5)
+            assert [tuple(e) for e in got.tolist()] == events, (start, goal)
+            assert (path is None) == (status != 0)
+            # a path as long as find_path's (a traced shortest query shows its
+            # search where an untraced one may take a straight line unsearched)
+            plain = grid.find_path(start, goal, method=method, rule=rule)
+            assert (path is None) == (plain is None)
+            if path is not None:
+                assert path.length == pytest.approx(plain.length)
+                assert path.points[0].tolist() == start and path.points[-1].tolist() == goal
+            kinds.update(got[:, 0].tolist())
+        assert corvath.TRACE_EXPAND in kinds
+        if method != "astar":
+            assert corvath.TRACE_SCAN in kinds
+    finally:
+        reference.close()

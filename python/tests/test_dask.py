@@ -1,6 +1,11 @@
 """corvath.dask on a real LocalCluster of two worker processes on
 127.0.0.1: the answers of a local batch, in order, each grid shipped once."""
 
+import os
+import signal
+import threading
+import time
+
 import numpy as np
 import pytest
 
@@ -14,7 +19,7 @@ corvath_dask = pytest.importorskip("corvath.dask")
 @pytest.fixture(scope="module")
 def client():
     cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=True, host="127.0.0.1",
-                                       dashboard_address=None, worker_dashboard_address=None)
+                                       dashboard_address=":0", worker_dashboard_address=":0")
     with distributed.Client(cluster) as client:
         yield client
     cluster.close()
@@ -62,3 +67,53 @@ def test_one_off_batch_and_refusals(client):
         corvath_dask.find_paths(client, grid, [[0, 0]], [[1, 0], [2, 0]])
     with pytest.raises(TypeError, match="distributed.Client"):
         corvath_dask.Runner(object())
+
+
+def _tasks_done(dask_scheduler):
+    return sum(task.state == "memory" for task in dask_scheduler.tasks.values())
+
+
+def test_a_worker_killed_mid_run_leaves_the_answers_whole():
+    """One of two worker processes killed (SIGKILL) while the batch runs:
+    the scheduler runs its tasks again elsewhere, and the answers come back
+    whole, exact and in order."""
+    walls = seeded_walls(71, 200, 200, 0.3)
+    grid = corvath.Grid(walls)
+    starts, goals = seeded_queries(71, walls, 4000)
+    expected = [as_tuple(p) for p in grid.find_paths(starts, goals, method="jump_point")]
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                                       dashboard_address=":0", worker_dashboard_address=":0")
+    try:
+        with distributed.Client(cluster) as client:
+            client.wait_for_workers(2)
+            pids = client.run(os.getpid)
+            victim = sorted(pids)[0]
+            runner = corvath_dask.Runner(client)
+            runner.prepare(grid, "jump_point")
+            outcome = {}
+
+            def run():
+                try:
+                    outcome["paths"] = runner.find_paths(grid, starts, goals, method="jump_point", chunk_size=20)
+                except BaseException as error:  # handed to the test's thread
+                    outcome["error"] = error
+
+            batch = threading.Thread(target=run)
+            batch.start()
+            # Mid-run: some of the 200 tasks done, and one running on the victim.
+            deadline = time.monotonic() + 60
+            while batch.is_alive() and time.monotonic() < deadline:
+                if client.processing().get(victim) and client.run_on_scheduler(_tasks_done) >= 20:
+                    break
+                time.sleep(0.005)
+            killed_mid_run = batch.is_alive()
+            os.kill(pids[victim], signal.SIGKILL)
+            batch.join(timeout=120)
+            assert not batch.is_alive(), "the batch did not end after the kill"
+            assert "error" not in outcome, outcome.get("error")
+            assert killed_mid_run, "the batch ended before the worker could be killed"
+            paths = outcome["paths"]
+            assert len(paths) == len(expected)
+            assert [as_tuple(p) for p in paths] == expected
+    finally:
+        cluster.close()
