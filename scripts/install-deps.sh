@@ -7,9 +7,10 @@
 #   acorn for its JavaScript optimizer), node, and chromium for its test.
 #   python: Debian's interpreter and what the Python package (python/)
 #   builds and tests with; optional, its tests skip without them.
-#   bench: scikit-image, the outside reference that
-#   scripts/terrain_vs_skimage.py times least-cost paths against; optional,
-#   the tests that compare with it skip without it.
+#   bench: scikit-image and networkx, the outside references that
+#   scripts/terrain_vs_skimage.py and the Python package's speed benchmarks
+#   (python/benchmarks/) time against, with the python set; optional, the
+#   tests that compare with scikit-image skip without it.
 set -euo pipefail
 
 build_pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
@@ -19,6 +20,7 @@ test_pkgs=(xvfb xdotool x11-utils imagemagick gnuplot-nox valgrind cppcheck
 web_pkgs=(emscripten nodejs $(command -v npm >/dev/null || echo npm))  # Debian's nodejs lacks npm
 python_pkgs=(python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel python3-numpy
              python3-pytest pybind11-dev python3-pybind11 python3-matplotlib python3-distributed)
+bench_pkgs=(python3-skimage python3-networkx)
 # Wanted, but a machine without them still builds and tests the rest: the
 # tests that need them skip and say why.
 optional_pkgs=()
@@ -30,7 +32,7 @@ for kind in "$@"; do
     test) want+=("${test_pkgs[@]}") ;;
     web) want+=("${web_pkgs[@]}"); optional_pkgs+=(chromium) ;;
     python) optional_pkgs+=("${python_pkgs[@]}") ;;
-    bench) optional_pkgs+=(python3 python3-numpy python3-skimage) ;;
+    bench) optional_pkgs+=("${python_pkgs[@]}" "${bench_pkgs[@]}") ;;
     *) echo "install-deps: unknown set '$kind' (build, test, web, python, bench)" >&2; exit 2 ;;
   esac
 done
