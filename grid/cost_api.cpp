@@ -24,15 +24,16 @@ corvath_status put_all(corvath_grid* h, CostOf&& cost_of) {
     if (all_one) return CORVATH_OK;  // as without a layer: nothing changes
     if (!make_layer(h)) return CORVATH_NO_MEMORY;
   }
-  bool changed = false;
+  bool changed = false, lowered = false;
   for (int32_t y = 0; y < h->height; ++y)
     for (int32_t x = 0; x < h->width; ++x) {
-      const float cost = cost_of(x, y);
-      if (cell_cost(h->grid, x + 1, y + 1) == cost) continue;
+      const float cost = cost_of(x, y), before = cell_cost(h->grid, x + 1, y + 1);
+      if (before == cost) continue;
       cell_cost_write(h->grid, x + 1, y + 1, cost);
       changed = true;
+      lowered = lowered || cost < before;
     }
-  cell_costs_note_bulk_edit(h->grid, changed);
+  cell_costs_note_bulk_edit(h->grid, changed, lowered);
   return CORVATH_OK;
 }
 
@@ -57,20 +58,21 @@ corvath_status corvath_grid_fill_cost_rect(corvath_grid* grid, int32_t x, int32_
     if (!make_layer(grid)) return CORVATH_NO_MEMORY;
   }
   const bool bulk = int64_t{w} * h > kMostSingleCostEdits;
-  bool changed = false;
+  bool changed = false, lowered = false;
   for (int32_t j = y; j < y + h; ++j)
     for (int32_t i = x; i < x + w; ++i) {
       if (!bulk) {
-        changed = cell_cost_put(g, i + 1, j + 1, cost) || changed;
-      } else if (cell_cost(g, i + 1, j + 1) != cost) {
+        changed = cell_cost_put(g, i + 1, j + 1, cost, &lowered) || changed;
+      } else if (const float before = cell_cost(g, i + 1, j + 1); before != cost) {
         cell_cost_write(g, i + 1, j + 1, cost);
         changed = true;
+        lowered = lowered || cost < before;
       }
     }
   if (bulk)
-    cell_costs_note_bulk_edit(g, changed);
+    cell_costs_note_bulk_edit(g, changed, lowered);
   else if (changed)
-    cell_costs_note_edit(g);
+    cell_costs_note_edit(g, lowered);
   return CORVATH_OK;
 }
 

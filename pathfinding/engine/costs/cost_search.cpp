@@ -1,5 +1,7 @@
 #include "pathfinding/engine/costs/cost_search.h"
 
+#include "pathfinding/engine/costs/cost_landmarks.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr double kDiagonal = M_SQRT2;
+constexpr double kMarkMargin = 1.0 + 0x1.0p-22;
 constexpr uint32_t kClosed = 8;
 constexpr uint32_t kStepBits = 7;
 
@@ -97,12 +100,38 @@ uint32_t open_steps(const Grid& grid, int32_t x, int32_t y) {
   return steps;
 }
 
-double estimate(int32_t x, int32_t y, int32_t gx, int32_t gy, double least, bool four_way) {
-  const int32_t dx = std::abs(x - gx), dy = std::abs(y - gy);
-  if (four_way) return least * (dx + dy);
-  const int32_t low = dx < dy ? dx : dy, high = dx < dy ? dy : dx;
-  return least * ((high - low) + low * kDiagonal);
-}
+// What the search knows of the cost still to go: least cost x the octile
+// (or Manhattan) distance, sharpened by landmark distances when there are
+// any. A flood (no goal) has no estimate.
+struct Estimate {
+  double least = 1;
+  bool four_way = false;
+  bool none = false;
+  int32_t gx = 0, gy = 0;
+  const CostLandmarks* marks = nullptr;
+  const float* goal_marks = nullptr;  // the goal's distances from each landmark
+
+  double operator()(int32_t x, int32_t y, uint32_t cell) const {
+    if (none) return 0;
+    const int32_t dx = std::abs(x - gx), dy = std::abs(y - gy);
+    const int32_t low = dx < dy ? dx : dy, high = dx < dy ? dy : dx;
+    double h = four_way ? least * (dx + dy) : least * ((high - low) + low * kDiagonal);
+    if (!marks) return h;
+    const float* here = marks->table + static_cast<size_t>(cell) * static_cast<size_t>(marks->count);
+    for (int32_t i = 0; i < marks->count; ++i) {
+      const double to_here = here[i], to_goal = goal_marks[i];
+      if (std::isinf(to_here) || std::isinf(to_goal)) continue;
+      // Each stored distance is at most the true one and above it / (1 + 2^-22).
+      const double ahead = to_goal - to_here * kMarkMargin;
+      h = ahead > h ? ahead : h;
+      if (marks->both_ways) {
+        const double behind = to_here - to_goal * kMarkMargin;
+        h = behind > h ? behind : h;
+      }
+    }
+    return h;
+  }
+};
 
 // The waypoints, every cell on request, the length and the cost from the
 // goal's parents.
@@ -138,22 +167,22 @@ bool take_answer(const Grid& grid, CostMemory& m, uint32_t start, uint32_t goal,
   return true;
 }
 
-template <MoveRule kRule, bool kCosts, CostRule kCostRule, bool kTraced>
-ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const SearchTrace* trace) {
+template <MoveRule kRule, bool kCosts, CostRule kCostRule, bool kTraced, bool kReopen>
+ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const Estimate& estimate,
+                      const SearchTrace* trace) {
   const int32_t width = grid.width;
   const uint32_t stamp = next_stamp(m);
   const float* costs = grid.costs.values;
-  const double least = kCosts ? grid_least_cost(grid) : 1.0;
-  constexpr bool kFourWay = kRule == MoveRule::kFourWay;
   int64_t step_index[8];
   for (int d = 0; d < 8; ++d) step_index[d] = static_cast<int64_t>(kStepY[d]) * width + kStepX[d];
 
   const uint32_t start = static_cast<uint32_t>(q.start_y * width + q.start_x);
-  const uint32_t goal = static_cast<uint32_t>(q.goal_y * width + q.goal_x);
+  // A flood has no goal: no cell index reaches this one.
+  const uint32_t goal = estimate.none ? UINT32_MAX : static_cast<uint32_t>(q.goal_y * width + q.goal_x);
   CostNode* nodes = m.nodes.items;
   nodes[start] = CostNode{0.0, stamp, 0};
   m.open.count = 0;
-  const double start_h = estimate(q.start_x, q.start_y, q.goal_x, q.goal_y, least, kFourWay);
+  const double start_h = estimate(q.start_x, q.start_y, start);
   if (!heap_push(m, CostEntry{start_h, start, static_cast<float>(start_h)})) return ShortestStatus::kNoMemory;
   while (m.open.count > 0) {
     const CostEntry top = heap_pop(m);
@@ -176,7 +205,8 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
       const uint32_t next = static_cast<uint32_t>(at + step_index[d]);
       CostNode& to = nodes[next];
       const uint32_t to_stamp = to.tag & ~(kClosed | kStepBits);
-      if (to.tag & kClosed && to_stamp == stamp) continue;
+      const bool seen = to_stamp == stamp;
+      if (seen && (to.tag & kClosed) && !kReopen) continue;
       const double length = d < 4 ? 1.0 : kDiagonal;
       double step = length;
       if constexpr (kCosts) {
@@ -184,11 +214,13 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
         step = kCostRule == CostRule::kMean ? length * ((here + there) * 0.5) : length * there;
       }
       const double g = g_here + step;
-      const bool open = to_stamp == stamp;
-      if (open && g >= to.g) continue;
+      if (seen && g >= to.g) continue;
+      // With landmarks a closed node may be reached cheaper (their float
+      // rounding): it opens again.
+      const bool open = seen && !(to.tag & kClosed);
       to.g = g;
       to.tag = stamp | static_cast<uint32_t>(d);
-      const double h = estimate(x + kStepX[d], y + kStepY[d], q.goal_x, q.goal_y, least, kFourWay);
+      const double h = estimate(x + kStepX[d], y + kStepY[d], next);
       if (open) {  // a cheaper way to an open node: its entry moves up
         heap_up(m, to.at, CostEntry{g + h, next, static_cast<float>(h)});
         continue;
@@ -200,20 +232,28 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
 }
 
 template <MoveRule kRule, bool kTraced>
-ShortestStatus search_costs(const Grid& grid, CostMemory& m, const CostQuery& q, const SearchTrace* trace) {
-  if (!grid_has_costs(grid)) return search<kRule, false, CostRule::kMean, kTraced>(grid, m, q, trace);
+ShortestStatus search_costs(const Grid& grid, CostMemory& m, const CostQuery& q, const Estimate& e,
+                            const SearchTrace* trace) {
+  if (!grid_has_costs(grid))
+    return search<kRule, false, CostRule::kMean, kTraced, false>(grid, m, q, e, trace);
+  if (e.marks) {
+    if (q.cost_rule == CostRule::kEnter)
+      return search<kRule, true, CostRule::kEnter, kTraced, true>(grid, m, q, e, trace);
+    return search<kRule, true, CostRule::kMean, kTraced, true>(grid, m, q, e, trace);
+  }
   if (q.cost_rule == CostRule::kEnter)
-    return search<kRule, true, CostRule::kEnter, kTraced>(grid, m, q, trace);
-  return search<kRule, true, CostRule::kMean, kTraced>(grid, m, q, trace);
+    return search<kRule, true, CostRule::kEnter, kTraced, false>(grid, m, q, e, trace);
+  return search<kRule, true, CostRule::kMean, kTraced, false>(grid, m, q, e, trace);
 }
 
 template <bool kTraced>
-ShortestStatus search_rule(const Grid& grid, CostMemory& m, const CostQuery& q, const SearchTrace* trace) {
+ShortestStatus search_rule(const Grid& grid, CostMemory& m, const CostQuery& q, const Estimate& e,
+                           const SearchTrace* trace) {
   switch (q.rule) {
-    case MoveRule::kToolkit: return search_costs<MoveRule::kToolkit, kTraced>(grid, m, q, trace);
-    case MoveRule::kNoCornerCut: return search_costs<MoveRule::kNoCornerCut, kTraced>(grid, m, q, trace);
-    case MoveRule::kFourWay: return search_costs<MoveRule::kFourWay, kTraced>(grid, m, q, trace);
-    case MoveRule::kFreeDiagonal: return search_costs<MoveRule::kFreeDiagonal, kTraced>(grid, m, q, trace);
+    case MoveRule::kToolkit: return search_costs<MoveRule::kToolkit, kTraced>(grid, m, q, e, trace);
+    case MoveRule::kNoCornerCut: return search_costs<MoveRule::kNoCornerCut, kTraced>(grid, m, q, e, trace);
+    case MoveRule::kFourWay: return search_costs<MoveRule::kFourWay, kTraced>(grid, m, q, e, trace);
+    case MoveRule::kFreeDiagonal: return search_costs<MoveRule::kFreeDiagonal, kTraced>(grid, m, q, e, trace);
   }
   return ShortestStatus::kBadArgument;
 }
@@ -251,14 +291,39 @@ ShortestStatus cost_search(const Grid& grid, CostMemory& m, const CostQuery& q, 
     return ShortestStatus::kNoPath;
   if (!pool_array_reserve_exact(m.nodes, static_cast<size_t>(grid_cells(grid))))
     return ShortestStatus::kNoMemory;
+  Estimate e;
+  e.least = grid_least_cost(grid);
+  e.four_way = q.rule == MoveRule::kFourWay;
+  e.gx = q.goal_x;
+  e.gy = q.goal_y;
+  CostLandmarks marks;
+  if (grid_has_costs(grid) && cost_landmarks_current(grid, q.rule, q.cost_rule, &marks)) {
+    e.marks = &marks;
+    e.goal_marks = marks.table +
+                   static_cast<size_t>(q.goal_y * grid.width + q.goal_x) * static_cast<size_t>(marks.count);
+  }
   const ShortestStatus status =
-      trace ? search_rule<true>(grid, m, q, trace) : search_rule<false>(grid, m, q, nullptr);
+      trace ? search_rule<true>(grid, m, q, e, trace) : search_rule<false>(grid, m, q, e, nullptr);
   if (status != ShortestStatus::kFound) {
     const uint64_t expanded = m.expanded;
     cost_clear(m);
     m.expanded = expanded;
   }
   return status;
+}
+
+bool cost_flood(const Grid& grid, CostMemory& m, int32_t x, int32_t y, MoveRule rule, CostRule cost_rule) {
+  cost_clear(m);
+  if (!pool_array_reserve_exact(m.nodes, static_cast<size_t>(grid_cells(grid)))) return false;
+  Estimate none;
+  none.none = true;
+  const CostQuery q{x, y, x, y, rule, cost_rule, false};
+  return search_rule<false>(grid, m, q, none, nullptr) != ShortestStatus::kNoMemory;
+}
+
+double cost_flood_distance(const CostMemory& m, uint32_t cell) {
+  const CostNode& node = m.nodes.items[cell];
+  return (node.tag & ~(kClosed | kStepBits)) == m.stamp << 4 ? node.g : INFINITY;
 }
 
 double cost_of_step(const Grid& grid, int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y,

@@ -93,5 +93,12 @@ double cost_of_path(const Grid& grid, const Point* points, size_t count, int32_t
   return cost;
 }
 
+// Least costs from (x, y) to every cell it reaches, for the landmark
+// tables: read them with cost_flood_distance (infinity where it did not
+// reach) until the memory's next use. False without memory.
+bool cost_flood(const Grid& grid, CostMemory& memory, int32_t x, int32_t y, MoveRule rule,
+                CostRule cost_rule);
+double cost_flood_distance(const CostMemory& memory, uint32_t cell);
+
 void cost_clear(CostMemory& memory);
 void cost_memory_free(CostMemory& memory);

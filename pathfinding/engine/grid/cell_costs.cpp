@@ -42,24 +42,25 @@ bool cell_costs_make(Grid& grid, int32_t counted_width, int32_t counted_height) 
   return true;
 }
 
-bool cell_cost_put(Grid& grid, int32_t x, int32_t y, float cost) {
+bool cell_cost_put(Grid& grid, int32_t x, int32_t y, float cost, bool* lowered) {
   float& slot = grid.costs.values[static_cast<int64_t>(y) * grid.width + x];
   if (slot == cost) return false;
+  if (cost < slot) *lowered = true;
   grid.costs.not_one += (cost != 1.0f) - (slot != 1.0f);
   slot = cost;
   if (cost < grid.costs.least) grid.costs.least = cost;
   return true;
 }
 
-void cell_costs_note_bulk_edit(Grid& grid, bool changed) {
+void cell_costs_note_bulk_edit(Grid& grid, bool changed, bool lowered) {
   if (!changed) return;
   recount(grid);
-  ++grid.costs.edits;
+  cell_costs_note_edit(grid, lowered);
 }
 
 void cell_costs_drop(Grid& grid) {
   if (!grid.costs.values) return;
-  if (grid.costs.not_one > 0) ++grid.costs.edits;
+  if (grid.costs.not_one > 0) cell_costs_note_edit(grid, true);
   cell_costs_release(grid);
 }
 

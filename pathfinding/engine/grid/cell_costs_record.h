@@ -23,4 +23,8 @@ struct CellCosts {
   // Calls that changed at least one cell's cost; the grid's edit counter
   // adds them to its wall version.
   uint64_t edits = 0;
+  // The value of `edits` after the latest edit that lowered some cell's
+  // cost (or dropped the layer): maps of least costs built after it stay
+  // lower bounds, since raised costs only lengthen paths.
+  uint64_t lowered = 0;
 };

@@ -1,0 +1,189 @@
+#include "pathfinding/engine/costs/cost_landmarks.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "pathfinding/engine/grid/cell_costs.h"
+#include "pathfinding/engine/grid/derived_maps.h"
+#include "pathfinding/engine/grid/derived_sync.h"
+#include "pathfinding/engine/grid/grid.h"
+
+namespace {
+
+constexpr int kKeys = 8;  // 4 move rules x 2 cost rules
+constexpr int32_t kMostLandmarks = 8;
+constexpr int64_t kMostCellsFor8 = int64_t{1} << 20;
+constexpr int64_t kMostCellsFor4 = int64_t{1} << 21;
+
+// The tables of one move rule and cost rule, and how far their build got.
+struct KeyState {
+  DerivedSync sync;
+  float* table = nullptr;  // cells x count
+  int32_t count = 0;       // landmarks wanted
+  int32_t built = 0;       // columns done
+  bool seeded = false;     // the first landmark is chosen
+  uint32_t next_cell = 0;  // the landmark of column `built`
+  int64_t cells = 0;       // of the area the table was made for
+  uint64_t start_walls = 0;
+  uint64_t start_costs = 0;
+  CostMemory scratch;  // the floods' memory, given back once the tables are done
+};
+
+struct CostLandmarksState {
+  KeyState keys[kKeys];
+};
+
+void free_key(KeyState& k) {
+  pool_free(bitmap_pool(), k.table);
+  k.table = nullptr;
+  k.built = 0;
+  k.seeded = false;
+  cost_memory_free(k.scratch);
+}
+
+void release_state(CostLandmarksState& state) {
+  for (KeyState& k : state.keys) {
+    free_key(k);
+    derived_forget(k.sync);
+  }
+}
+
+const int kSlot = derived_map_register(DerivedMapOf<CostLandmarksState, release_state>::kind);
+
+int32_t landmarks_for(int64_t cells) {
+  if (cells <= kMostCellsFor8) return kMostLandmarks;
+  return cells <= kMostCellsFor4 ? 4 : 0;
+}
+
+// Nothing since the build began could have shortened a path.
+bool still_lower_bounds(const Grid& grid, const KeyState& k) {
+  return k.table && k.cells == grid_cells(grid) && grid.changes.area_version <= k.start_walls &&
+         grid.changes.freed_version <= k.start_walls && grid.costs.lowered <= k.start_costs;
+}
+
+float rounded_down(double d) {
+  if (std::isinf(d)) return INFINITY;
+  float f = static_cast<float>(d);
+  if (static_cast<double>(f) > d) f = std::nextafter(f, 0.0f);
+  return f;
+}
+
+// The cell farthest (in least cost) from every landmark so far, among the
+// cells the last flood reached; false when it reached none but its start.
+bool farthest_cell(const KeyState& k, const Grid& grid, uint32_t* out) {
+  double best = 0;
+  bool found = false;
+  for (int64_t c = 0; c < k.cells; ++c) {
+    const double reached = cost_flood_distance(k.scratch, static_cast<uint32_t>(c));
+    if (std::isinf(reached)) continue;
+    double nearest = reached;
+    for (int32_t i = 0; i < k.built; ++i) {
+      const double d = k.table[c * k.count + i];
+      nearest = d < nearest ? d : nearest;
+    }
+    if (nearest > best) {
+      best = nearest;
+      *out = static_cast<uint32_t>(c);
+      found = true;
+    }
+  }
+  (void)grid;
+  return found;
+}
+
+// One flood: from the first free cell to choose the first landmark, then
+// from each landmark to fill its column and choose the next.
+DerivedUpdate build_step(const Grid& grid, KeyState& k, MoveRule rule, CostRule cost_rule) {
+  const int32_t width = grid.width;
+  if (!k.seeded) {
+    uint32_t first = 0;
+    bool any = false;
+    for (int64_t c = 0; c < k.cells && !any; ++c)
+      if (!wall_bit(grid, static_cast<int32_t>(c % width), static_cast<int32_t>(c / width))) {
+        first = static_cast<uint32_t>(c);
+        any = true;
+      }
+    if (!any) return DerivedUpdate::NoMemory;  // no free cell: nothing to bound
+    if (!cost_flood(grid, k.scratch, static_cast<int32_t>(first % width), static_cast<int32_t>(first / width),
+                    rule, cost_rule))
+      return DerivedUpdate::NoMemory;
+    k.next_cell = first;
+    farthest_cell(k, grid, &k.next_cell);
+    k.seeded = true;
+    return DerivedUpdate::Deferred;
+  }
+  const uint32_t from = k.next_cell;
+  if (!cost_flood(grid, k.scratch, static_cast<int32_t>(from % width), static_cast<int32_t>(from / width),
+                  rule, cost_rule))
+    return DerivedUpdate::NoMemory;
+  for (int64_t c = 0; c < k.cells; ++c)
+    k.table[c * k.count + k.built] = rounded_down(cost_flood_distance(k.scratch, static_cast<uint32_t>(c)));
+  ++k.built;
+  if (k.built == k.count) {
+    cost_memory_free(k.scratch);
+    return DerivedUpdate::Current;
+  }
+  if (!farthest_cell(k, grid, &k.next_cell)) k.next_cell = from;
+  return DerivedUpdate::Deferred;
+}
+
+// Starts the tables over for the walls and costs of now.
+bool restart(const Grid& grid, KeyState& k) {
+  const int64_t cells = grid_cells(grid);
+  const int32_t count = landmarks_for(cells);
+  if (count == 0) return false;
+  if (!k.table || k.cells != cells || k.count != count) {
+    free_key(k);
+    k.table =
+        static_cast<float*>(pool_alloc(bitmap_pool(), static_cast<size_t>(cells * count) * sizeof(float)));
+    if (!k.table) return false;
+  }
+  k.cells = cells;
+  k.count = count;
+  k.built = 0;
+  k.seeded = false;
+  k.start_walls = wall_version(grid.changes);
+  k.start_costs = grid.costs.edits;
+  return true;
+}
+
+int key_of(MoveRule rule, CostRule cost_rule) {
+  return static_cast<int>(rule) * 2 + (cost_rule == CostRule::kEnter ? 1 : 0);
+}
+
+bool current(const Grid& grid, MoveRule rule, CostRule cost_rule, bool finish, CostLandmarks* out) {
+  if (landmarks_for(grid_cells(grid)) == 0) return false;
+  auto* state = static_cast<CostLandmarksState*>(derived_map_state(grid.derived, kSlot));
+  if (!state) return false;
+  KeyState& k = state->keys[key_of(rule, cost_rule)];
+  const uint64_t now = wall_version(grid.changes) + grid.costs.edits;
+  const bool ready = derived_current(k.sync, now, [&](uint64_t) {
+    if (!still_lower_bounds(grid, k) && !restart(grid, k)) {
+      free_key(k);
+      return DerivedUpdate::NoMemory;
+    }
+    if (k.built == k.count) return DerivedUpdate::Current;
+    for (;;) {
+      const DerivedUpdate step = build_step(grid, k, rule, cost_rule);
+      if (step == DerivedUpdate::NoMemory) free_key(k);
+      if (step != DerivedUpdate::Deferred || !finish) return step;
+    }
+  });
+  if (!ready) return false;
+  out->table = k.table;
+  out->count = k.count;
+  out->both_ways = cost_rule == CostRule::kMean;
+  return true;
+}
+
+}  // namespace
+
+bool cost_landmarks_current(const Grid& grid, MoveRule rule, CostRule cost_rule, CostLandmarks* out) {
+  return current(grid, rule, cost_rule, false, out);
+}
+
+bool cost_landmarks_finish(const Grid& grid, MoveRule rule, CostRule cost_rule) {
+  CostLandmarks marks;
+  if (landmarks_for(grid_cells(grid)) == 0) return true;
+  return current(grid, rule, cost_rule, true, &marks);
+}

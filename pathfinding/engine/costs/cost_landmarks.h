@@ -1,0 +1,44 @@
+// Landmark distances under costs: for a few cells spread over the grid, the
+// least cost from each to every cell, under one move rule and cost rule, so
+// that the least-cost search's estimate can be sharper than least cost x
+// octile distance. For a landmark L, d(L, goal) - d(L, v) <= d(v, goal)
+// (the triangle inequality), and under the mean rule, where costs are the
+// same both ways, d(L, v) - d(L, goal) too; the estimate takes the largest
+// of these and the octile bound.
+//
+// Exact under edits without a rebuild where that holds: an added wall or a
+// raised cost only lengthens paths, so distances of the walls and costs
+// before stay lower bounds (and consistent ones). A freed cell, a lowered
+// cost, a bulk wall edit or a dropped layer voids the tables; they are then
+// built again in steps, one landmark's flood per query, the first eight
+// queries after the edit each paying about one search of the whole area,
+// while the octile bound serves.
+//
+// Memory, from the bitmap pool, per (move rule, cost rule) used on a grid
+// with costs: 8 landmarks of a float each, 32 bytes per cell, for areas of up
+// to 2^20 cells; 4 (16 bytes) up to 2^21; none above. Distances are stored
+// rounded down and read back with a margin of 2^-22 (float rounding), so
+// every bound stays below the true cost; the search reopens a closed node
+// that a tighter way reaches, so that the rounding cannot cost exactness.
+#pragma once
+
+#include <cstdint>
+
+#include "pathfinding/engine/costs/cost_search.h"
+
+struct Grid;
+
+struct CostLandmarks {
+  const float* table = nullptr;  // per cell, `count` distances (infinity: unreached)
+  int32_t count = 0;
+  bool both_ways = false;  // the mean rule: the second bound holds too
+};
+
+// True, with the tables in *out, when the grid's landmark distances for
+// this rule and cost rule match its walls and costs (as lower bounds);
+// otherwise runs one step of their build (under a lock; other searches
+// wait or find them current) and answers false until they are done.
+bool cost_landmarks_current(const Grid& grid, MoveRule rule, CostRule cost_rule, CostLandmarks* out);
+
+// Builds every step now (corvath_grid_prepare). False without memory.
+bool cost_landmarks_finish(const Grid& grid, MoveRule rule, CostRule cost_rule);
