@@ -307,7 +307,10 @@ CORVATH_GRID_API corvath_query corvath_query_init(void);
  * of them; without this call they are built in short steps over the
  * queries that follow a bulk edit; a freed cell is patched in by the next
  * query). For a caller who would rather pay at a loading screen. Queries
- * give paths of the same length either way. CORVATH_NO_MEMORY when some of
+ * give paths of the same length either way. On a grid with costs it also
+ * builds the landmark distances under costs of the move rule, for both cost
+ * rules (eight floods of the grid each; queries otherwise build them one
+ * flood per query). CORVATH_NO_MEMORY when some of
  * it could not be built: queries then go without it (and still answer). */
 CORVATH_GRID_API corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method method,
                                                      corvath_move_rule rule);

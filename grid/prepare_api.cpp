@@ -1,5 +1,7 @@
 // Building a grid's derived maps ahead of its queries.
 #include "grid/grid_handle.h"
+#include "pathfinding/engine/costs/cost_landmarks.h"
+#include "pathfinding/engine/grid/cell_costs.h"
 #include "pathfinding/engine/jump/diagonal_events.h"
 #include "pathfinding/engine/regions/region_labels.h"
 #include "pathfinding/engine/shortest/shortest_events.h"
@@ -23,6 +25,12 @@ corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method met
     ShortestEvents events;
     shortest_events_current(g, move, &events);
     built = shortest_landmarks_finish(g, move) && built;
+  }
+  if (m == CORVATH_METHOD_SHORTEST && grid_has_costs(g)) {
+    // Both cost rules: a query picks its own.
+    const MoveRule move = engine_move_rule(r);
+    built = cost_landmarks_finish(g, move, CostRule::kMean) && built;
+    built = cost_landmarks_finish(g, move, CostRule::kEnter) && built;
   }
   return built ? CORVATH_OK : CORVATH_NO_MEMORY;
 }

@@ -335,3 +335,100 @@ TEST(CostSearch, TraceListsExpansions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Landmark distances under costs: once built they sharpen the estimate
+// (fewer nodes), stay in use through added walls and raised costs, and are
+// dropped after a lowered cost or a freed cell; the answers match the
+// reference throughout.
+TEST(CostSearch, LandmarksStayExactThroughEdits) {
+  const uint32_t seed = costtest::seed_or(2803);
+  std::mt19937 rng(seed);
+  const int32_t w = 60, h = 44;
+  auto grid = costtest::new_grid(w, h);
+  Model m(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t at = static_cast<size_t>(y) * w + x;
+      m.costs[at] = 1.0f + 6.0f * static_cast<float>((x / 7 + y / 5) % 4) / 3.0f +
+                    static_cast<float>(rng() % 100) / 97.0f;
+      if (rng() % 6 == 0 && x > 0) m.walls[at] = 1;
+    }
+  ASSERT_EQ(corvath_grid_set_costs(grid.get(), m.costs.data(), w), CORVATH_OK);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (m.walls[static_cast<size_t>(y) * w + x]) corvath_grid_set_wall(grid.get(), x, y, 1);
+  auto search = costtest::new_search();
+  const corvath_point far_start{0, 0}, far_goal{w - 1, h - 1};
+  m.walls[0] = 0;
+  m.walls[static_cast<size_t>(h) * w - 1] = 0;
+  corvath_grid_set_wall(grid.get(), 0, 0, 0);
+  corvath_grid_set_wall(grid.get(), w - 1, h - 1, 0);
+  const auto expanded_of = [&](int32_t rule, int32_t cost_rule) {
+    const corvath_query q = shortest_query(far_start, far_goal, rule, cost_rule);
+    EXPECT_EQ(corvath_find_path(search.get(), grid.get(), &q), CORVATH_OK);
+    uint64_t expanded = 0;
+    corvath_search_expanded(search.get(), &expanded);
+    return expanded;
+  };
+  for (const int32_t rule : kRules) {
+    for (const int32_t cost_rule : kCostRules) {
+      const std::string where = "seed " + std::to_string(seed) + ", " + costtest::rule_name(rule) +
+                                (cost_rule ? ", enter" : ", mean");
+      const uint64_t before = expanded_of(rule, cost_rule);
+      // The build goes one flood per query; the queries meanwhile stay exact.
+      for (int i = 0; i < 12; ++i)
+        check_query(search.get(), grid.get(), m, random_cell(m, rng, true), random_cell(m, rng, true), rule,
+                    cost_rule, where + ", building, query " + std::to_string(i));
+      const uint64_t with_marks = expanded_of(rule, cost_rule);
+      EXPECT_LT(with_marks, before) << where << ": the landmarks did not sharpen the estimate";
+      // Edits that only lengthen paths keep the tables (rounds 0 to 19);
+      // a band of lowered costs (round 20) and freed walls (round 25) drop
+      // them, and the next queries rebuild them.
+      for (int round = 0; round < 32; ++round) {
+        const corvath_point e = random_cell(m, rng, false);
+        const size_t at = static_cast<size_t>(e.y) * w + e.x;
+        if (round == 20) {
+          const int32_t top = static_cast<int32_t>(rng() % (h - 8));
+          for (int32_t y = top; y < top + 8; ++y)
+            for (int32_t x = 0; x < w; ++x) m.costs[static_cast<size_t>(y) * w + x] = 1.0f;
+          ASSERT_EQ(corvath_grid_fill_cost_rect(grid.get(), 0, top, w, 8, 1.0f), CORVATH_OK);
+        } else if (round == 25) {
+          for (int32_t x = 0; x < w; ++x)
+            for (int32_t y = 0; y < h; y += 3) {
+              m.walls[static_cast<size_t>(y) * w + x] = 0;
+              corvath_grid_set_wall(grid.get(), x, y, 0);
+            }
+        } else if (round < 20 && rng() % 2 == 0 && !(e.x == 0 && e.y == 0) &&
+                   !(e.x == w - 1 && e.y == h - 1)) {
+          m.walls[at] = 1;
+          corvath_grid_set_wall(grid.get(), e.x, e.y, 1);
+        } else if (round < 20) {
+          m.costs[at] += 5.0f;
+          corvath_grid_set_cost(grid.get(), e.x, e.y, m.costs[at]);
+        }
+        for (int i = 0; i < 3; ++i)
+          check_query(search.get(), grid.get(), m, random_cell(m, rng, true), random_cell(m, rng, true), rule,
+                      cost_rule, where + ", edit round " + std::to_string(round));
+      }
+      // Restore the walls and costs for the next rules.
+      m = Model(w, h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const size_t at = static_cast<size_t>(y) * w + x;
+          m.costs[at] = 1.0f + static_cast<float>((x * 7 + y * 3) % 9);
+          m.walls[at] = (x * 5 + y * 11) % 7 == 0 && at != 0 && at != static_cast<size_t>(h) * w - 1;
+        }
+      ASSERT_EQ(corvath_grid_set_costs(grid.get(), m.costs.data(), w), CORVATH_OK);
+      ASSERT_EQ(corvath_grid_set_cells(grid.get(), m.walls.data(), w), CORVATH_OK);
+    }
+    // prepare builds both cost rules' tables at once.
+    ASSERT_EQ(corvath_grid_prepare(grid.get(), CORVATH_METHOD_SHORTEST, static_cast<corvath_move_rule>(rule)),
+              CORVATH_OK);
+    for (const int32_t cost_rule : kCostRules)
+      check_query(search.get(), grid.get(), m, far_start, far_goal, rule, cost_rule, "after prepare");
+  }
+}
+
+}  // namespace
