@@ -13,7 +13,7 @@ MCP_Geometric object per map and rule is made once and reused, and
 find_costs() runs from the start with the goal as its end, as a caller would.
 
 Usage: terrain_vs_skimage.py --lib build/grid/libcorvath_grid.so [--pairs N]
-       [--spikes] [--check] [--seed S] MAP.map...
+       [--stride K] [--spikes] [--check] [--seed S] MAP.map...
 Prints per map and rule: pairs, the median time per query of each side, their
 ratio, and the largest relative cost difference. --check: exit 1 on any
 difference beyond 1e-6 (for the test suite); exit 77 when scikit-image or a
@@ -87,7 +87,7 @@ def read_map(path):
     return text, walls
 
 
-def read_pairs(path, count):
+def read_pairs(path, count, stride):
     pairs = []
     with open(path) as f:
         for line in f:
@@ -95,6 +95,7 @@ def read_pairs(path, count):
             if len(fields) < 9 or fields[0] == "version":
                 continue
             pairs.append((int(fields[4]), int(fields[5]), int(fields[6]), int(fields[7])))
+    pairs = pairs[::stride]
     return pairs[:count] if count else pairs
 
 
@@ -102,6 +103,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lib", required=True)
     parser.add_argument("--pairs", type=int, default=0)
+    parser.add_argument("--stride", type=int, default=1, help="every K-th pair of the .scen file")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--spikes", action="store_true")
     parser.add_argument("--check", action="store_true")
@@ -130,7 +132,7 @@ def main():
         assert lib.corvath_search_create(ctypes.byref(search)) == 0
         sk_costs = costs.astype(np.float64)
         sk_costs[walls] = np.inf
-        pairs = read_pairs(path + ".scen", args.pairs)
+        pairs = read_pairs(path + ".scen", args.pairs, args.stride)
         for rule, name, connected in ((RULE_FREE_DIAGONAL, "free-diagonal", True),
                                       (RULE_FOUR_WAY, "four-way", False)):
             mcp = MCP_Geometric(sk_costs, fully_connected=connected)
