@@ -661,8 +661,8 @@ class Grid {
     workers = std::min<int64_t>(workers, std::max<size_t>(count, 1));
 
     std::vector<RawPath> results(count);
-    std::vector<SearchHandle> searches;
-    for (int64_t t = 0; t < workers; ++t) searches.push_back(new_search());
+    std::vector<SearchHandle> searches = take_spare_searches(static_cast<size_t>(workers));
+    while (searches.size() < static_cast<size_t>(workers)) searches.push_back(new_search());
     {
       py::gil_scoped_release release;
       std::shared_lock lock(edits_);
@@ -692,6 +692,7 @@ class Grid {
       work(searches[0].get());
       for (auto& thread : pool) thread.join();
     }
+    keep_spare_searches(std::move(searches));
     py::list out;
     for (size_t i = 0; i < count; ++i) {
       if (results[i].status != CORVATH_NO_PATH) check_query(results[i].status, choice);
@@ -719,6 +720,26 @@ class Grid {
     check(status, "the query failed");
   }
 
+  // A batch's search memories are kept for the grid's next batch, which
+  // then finds them grown to the grid and mapped in; batches running side
+  // by side make more, and the spares are bounded by the core count.
+  std::vector<SearchHandle> take_spare_searches(size_t most) {
+    std::lock_guard hold(spares_lock_);
+    std::vector<SearchHandle> taken;
+    while (!spares_.empty() && taken.size() < most) {
+      taken.push_back(std::move(spares_.back()));
+      spares_.pop_back();
+    }
+    return taken;
+  }
+
+  void keep_spare_searches(std::vector<SearchHandle> searches) {
+    const size_t most = std::max(1u, std::thread::hardware_concurrency());
+    std::lock_guard hold(spares_lock_);
+    for (auto& search : searches)
+      if (spares_.size() < most) spares_.push_back(std::move(search));
+  }
+
   // The search memory of the calls made under the GIL, made at the first.
   corvath_search* single_search() {
     if (!search_) search_ = new_search();
@@ -738,6 +759,8 @@ class Grid {
   corvath_grid* handle_ = nullptr;
   int32_t width_ = 0, height_ = 0;
   SearchHandle search_;
+  std::mutex spares_lock_;
+  std::vector<SearchHandle> spares_;
   std::shared_mutex edits_;
 };
 
@@ -1003,7 +1026,10 @@ possibly by other cells, while it builds those maps over its first queries).
 The queries are shared out among `threads` threads (None: one per processor
 core, never more than k), each with its own search memory, with the GIL
 released. Every cell is checked before any search runs: OutOfRangeError
-names the first query with a cell outside the grid.)")
+names the first query with a cell outside the grid.
+
+The batch's search memories (for "shortest" 16 bytes per cell each) stay
+with the grid for its next batch, up to one per core, and go with it.)")
       .def("__repr__",
            [](const Grid& grid) {
              return "<corvath.Grid " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) +
