@@ -8,10 +8,11 @@
 
 A Runner ships each grid to every worker once (client.scatter with
 broadcast) and keeps it there while the grid reads the same edit_count: the
-queries of later batches on the same grid travel alone. The queries are cut
-into chunks, each chunk a task that runs Grid.find_paths on the worker's copy;
-the results come back in the order of the queries, the same answers as
-grid.find_paths on the client.
+queries of later batches on the same grid travel alone. The queries are dealt
+into chunks (chunk k takes every n-th query from the k-th on), each chunk a
+task that runs Grid.find_paths on the worker's copy and returns its answers
+pickled as one object; the results come back in the order of the queries,
+the same answers as grid.find_paths on the client.
 
 Needs Debian's python3-distributed (the package imports without it; this
 module raises ImportError saying so).
@@ -117,7 +118,8 @@ class Runner:
         cells=cells), computed on the cluster: a list of Path or None in the
         order of the queries.
 
-        chunk_size        queries per task; None: enough chunks for two per
+        chunk_size        queries per task (at most; a chunk takes every
+                          n-th query); None: enough chunks for two per
                           worker thread
         threads_per_task  threads of each task's find_paths on its worker
 
@@ -143,14 +145,18 @@ class Runner:
         if chunk_size < 1:
             raise ValueError(f"chunk_size must be at least 1, got {chunk_size}")
         shipped = self.shipped(grid)
+        # Chunk k takes every chunks-th query from k on, so that each chunk
+        # gets the same mix of short and long queries (a .scen file lists
+        # them by length): no chunk is left running alone at the end.
+        chunks = math.ceil(len(starts) / chunk_size)
         futures = [
-            self.client.submit(_run_chunk, shipped, starts[i:i + chunk_size], goals[i:i + chunk_size], method, rule,
+            self.client.submit(_run_chunk, shipped, starts[k::chunks], goals[k::chunks], method, rule,
                                threads_per_task, cells, pure=False)
-            for i in range(0, len(starts), chunk_size)
+            for k in range(chunks)
         ]
-        results = []
-        for chunk in self.client.gather(futures):
-            results.extend(pickle.loads(chunk))
+        results = [None] * len(starts)
+        for k, chunk in enumerate(self.client.gather(futures)):
+            results[k::chunks] = pickle.loads(chunk)
         return results
 
 
