@@ -1,7 +1,9 @@
 // The playground in a real browser: served from file:// and from a local
 // server it loads without console errors and draws its default map (checked
 // on a screenshot's pixels); a drag adds walls and changes the path; the
-// goal dragged into a walled pocket shows "no path"; .map files given to the
+// goal dragged into a walled pocket shows "no path", and with the closest
+// flag a partial path; the heat map, flow and reach of fields show; Shift+
+// click adds goals, the path going to the nearest; .map files given to the
 // file input load, or give a message when malformed or too large; a burst of
 // edits leaves the page answering. Chromium is driven by puppeteer-core and
 // the screenshot read by pngjs, both from NODE_MODULES (page_test.sh puts
@@ -146,6 +148,63 @@ try {
   const hash = await page.evaluate("location.hash");
   check(hash.includes("map=blank-64") && hash.includes("goal=51,51") && hash.includes("search=jps"),
         "the URL keeps the map, the goal and the search", hash);
+
+  // The closest reachable cell: the partial path ends outside the pocket,
+  // as near to the goal as the start's region gets.
+  await page.evaluate('(c => { c.checked = true; c.dispatchEvent(new Event("change")); })(document.getElementById("go-closest"))');
+  await sleep(100);
+  const partial = await summary();
+  const partialEnd = (await page.evaluate("playground.path()")).at(-1) || [];
+  check(partial.status === 2 && /partial/.test(await statusText()) && partial.points > 1,
+        "with the closest flag a goal in a pocket gets a partial path", `${partial.status} / ${await statusText()}`);
+  // Four cells lie 6 from the goal outside the pocket; the rule picks one.
+  const off = partialEnd.length ? (partialEnd[0] - 51) ** 2 + (partialEnd[1] - 51) ** 2 : -1;
+  check(off === 36, "the partial path ends at a free cell nearest the goal", JSON.stringify(partialEnd));
+
+  // Shift+click adds a goal the start reaches; the path goes to it, the
+  // nearest one, and a second Shift+click takes it away.
+  const shiftClick = async (x, y) => {
+    const [cx, cy] = await at(x, y);
+    await page.keyboard.down("Shift");
+    await page.mouse.click(cx, cy);
+    await page.keyboard.up("Shift");
+    await sleep(100);
+  };
+  await shiftClick(12, 50);
+  const two = await summary();
+  const twoEnd = (await page.evaluate("playground.path()")).at(-1) || [];
+  check(two.goals === 2 && two.status === 0 && two.nearestGoal === 1 && twoEnd[0] === 12 && twoEnd[1] === 50,
+        "a Shift+click adds a goal, and the path goes to the nearest goal", JSON.stringify({...two, twoEnd}));
+  // Fields: a heat map of the cost to the two goals, then the reach of a budget.
+  const setMode = (mode) => page.evaluate(`(s => { s.value = "${mode}"; s.dispatchEvent(new Event("change")); })(document.getElementById("field-mode"))`);
+  const fieldInfo = () => page.evaluate('document.getElementById("field-info").textContent');
+  await setMode("heat");
+  await sleep(150);
+  const heatShot = PNG.sync.read(Buffer.from(await page.screenshot({type: "png"})));
+  let warm = 0;
+  for (let y = Math.ceil(rect[1]); y < rect[1] + rect[3] && y < heatShot.height; ++y) {
+    for (let x = Math.ceil(rect[0]); x < rect[0] + rect[2] && x < heatShot.width; ++x) {
+      const i = (y * heatShot.width + x) * 4, r = heatShot.data[i], g = heatShot.data[i + 1], b = heatShot.data[i + 2];
+      if (r >= g && g >= b && r - b > 60) ++warm;
+    }
+  }
+  check((await summary()).fieldMode === "heat" && /costs up to/.test(await fieldInfo()) && warm > 5000,
+        "the heat map of the field shows", `${await fieldInfo()}, ${warm} warm pixels`);
+  await setMode("flow");
+  await sleep(100);
+  check(/costs up to/.test(await fieldInfo()) && errors.length === 0, "the flow field draws", await fieldInfo());
+  await page.evaluate('(b => { b.value = "10"; b.dispatchEvent(new Event("input")); })(document.getElementById("field-budget"))');
+  await setMode("reach");
+  await sleep(100);
+  const reach = await summary();
+  // On the blank part around (2, 2): the cells within 10 of a corner cell.
+  check(reach.fieldReached > 60 && reach.fieldReached < 150 && /within 10/.test(await fieldInfo()),
+        "the reach of a budget is shaded", `${reach.fieldReached} cells, ${await fieldInfo()}`);
+  await setMode("off");
+
+  await shiftClick(12, 50);
+  check((await summary()).goals === 1, "a second Shift+click takes the goal away", JSON.stringify(await summary()));
+  await page.evaluate('(c => { c.checked = false; c.dispatchEvent(new Event("change")); })(document.getElementById("go-closest"))');
 
   // .map files through the file input.
   const rows = [];

@@ -38,6 +38,9 @@ corvath_query MakeQuery(int32_t method, int32_t rule, int32_t sx, int32_t sy, in
 
 extern "C" {
 
+// For the calls in the playground's other files.
+int32_t pg_keep_status(corvath_status status) { return Keep(status); }
+
 EMSCRIPTEN_KEEPALIVE int32_t pg_last_status(void) { return last_status; }
 
 EMSCRIPTEN_KEEPALIVE const char* pg_status_name(int32_t status) {

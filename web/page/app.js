@@ -6,6 +6,7 @@
 (function () {
   const {SEARCHES, STATUS, makeEngine} = window.CorvathEngine;
   const V = window.CorvathView;
+  const F = window.CorvathFields;
   const MAX_SIDE = 4096;  // the page's limit; the engine takes more, a tab's memory does not
   const MAX_FILE_BYTES = MAX_SIDE * (MAX_SIDE + 2) + 4096;
   const KINDS = ["maze", "rooms", "random", "blank"];
@@ -21,6 +22,7 @@
     frame: 0, needRun: false, idleTimer: 0, generation: 0, lastRunAt: 0, lastRunMs: 0,
   };
   let view = null;
+  let fields = null;  // fields.js: heat map, flow, reach, several goals
 
   // --- messages -----------------------------------------------------------
 
@@ -196,7 +198,7 @@
       state.lastRunMs = state.lastRunAt - now;
     }
     V.draw(view, {path: state.result && state.result.points, start: state.start, goal: state.goal,
-                  showTrace: state.showTrace});
+                  showTrace: state.showTrace, decorate: fields && ((ctx, v) => fields.decorate(ctx, v, state.goal))});
   }
 
   const fmt = (n, digits) => (Number.isFinite(n) ? n.toFixed(digits) : "–");
@@ -204,15 +206,19 @@
 
   function runChosen() {
     if (!state.grid) return;
-    const r = state.engine.find(state.grid, searchDef(state.search), state.start, state.goal, {trace: state.showTrace});
+    const def = searchDef(state.search);
+    const r = fields.run(state.grid, def, state.start, state.goal, {trace: state.showTrace});
     state.result = r;
     V.setTrace(view, state.showTrace ? r.trace : null);
+    fields.update(state.grid, def, state.start, state.goal, {width: state.width, height: state.height}, state.cells);
     const status = $("r-status");
+    const found = r.status === STATUS.OK || r.status === STATUS.PARTIAL_PATH;
     status.className = r.status === STATUS.OK ? "" : "none";
-    status.textContent = r.status === STATUS.OK ? "path" : r.status === STATUS.NO_PATH ? "no path"
-                                                         : state.engine.statusName(r.status);
-    $("r-length").textContent = r.status === STATUS.OK ? fmt(r.length, 3) : "–";
-    $("r-points").textContent = r.status === STATUS.OK ? String(r.points.length) : "–";
+    status.textContent = r.status === STATUS.OK ? (fields.nearestGoal > 0 ? `path to goal ${fields.nearestGoal + 1}` : "path")
+                       : r.status === STATUS.PARTIAL_PATH ? "partial path: the goal is out of reach"
+                       : r.status === STATUS.NO_PATH ? "no path" : state.engine.statusName(r.status);
+    $("r-length").textContent = found ? fmt(r.length, 3) : "–";
+    $("r-points").textContent = found ? String(r.points.length) : "–";
     $("r-expanded").textContent = String(r.expanded);
     writeHash();
   }
@@ -305,6 +311,9 @@
       state.drag = {mode: "goal"};
     } else if (e.button === 0 && nearMarker(e, state.start)) {
       state.drag = {mode: "start"};
+    } else if (e.button === 0 && e.shiftKey && inside(cell) && !state.cells[cell[1] * state.width + cell[0]]) {
+      // Shift+click on a free cell adds a goal; a drag from it erases walls.
+      state.drag = {mode: "goal-or-erase", last: cell, first: cell};
     } else if (e.button === 0 || e.button === 2) {
       const onWall = inside(cell) && state.cells[cell[1] * state.width + cell[0]];
       const erase = e.button === 2 || e.shiftKey || onWall;
@@ -333,6 +342,7 @@
       return;
     }
     if (cell[0] === d.last[0] && cell[1] === d.last[1]) return;
+    if (d.mode === "goal-or-erase") d.mode = "erase";
     wallLine(d.last, cell, d.mode === "wall");
     d.last = cell;
     changed();
@@ -340,6 +350,7 @@
 
   function pointerUp() {
     if (!state.drag) return;
+    if (state.drag.mode === "goal-or-erase") fields.toggleGoal(state.drag.first);
     const moved = state.drag.mode !== "pan";
     state.drag = null;
     if (moved) changed();
@@ -450,6 +461,7 @@
       throw e;
     }
     state.engine = makeEngine(module);
+    fields = F.attach({module, engine: state.engine, guarded, changed: () => changed()});
     for (const def of SEARCHES) if (state.engine.offers(def)) state.offered.add(def.id);
     buildSearchChoice();
     wire();
@@ -468,6 +480,8 @@
         map: state.mapName, width: state.width, height: state.height, walls: state.walls,
         start: state.start, goal: state.goal, search: state.search,
         status: state.result ? state.result.status : null,
+        goals: fields.goals.length + 1, nearestGoal: fields.nearestGoal, fieldMode: fields.mode,
+        fieldReached: fields.field ? fields.field.reached : 0,
         length: state.result ? state.result.length : 0,
         points: state.result ? state.result.points.length : 0,
         offered: [...state.offered],

@@ -10,8 +10,8 @@
     {id: "shortest", name: "Shortest (corner rule)", short: "Shortest", method: 2, rule: 0},
     {id: "shortest-nocut", name: "Shortest (no corner cutting)", short: "Shortest, no cut", method: 2, rule: 1},
   ];
-  const STATUS = {OK: 0, NO_PATH: 1, BAD_ARGUMENT: -1, OUT_OF_RANGE: -2, NO_MEMORY: -3, BAD_MAP: -5};
-  const QUERY_CELLS = 1, QUERY_TRACE = 2;
+  const STATUS = {OK: 0, NO_PATH: 1, PARTIAL_PATH: 2, BAD_ARGUMENT: -1, OUT_OF_RANGE: -2, NO_MEMORY: -3, BAD_MAP: -5};
+  const QUERY_CELLS = 1, QUERY_TRACE = 2, QUERY_CLOSEST = 4;
   const TRACE_EXPAND = 0, TRACE_SCAN = 1;
 
   function makeEngine(M) {
@@ -71,7 +71,7 @@
     // cells expanded (x, y, ...) and lines scanned (x0, y0, x1, y1, ...).
     function latest(status, wantTrace) {
       const result = {status, points: [], length: 0, expanded: M._pg_expanded(search)};
-      if (status === STATUS.OK) {
+      if (status === STATUS.OK || status === STATUS.PARTIAL_PATH) {
         const count = M._pg_path_count(search);
         const at = M._pg_path_points(search) >> 2;
         const h = heap32();
@@ -101,7 +101,8 @@
     }
 
     function find(grid, def, start, goal, options = {}) {
-      const flags = (options.trace ? QUERY_TRACE : 0) | (options.cells ? QUERY_CELLS : 0);
+      const flags = (options.trace ? QUERY_TRACE : 0) | (options.cells ? QUERY_CELLS : 0) |
+                    (options.closest ? QUERY_CLOSEST : 0);
       const status = M._pg_find(search, grid, def.method, def.rule, start[0], start[1], goal[0], goal[1], flags);
       return latest(status, !!options.trace);
     }

@@ -165,6 +165,7 @@
         }
       }
     }
+    if (scene.decorate) scene.decorate(ctx, view);
     if (scale >= 10) drawGridLines(view);
     const centre = (p) => [ox + (p[0] + 0.5) * scale, oy + (p[1] + 0.5) * scale];
     if (scene.path && scene.path.length > 1) {
