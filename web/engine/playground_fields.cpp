@@ -15,8 +15,9 @@ int32_t pg_keep_status(corvath_status status);
 // A field from `count` sources into `costs` (a float per cell, the grid's
 // width a row; +infinity where it does not reach) and, when `flow` is not
 // null, its flow bytes; `budget` < 0 means none.
-EMSCRIPTEN_KEEPALIVE int32_t pg_field(corvath_search* search, const corvath_grid* grid, const corvath_point* sources,
-                                      int32_t count, int32_t rule, double budget, float* costs, uint8_t* flow) {
+EMSCRIPTEN_KEEPALIVE int32_t pg_field(corvath_search* search, const corvath_grid* grid,
+                                      const corvath_point* sources, int32_t count, int32_t rule,
+                                      double budget, float* costs, uint8_t* flow) {
   int32_t width = 0, height = 0;
   corvath_grid_size(grid, &width, &height);
   corvath_field_query q = corvath_field_query_init();
@@ -39,9 +40,9 @@ EMSCRIPTEN_KEEPALIVE int32_t pg_field_reached(corvath_search* search) {
 
 // The nearest of `goal_count` goals from the start; `found` gets the goal's
 // index. The path is the search's latest, as pg_find leaves it.
-EMSCRIPTEN_KEEPALIVE int32_t pg_find_nearest(corvath_search* search, const corvath_grid* grid, int32_t method_rule,
-                                             int32_t sx, int32_t sy, const corvath_point* goals, int32_t goal_count,
-                                             int32_t* found) {
+EMSCRIPTEN_KEEPALIVE int32_t pg_find_nearest(corvath_search* search, const corvath_grid* grid,
+                                             int32_t method_rule, int32_t sx, int32_t sy,
+                                             const corvath_point* goals, int32_t goal_count, int32_t* found) {
   const corvath_point start{sx, sy};
   corvath_nearest_query q = corvath_nearest_query_init();
   q.starts = &start;
