@@ -871,8 +871,8 @@ Cells are (x, y): x the column growing to the right, y the row growing
 downwards, (0, 0) top-left. Cells outside the grid count as walls.
 
 Two conventions, each kept everywhere:
-  * methods that take cells -- set_wall, is_wall, same_region, find_path,
-    find_paths -- take (x, y), column first;
+  * methods that take cells -- set_wall, is_wall, same_region, region_fill,
+    region_size, find_path, find_paths, trace -- take (x, y), column first;
   * arrays and indexing are numpy's, rows first: grid.walls[y, x],
     grid[y, x], grid[y0:y1, x0:x1] = True, grid.shape == (height, width).
 
@@ -900,6 +900,7 @@ Regions (4-connected free cells; a path joins two cells only inside one):
   grid.same_region(a, b)         True when a path joins cells a and b
   grid.region_fill(cell)         the region around a cell as a bool mask
   grid.region_size(cell)         its number of cells
+
 Methods (corvath.METHODS): "jump_point", "astar", "shortest"; rules
 (corvath.RULES): "pass_corner", "no_corner_cut". A rule of None is the
 method's own: "no_corner_cut" for "shortest", "pass_corner" for the others
