@@ -11,6 +11,8 @@
 Grid holds the walls and answers queries (find_path, find_paths on many
 threads, trace, same_region, region_fill, region_size); Path holds one answer as numpy arrays. plot() draws
 a grid and paths with matplotlib when it is installed. See help(corvath.Grid).
+corvath.scenarios reads .scen files; corvath.dask runs batches, or every
+.scen line of a folder of maps, across a dask.distributed cluster.
 """
 
 from ._corvath import (

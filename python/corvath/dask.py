@@ -126,12 +126,39 @@ class Runner:
         Arguments are checked on the client first, with the errors of
         Grid.find_paths; the first error a task meets is raised here.
         """
+        return self._collect(self._submit(grid, starts, goals, method, rule, cells, chunk_size, threads_per_task))
+
+    def run_scenarios(self, folder, method="shortest", rule=None, cells=False, chunk_size=None,
+                      threads_per_task=1):
+        """Every .scen line of every NAME.map in `folder` that has its
+        NAME.map.scen beside it: a dict from each map's path (name order) to
+        (Scenarios, list of Path or None in the order of its lines). The
+        tasks of all maps are submitted before any answer is gathered.
+        chunk_size None: enough chunks of each map for two per worker
+        thread. See find_paths and corvath.scenarios.read_scenarios."""
+        from .scenarios import read_scenarios, scenario_maps
+
+        runs = []
+        for map_path in scenario_maps(folder):
+            grid = Grid.from_map_file(map_path)
+            lines = read_scenarios(map_path.with_name(map_path.name + ".scen"))
+            submitted = self._submit(grid, lines.starts, lines.goals, method, rule, cells, chunk_size,
+                                     threads_per_task)
+            runs.append((map_path, grid, lines, submitted))
+        answers = {}
+        for map_path, grid, lines, submitted in runs:
+            answers[map_path] = (lines, self._collect(submitted))
+            self.forget(grid)
+        return answers
+
+    def _submit(self, grid, starts, goals, method, rule, cells, chunk_size, threads_per_task):
+        """The batch's tasks, submitted: (futures, chunks, queries)."""
         starts, goals = _cells("starts", starts), _cells("goals", goals)
         if len(starts) != len(goals):
             raise ValueError(f"starts and goals must have the same number of rows, got {len(starts)} and "
                              f"{len(goals)}")
         if len(starts) == 0:
-            return []
+            return [], 0, 0
         # The client's own check of cells, method and rule, on no query.
         grid.find_paths(np.zeros((0, 2), np.int32), np.zeros((0, 2), np.int32), method=method, rule=rule)
         for name, array in (("start", starts), ("goal", goals)):
@@ -154,7 +181,11 @@ class Runner:
                                threads_per_task, cells, pure=False)
             for k in range(chunks)
         ]
-        results = [None] * len(starts)
+        return futures, chunks, len(starts)
+
+    def _collect(self, submitted):
+        futures, chunks, queries = submitted
+        results = [None] * queries
         for k, chunk in enumerate(self.client.gather(futures)):
             results[k::chunks] = pickle.loads(chunk)
         return results

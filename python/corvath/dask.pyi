@@ -1,8 +1,10 @@
 """Type stubs of corvath.dask."""
 
-from typing import Any, Optional
+import os
+from typing import Any, Optional, Union
 
 from . import Cells, Grid, Path
+from .scenarios import Scenarios
 
 class Runner:
     client: Any
@@ -22,5 +24,14 @@ class Runner:
         chunk_size: Optional[int] = None,
         threads_per_task: int = 1,
     ) -> list[Optional[Path]]: ...
+    def run_scenarios(
+        self,
+        folder: Union[str, os.PathLike[str]],
+        method: str = "shortest",
+        rule: Optional[str] = None,
+        cells: bool = False,
+        chunk_size: Optional[int] = None,
+        threads_per_task: int = 1,
+    ) -> dict[Any, tuple[Scenarios, list[Optional[Path]]]]: ...
 
 def find_paths(client: Any, grid: Grid, starts: Cells, goals: Cells, **options: Any) -> list[Optional[Path]]: ...

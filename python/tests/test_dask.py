@@ -117,3 +117,32 @@ def test_a_worker_killed_mid_run_leaves_the_answers_whole():
             assert [as_tuple(p) for p in paths] == expected
     finally:
         cluster.close()
+
+
+def _write_map(folder, name, walls):
+    rows = ["".join("@" if w else "." for w in row) for row in walls]
+    (folder / name).write_text(f"type octile\nheight {walls.shape[0]}\nwidth {walls.shape[1]}\nmap\n" +
+                               "\n".join(rows) + "\n")
+
+
+def test_every_scen_line_of_a_folder(client, tmp_path):
+    expected = {}
+    for seed, (width, height) in enumerate([(50, 40), (31, 64)]):
+        walls = seeded_walls(80 + seed, width, height, 0.25)
+        name = f"m{seed}.map"
+        _write_map(tmp_path, name, walls)
+        free = np.argwhere(~walls)[:, ::-1]  # (x, y) of free cells
+        rng = np.random.default_rng(seed)
+        pairs = free[rng.integers(0, len(free), size=(150, 2))]
+        with open(tmp_path / (name + ".scen"), "w") as scen:
+            scen.write("version 1\n")
+            for (sx, sy), (gx, gy) in pairs.tolist():
+                scen.write(f"0\t{name}\t{width}\t{height}\t{sx}\t{sy}\t{gx}\t{gy}\t0\n")
+        grid = corvath.Grid(walls)
+        expected[name] = [as_tuple(p) for p in grid.find_paths(pairs[:, 0], pairs[:, 1])]
+    _write_map(tmp_path, "no_scen.map", np.zeros((4, 4), bool))
+    answers = corvath_dask.Runner(client).run_scenarios(tmp_path, chunk_size=40)
+    assert [p.name for p in answers] == ["m0.map", "m1.map"]
+    for path, (lines, paths) in answers.items():
+        assert len(lines.starts) == 150
+        assert [as_tuple(p) for p in paths] == expected[path.name]
