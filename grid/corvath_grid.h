@@ -20,14 +20,16 @@
  *                         8 bytes and a bit per cell while they are built
  *   cost layer            4 bytes per cell, once a cost other than 1 is set;
  *                         the least-cost search keeps no maps of its own
+ *   any-angle search      nothing beyond the region labels
  * So a 16384 x 2 grid (W * H = 16392 * 8) holds 33 KB of walls, and a
  * 1024 x 1024 one 266 KB; the README gives what grids of several shapes
  * hold after their first queries. A search memory grows with the largest
  * grid and search it ran: the shortest-path search takes 16 bytes per cell
  * of W * H (mapped in whole as it grows, up to W * H = 2^22; on larger
- * grids touched only where a query goes), the region fill a bit per
- * cell, A* and the jump point search node pages where they go (keyed on a
- * square of the longer side).
+ * grids touched only where a query goes), the any-angle search 16 bytes
+ * per grid point ((W + 1) * (H + 1), touched only where a query goes), the
+ * region fill a bit per cell, A* and the jump point search node pages where
+ * they go (keyed on a square of the longer side).
  *
  * Every call answers a corvath_status; corvath_status_name() names it. Null
  * handles, sizes and cells out of range give a code and change nothing. The
@@ -235,7 +237,21 @@ typedef enum corvath_method {
   CORVATH_METHOD_ASTAR = 1,
   /* Shortest path under exact octile costs (1 straight, sqrt 2 diagonal)
    * and the query's move rule; waypoints at the turns. */
-  CORVATH_METHOD_SHORTEST = 2
+  CORVATH_METHOD_SHORTEST = 2,
+  /* Any-angle: the exact Euclidean shortest path through the free space,
+   * segments at any angle. Cells are closed squares and walls solid; a
+   * segment may run along a wall's edge, but not through a wall, not along
+   * an edge two walls share and not through a point where two walls touch
+   * only at their corners. Start and goal are the top-left corners of their
+   * cells, or with CORVATH_QUERY_CENTRES their centres; the waypoints are
+   * real points (corvath_path_real_points), bending only at wall corners.
+   * Rule CORVATH_RULE_PASS_CORNER only; no CORVATH_QUERY_CELLS. The search
+   * is A* over the convex wall corners, the corners each one sees found by a
+   * sweep of the wedge of directions a shortest path may take from it, and
+   * every segment checked exactly; it preprocesses nothing, so edits cost it
+   * nothing. It ignores terrain costs: corvath_path_cost() gives its
+   * length. */
+  CORVATH_METHOD_ANY_ANGLE = 3
 } corvath_method;
 
 typedef enum corvath_move_rule {
@@ -282,6 +298,9 @@ typedef enum corvath_cost_rule {
  * memory's field). A goal the start reaches gets exactly the answer it gets
  * without the flag. */
 #define CORVATH_QUERY_CLOSEST 4u
+/* CORVATH_METHOD_ANY_ANGLE: start and goal at their cells' centres, not at
+ * their top-left corners. */
+#define CORVATH_QUERY_CENTRES 8u
 
 typedef struct corvath_query {
   size_t struct_size; /* sizeof(corvath_query): newer fields may follow */
@@ -328,7 +347,9 @@ CORVATH_GRID_API corvath_status corvath_find_path(corvath_search* search, const 
 
 /* The latest path's points (waypoints, or every cell for A*), start first,
  * owned by `search`: valid until its next query or free. *count 0 and
- * *points null when there is none. */
+ * *points null when there is none. For CORVATH_METHOD_ANY_ANGLE, the cell
+ * of each waypoint (its coordinates rounded down: the cell whose top-left
+ * corner or centre it is); corvath_path_real_points gives the points. */
 CORVATH_GRID_API corvath_status corvath_path_points(const corvath_search* search,
                                                     const corvath_point** points, size_t* count);
 
@@ -338,13 +359,33 @@ CORVATH_GRID_API corvath_status corvath_path_points(const corvath_search* search
 CORVATH_GRID_API corvath_status corvath_path_copy(const corvath_search* search, corvath_point* out,
                                                   size_t capacity, size_t* needed);
 
+/* A point of the plane in cell units: (x, y) is the top-left corner of
+ * cell (x, y), (x + 0.5, y + 0.5) its centre. The any-angle search's
+ * waypoints are grid points and the start and goal, all exact in doubles. */
+typedef struct corvath_real_point {
+  double x;
+  double y;
+} corvath_real_point;
+
+/* The latest path's waypoints as points of the plane, start first, owned
+ * by `search` like the points: for CORVATH_METHOD_ANY_ANGLE the start, the
+ * wall corners it bends at and the goal; for the other methods the centres
+ * of their waypoints' cells. *count 0 and *points null when there is none. */
+CORVATH_GRID_API corvath_status corvath_path_real_points(const corvath_search* search,
+                                                         const corvath_real_point** points, size_t* count);
+
+/* Copies them into `out` (capacity points), as corvath_path_copy does. */
+CORVATH_GRID_API corvath_status corvath_path_copy_real(const corvath_search* search, corvath_real_point* out,
+                                                       size_t capacity, size_t* needed);
+
 /* Every cell of the latest path, start to goal, when the query asked for
  * CORVATH_QUERY_CELLS (else *count 0); owned by `search` like the points. */
 CORVATH_GRID_API corvath_status corvath_path_cells(const corvath_search* search, const corvath_point** cells,
                                                    size_t* count);
 
 /* The latest path's octile length (1 a straight step, sqrt 2 a diagonal
- * one), whatever the method; 0 when there is none. */
+ * one), or for CORVATH_METHOD_ANY_ANGLE its Euclidean length (in cells); 0
+ * when there is none. */
 CORVATH_GRID_API corvath_status corvath_path_length(const corvath_search* search, double* length);
 
 /* The latest path's cost under the query's cost rule and the grid's costs
@@ -355,7 +396,8 @@ CORVATH_GRID_API corvath_status corvath_path_cost(const corvath_search* search, 
 
 /* The number of nodes the latest query expanded (taken from the open list);
    0 for a shortest-path query that a path as short as the octile distance
-   answered without a search. */
+   answered without a search, and for an any-angle query that one straight
+   segment answered. */
 CORVATH_GRID_API corvath_status corvath_search_expanded(const corvath_search* search, uint64_t* expanded);
 
 /* What the latest query with CORVATH_QUERY_TRACE looked at, in order:

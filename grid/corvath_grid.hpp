@@ -58,6 +58,7 @@ inline const char* status_name(Status status) noexcept {
 
 using Point = corvath_point;
 using TraceEvent = corvath_trace_event;
+using RealPoint = corvath_real_point;
 
 /* The version this header was built with, and the one of the library
  * loaded; a program may refuse to run when their majors differ. */
@@ -324,6 +325,7 @@ enum class Method : int32_t {
   jump_point = CORVATH_METHOD_JUMP_POINT,
   astar = CORVATH_METHOD_ASTAR,
   shortest = CORVATH_METHOD_SHORTEST,
+  any_angle = CORVATH_METHOD_ANY_ANGLE,
 };
 
 enum class MoveRule : int32_t {
@@ -356,6 +358,7 @@ struct Query {
   bool with_cells = false;             /* every cell of the path, in Search::cells() */
   bool with_trace = false;             /* what the search looked at, in Search::trace() */
   bool closest = false;                /* an unreachable goal: go to the closest reachable cell */
+  bool centres = false;                /* Method::any_angle: start and goal at their cells' centres */
 
   corvath_query to_c() const noexcept {
     corvath_query q = corvath_query_init();
@@ -367,7 +370,7 @@ struct Query {
     q.rule = static_cast<corvath_move_rule>(rule);
     q.cost_rule = static_cast<corvath_cost_rule>(cost_rule);
     q.flags = (with_cells ? CORVATH_QUERY_CELLS : 0u) | (with_trace ? CORVATH_QUERY_TRACE : 0u) |
-              (closest ? CORVATH_QUERY_CLOSEST : 0u);
+              (closest ? CORVATH_QUERY_CLOSEST : 0u) | (centres ? CORVATH_QUERY_CENTRES : 0u);
     return q;
   }
 };
@@ -468,12 +471,26 @@ class Search {
     return {view.begin(), view.end()};
   }
 
+  /* The latest path's waypoints as points of the plane: the any-angle
+   * search's start, bends and goal, or the other methods' cell centres.
+   * Empty when they cannot be had (no path, or no memory to list them). */
+  std::span<const RealPoint> real_points() const noexcept {
+    return detail::view(corvath_path_real_points, get());
+  }
+
+  /* The same, copied. */
+  std::vector<RealPoint> real_path() const {
+    const std::span<const RealPoint> view = real_points();
+    return {view.begin(), view.end()};
+  }
+
   /* Every cell of the latest path when its query had with_cells. */
   std::span<const Point> cells() const noexcept { return detail::view(corvath_path_cells, get()); }
 
   std::span<const TraceEvent> trace() const noexcept { return detail::view(corvath_trace, get()); }
 
-  /* Octile length of the latest path; 0 without one. */
+  /* Octile length of the latest path (Euclidean for Method::any_angle); 0
+   * without one. */
   double length() const noexcept {
     double length = 0;
     return corvath_path_length(get(), &length) == CORVATH_OK ? length : 0;

@@ -18,6 +18,7 @@
 #include "pathfinding/engine/fields/nearest_goal.h"
 #include "pathfinding/engine/grid/pool_array.h"
 #include "pathfinding/engine/costs/cost_search.h"
+#include "pathfinding/engine/any_angle/any_angle_path.h"
 #include "pathfinding/engine/shortest/shortest_path.h"
 
 struct corvath_grid {
@@ -51,6 +52,11 @@ struct alignas(kCacheLine) corvath_search {
   PoolArray<corvath_point> reached;  // the field's settled cells, for the caller
   int32_t field_width = 0;           // the caller's sides of the field's grid
   int32_t field_height = 0;
+  AnyAngleMemory any_angle;  // the any-angle search's node records, open list and sweep
+  // The latest path's real points: the any-angle search's own, or for the
+  // other methods their waypoints' centres, made on the first read.
+  mutable PoolArray<corvath_real_point> real_points;
+  mutable bool real_points_current = false;
   double length = 0;
   double cost = 0;
   uint64_t expanded = 0;
@@ -78,6 +84,7 @@ int32_t raw_option(const Enum& field) {
 // A known method, and a rule it takes (every rule but passing corners is
 // the shortest-path search's alone).
 inline bool method_takes_rule(int32_t method, int32_t rule) {
+  if (method == CORVATH_METHOD_ANY_ANGLE) return rule == CORVATH_RULE_PASS_CORNER;
   if (method != CORVATH_METHOD_JUMP_POINT && method != CORVATH_METHOD_ASTAR &&
       method != CORVATH_METHOD_SHORTEST)
     return false;

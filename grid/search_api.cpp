@@ -25,6 +25,8 @@ void clear_results(corvath_search* s) {
   s->length = 0;
   s->cost = 0;
   s->expanded = 0;
+  s->real_points.count = 0;
+  s->real_points_current = false;
 }
 
 // The A* context holds a node table made for one longer side.
@@ -169,10 +171,71 @@ corvath_status run_shortest(corvath_search* s, const Grid& g, const corvath_quer
   return CORVATH_BAD_ARGUMENT;
 }
 
+// The any-angle search's answer in the caller's coordinates: doubled
+// engine coordinates, less the ring, halved (exact in doubles).
+bool take_any_angle(corvath_search* s) {
+  const AnyAngleMemory& m = s->any_angle;
+  if (!pool_array_reserve(s->points, m.waypoints.size()) ||
+      !pool_array_reserve(s->real_points, m.waypoints.size()))
+    return false;
+  for (const AnyAnglePoint& p : m.waypoints) {
+    const double x = (p.x - 2) / 2.0, y = (p.y - 2) / 2.0;
+    s->real_points.items[s->real_points.count++] = corvath_real_point{x, y};
+    s->points.items[s->points.count++] =
+        corvath_point{static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))};
+  }
+  s->real_points_current = true;
+  s->length = m.length;
+  s->cost = m.length;  // it ignores terrain costs
+  s->expanded = m.expanded;
+  return true;
+}
+
+// The octile shortest path's length, an any-angle path too: between
+// centres under the toolkit's rule (a diagonal step past one wall corner
+// grazes it), between corners without corner cutting (each step then runs
+// along a free cell or through one). 0 when there is none to hand.
+double octile_bound(corvath_search* s, const Grid& g, const AnyAngleQuery& q) {
+  if (q.start_x == q.goal_x && q.start_y == q.goal_y) return 0;
+  const MoveRule rule = q.centres ? MoveRule::kToolkit : MoveRule::kNoCornerCut;
+  const ShortestStatus status =
+      shortest_path_on_grid(g, s->shortest, {q.start_x, q.start_y, q.goal_x, q.goal_y, rule, false});
+  const double length = status == ShortestStatus::kFound ? s->shortest.length : 0;
+  shortest_clear(s->shortest);
+  return length;
+}
+
+corvath_status run_any_angle(corvath_search* s, const Grid& g, const corvath_query* query, int32_t sx,
+                             int32_t sy, int32_t gx, int32_t gy) {
+  TraceSink sink{s, false};
+  const SearchTrace trace{record_event, &sink};
+  const SearchTrace* traced = (query->flags & CORVATH_QUERY_TRACE) ? &trace : nullptr;
+  AnyAngleQuery q{sx, sy, gx, gy, (query->flags & CORVATH_QUERY_CENTRES) != 0};
+  q.bound = octile_bound(s, g, q);
+  const AnyAngleStatus status = any_angle_path(g, s->any_angle, q, traced);
+  s->expanded = s->any_angle.expanded;
+  if (sink.out_of_memory) {
+    clear_results(s);
+    return CORVATH_NO_MEMORY;
+  }
+  switch (status) {
+    case AnyAngleStatus::kFound:
+      if (take_any_angle(s)) return CORVATH_OK;
+      clear_results(s);
+      return CORVATH_NO_MEMORY;
+    case AnyAngleStatus::kNoPath: return CORVATH_NO_PATH;
+    case AnyAngleStatus::kOutOfRange: return CORVATH_OUT_OF_RANGE;
+    case AnyAngleStatus::kNoMemory: break;
+  }
+  clear_results(s);
+  return CORVATH_NO_MEMORY;
+}
+
 // One query between free engine cells, by the query's method.
 corvath_status run_query(corvath_search* search, const Grid& g, const corvath_query* query, int32_t sx,
                          int32_t sy, int32_t gx, int32_t gy) {
   if (query->method == CORVATH_METHOD_SHORTEST) return run_shortest(search, g, query, sx, sy, gx, gy);
+  if (query->method == CORVATH_METHOD_ANY_ANGLE) return run_any_angle(search, g, query, sx, sy, gx, gy);
 
   TraceSink sink{search, false};
   const SearchTrace trace{record_event, &sink};
@@ -260,7 +323,29 @@ corvath_status run_to_closest(corvath_search* search, const Grid& g, const corva
   return st == CORVATH_OK ? CORVATH_PARTIAL_PATH : st;
 }
 
-constexpr uint32_t kKnownFlags = CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE | CORVATH_QUERY_CLOSEST;
+constexpr uint32_t kKnownFlags =
+    CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE | CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CENTRES;
+
+// The flags a method takes: the centre convention is the any-angle
+// search's alone, which lists no cells.
+bool method_takes_flags(int32_t method, uint32_t flags) {
+  if ((flags & ~kKnownFlags) != 0) return false;
+  if (method == CORVATH_METHOD_ANY_ANGLE) return (flags & CORVATH_QUERY_CELLS) == 0;
+  return (flags & CORVATH_QUERY_CENTRES) == 0;
+}
+
+// The centres of the latest path's points, for a method without real ones.
+bool fill_real_points(const corvath_search* s) {
+  if (s->real_points_current) return true;
+  if (!pool_array_reserve(s->real_points, s->points.count)) return false;
+  s->real_points.count = 0;
+  for (size_t i = 0; i < s->points.count; ++i)
+    s->real_points.items[s->real_points.count++] =
+        corvath_real_point{s->points.items[i].x + 0.5, s->points.items[i].y + 0.5};
+  s->real_points_current = true;
+  return true;
+}
+
 
 }  // namespace
 
@@ -297,6 +382,8 @@ void corvath_search_free(corvath_search* search) {
   pool_array_free(search->field_cells);
   pool_array_free(search->field_places);
   pool_array_free(search->reached);
+  any_angle_memory_free(search->any_angle);
+  pool_array_free(search->real_points);
   void* block = search->block;
   search->~corvath_search();
   pool_free(list_pool(), block);
@@ -308,7 +395,7 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
   clear_results(search);
   if (query->struct_size < kLeastQuerySize) return CORVATH_BAD_ARGUMENT;
   const int32_t method = raw_option(query->method), rule = raw_option(query->rule);
-  if (!method_takes_rule(method, rule) || (query->flags & ~kKnownFlags) != 0 || query_cost_rule(query) < 0)
+  if (!method_takes_rule(method, rule) || !method_takes_flags(method, query->flags) || query_cost_rule(query) < 0)
     return CORVATH_BAD_ARGUMENT;
   if (!inside_user(grid, query->start_x, query->start_y) || !inside_user(grid, query->goal_x, query->goal_y))
     return CORVATH_OUT_OF_RANGE;
@@ -334,6 +421,25 @@ corvath_status corvath_path_copy(const corvath_search* search, corvath_point* ou
   *needed = search->points.count;
   if (capacity < search->points.count) return CORVATH_BUFFER_TOO_SMALL;
   for (size_t i = 0; i < search->points.count; ++i) out[i] = search->points.items[i];
+  return CORVATH_OK;
+}
+
+corvath_status corvath_path_real_points(const corvath_search* search, const corvath_real_point** points,
+                                        size_t* count) {
+  if (!search || !points || !count) return CORVATH_BAD_ARGUMENT;
+  if (!fill_real_points(search)) return CORVATH_NO_MEMORY;
+  *count = search->real_points.count;
+  *points = search->real_points.count ? search->real_points.items : nullptr;
+  return CORVATH_OK;
+}
+
+corvath_status corvath_path_copy_real(const corvath_search* search, corvath_real_point* out, size_t capacity,
+                                      size_t* needed) {
+  if (!search || !needed || (!out && capacity > 0)) return CORVATH_BAD_ARGUMENT;
+  if (!fill_real_points(search)) return CORVATH_NO_MEMORY;
+  *needed = search->real_points.count;
+  if (capacity < search->real_points.count) return CORVATH_BUFFER_TOO_SMALL;
+  for (size_t i = 0; i < search->real_points.count; ++i) out[i] = search->real_points.items[i];
   return CORVATH_OK;
 }
 

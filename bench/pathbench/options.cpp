@@ -90,8 +90,9 @@ void parse_searches(const std::string& text, Options& options) {
   for (const std::string& item : comma_list(text)) {
     const auto* found = std::find(std::begin(kSearchNames), std::end(kSearchNames), item);
     if (found == std::end(kSearchNames))
-      refuse("unknown search \"" + item +
-             "\" (JPS_Fast, A_pathfind, grid_jps, grid_astar, shortest, shortest_nocut, reference)");
+      refuse(
+          "unknown search \"" + item +
+          "\" (JPS_Fast, A_pathfind, grid_jps, grid_astar, shortest, shortest_nocut, any_angle, reference)");
     options.run_search[found - std::begin(kSearchNames)] = true;
   }
 }
@@ -137,7 +138,8 @@ void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_c
       "Runs every problem of NAME.map.scen (found beside NAME.map) with JPS_Fast,\n"
       "A_pathfind, the same two through the grid API (grid_jps, grid_astar), the\n"
       "grid API's shortest-path search under the toolkit's rule (shortest) and\n"
-      "without corner cutting (shortest_nocut), and the bench's optimal reference\n"
+      "without corner cutting (shortest_nocut), the exact any-angle search\n"
+      "(any_angle, corner points), and the bench's optimal reference\n"
       "A*, taking turns in blocks of 50 problems; validates every path under its\n"
       "rule, holds shortest to the reference's length and shortest_nocut to the\n"
       "scenario file's (1e-4 relative, every line), and prints timings, nodes\n"
@@ -179,9 +181,10 @@ void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_c
                [&options, all_cores](const std::string& text) { parse_threads(text, all_cores, options); });
   value_option(app, "--searches", "LIST",
                "run only these of JPS_Fast,A_pathfind,grid_jps,\n"
-               "grid_astar,shortest,shortest_nocut,reference (for\n"
-               "profiling; without the reference only shortest_nocut\n"
-               "is judged against an optimum, the scenario file's)",
+               "grid_astar,shortest,shortest_nocut,any_angle,\n"
+               "reference (for profiling; without the reference\n"
+               "only shortest_nocut and any_angle are judged against\n"
+               "an optimum, the scenario file's)",
                [&options](const std::string& text) { parse_searches(text, options); });
   value_option(app, "--unreachable", "N",
                "also time N seeded start/goal pairs in different\n"

@@ -18,9 +18,9 @@ struct Options {
   std::string markdown_path;
   std::string summary_path;  // the short table of the README
   std::string plot_path;
-  std::vector<int32_t> thread_counts;                                          // empty: no scaling run
-  int32_t unreachable_pairs = 0;                                               // --unreachable N
-  bool run_search[kSearchCount] = {true, true, true, true, true, true, true};  // indexed by SearchId
+  std::vector<int32_t> thread_counts;                                                // empty: no scaling run
+  int32_t unreachable_pairs = 0;                                                     // --unreachable N
+  bool run_search[kSearchCount] = {true, true, true, true, true, true, true, true};  // indexed by SearchId
   // --versus RULES ("toolkit", "no-corner-cut" or "both"): only JPS_Fast,
   // the shortest-path search under those rules and the reference.
   std::string versus;

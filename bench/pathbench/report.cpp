@@ -114,13 +114,13 @@ void write_text_map(std::ostream& out, const MapReport& map) {
         "%-16s scenario lengths / optimum: %s; start = goal: JPS_Fast %.3f us, "
         "A_pathfind %.3f us; medians: reference / JPS_Fast %s, A_pathfind / JPS_Fast %s, "
         "reference / A_pathfind %s, grid_jps / JPS_Fast %s, grid_astar / A_pathfind %s, "
-        "shortest / JPS_Fast %s, shortest_nocut / JPS_Fast %s\n",
+        "shortest / JPS_Fast %s, shortest_nocut / JPS_Fast %s, any_angle / JPS_Fast %s\n",
         "", scenario_ratios.c_str(), map.start_is_goal_us[0], map.start_is_goal_us[1],
         times_if_ran(map, kReference, kJpsFast).c_str(), times_if_ran(map, kAPathfind, kJpsFast).c_str(),
         times_if_ran(map, kReference, kAPathfind).c_str(),
         close_ratio_if_ran(map, kGridJps, kJpsFast).c_str(),
         close_ratio_if_ran(map, kGridAstar, kAPathfind).c_str(), of_jps(map, kShortest).c_str(),
-        of_jps(map, kShortestNoCut).c_str());
+        of_jps(map, kShortestNoCut).c_str(), of_jps(map, kAnyAngle).c_str());
     if (std::isfinite(map.prepare_ms[0]) || std::isfinite(map.prepare_ms[1]) ||
         std::isfinite(map.grid_bytes_per_cell))
       out << format(
@@ -283,6 +283,28 @@ void write_shortest_table(std::ostream& out, const RunReport& run) {
          "grid holds after it, over the map's cells.\n";
 }
 
+// The any-angle search's table: its median against JPS_Fast's and the
+// octile searches', its length against the scenario files' octile optimum,
+// the share of queries one straight segment answered, nodes expanded.
+void write_any_angle_table(std::ostream& out, const RunReport& run) {
+  bool any = false;
+  for (const MapReport& map : run.maps) any = any || ran(map, kAnyAngle);
+  if (!any) return;
+  out << "\n| map | JPS_Fast µs | any_angle µs | any_angle / JPS_Fast | shortest_nocut µs "
+         "| any_angle / shortest_nocut | length / octile optimum | one segment | nodes per query |\n"
+         "|---|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+  for (const MapReport& map : run.maps)
+    out << "| " << map.name << " | " << median_of(map, kJpsFast) << " | " << median_of(map, kAnyAngle)
+        << " | " << of_jps(map, kAnyAngle) << " | " << median_of(map, kShortestNoCut) << " | "
+        << close_ratio_if_ran(map, kAnyAngle, kShortestNoCut) << " | " << quality_of(map, kAnyAngle) << " | "
+        << (ran(map, kAnyAngle) ? figure_or(map.search[kAnyAngle].straight_share, "%.3f", "-") : "-") << " | "
+        << nodes_of(map, kAnyAngle) << " |\n";
+  out << "\nany_angle is the exact Euclidean shortest path between the scenario's corner points, held "
+         "between "
+         "the straight-line distance and the scenario file's octile optimum on every line; it preprocesses "
+         "nothing. One segment: the share of queries a single clear segment answered.\n";
+}
+
 void write_markdown_skipped(std::ostream& out, const RunReport& run) {
   if (run.skipped.empty()) return;
   out << "\nSkipped, their files could not be read or gave nothing to run:\n\n";
@@ -313,6 +335,7 @@ void write_markdown(std::ostream& out, const RunReport& run) {
         close_ratio(s[kGridAstar].median_us, s[kAPathfind].median_us).c_str());
   }
   write_shortest_table(out, run);
+  write_any_angle_table(out, run);
   write_markdown_skipped(out, run);
   bool any_threads = false;
   for (const MapReport& map : run.maps) any_threads = any_threads || !map.threads.empty();
@@ -350,6 +373,7 @@ void write_summary(std::ostream& out, const RunReport& run) {
         << quality_of(map, kShortest) << " | " << quality_of(map, kShortestNoCut) << " |\n";
   }
   write_shortest_table(out, run);
+  write_any_angle_table(out, run);
   write_markdown_skipped(out, run);
 }
 

@@ -19,20 +19,23 @@ enum SearchId {
   kGridAstar = 3,
   kShortest = 4,       // toolkit rule: a diagonal step may pass one wall corner
   kShortestNoCut = 5,  // benchmark sets' rule: no corner cutting
-  kReference = 6,
-  kSearchCount = 7
+  kAnyAngle = 6,       // any-angle: the exact Euclidean shortest path, corner convention
+  kReference = 7,
+  kSearchCount = 8
 };
 
-inline constexpr const char* kSearchNames[kSearchCount] = {
-    "JPS_Fast", "A_pathfind", "grid_jps", "grid_astar", "shortest", "shortest_nocut", "reference"};
+inline constexpr const char* kSearchNames[kSearchCount] = {"JPS_Fast",   "A_pathfind", "grid_jps",
+                                                           "grid_astar", "shortest",   "shortest_nocut",
+                                                           "any_angle",  "reference"};
 
 // The search a grid API search is compared with (the shortest-path search
 // with JPS_Fast, the toolkit's fastest search).
-inline constexpr int kExportOf[kSearchCount] = {kJpsFast, kAPathfind, kJpsFast,  kAPathfind,
-                                                kJpsFast, kJpsFast,   kReference};
+inline constexpr int kExportOf[kSearchCount] = {kJpsFast, kAPathfind, kJpsFast, kAPathfind,
+                                                kJpsFast, kJpsFast,   kJpsFast, kReference};
 
 inline constexpr bool is_grid_api_search(int search) {
-  return search == kGridJps || search == kGridAstar || search == kShortest || search == kShortestNoCut;
+  return search == kGridJps || search == kGridAstar || search == kShortest || search == kShortestNoCut ||
+         search == kAnyAngle;
 }
 
 inline constexpr bool is_shortest_search(int search) {
@@ -47,13 +50,16 @@ struct SearchStats {
   double queries_per_second = 0;
   // Returned path length / optimal length under the search's own rule: the
   // reference's for the toolkit rule, the scenario file's for no corner
-  // cutting (0 when no optimum was at hand).
+  // cutting (0 when no optimum was at hand); for any_angle, its Euclidean
+  // length over the scenario file's octile optimum (below 1).
   double ratio_mean = 0;
   double ratio_max = 0;
   // Nodes taken from the open list per query, mean over the queries; NaN
   // for the exports, which do not tell (grid_jps and grid_astar run the
   // same engine and give its figure).
   double expanded_mean = NAN;
+  // any_angle: the share of queries one straight segment answered.
+  double straight_share = NAN;
 };
 
 struct BucketMedian {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bench/pathbench/any_angle_check.h"
 #include "bench/pathbench/bench_files.h"
 #include "bench/pathbench/path_check.h"
 #include "bench/pathbench/reference_search.h"
@@ -150,6 +151,7 @@ void load_grid_api(GridApi& api, const std::string& map_text, const Grid& area, 
 
 corvath_method method_of(int search) {
   if (search == kGridJps) return CORVATH_METHOD_JUMP_POINT;
+  if (search == kAnyAngle) return CORVATH_METHOD_ANY_ANGLE;
   return search == kGridAstar ? CORVATH_METHOD_ASTAR : CORVATH_METHOD_SHORTEST;
 }
 
@@ -376,6 +378,26 @@ double validate_answer(int search, const LoadedMap& m, const Query& q, int32_t f
   return path_length(points);
 }
 
+// The any-angle search's answer, checked against the rules; its length
+// (-1 without a path).
+double validate_any_angle(const LoadedMap& m, const Query& q, int32_t found, const GridApi& api,
+                          std::vector<std::string>& problems) {
+  const corvath_real_point* points = nullptr;
+  size_t count = 0;
+  corvath_path_real_points(api.memory[kAnyAngle], &points, &count);
+  if (found != 0 && found != 1)
+    problems.push_back(describe(m, q) + ": any_angle returned " + std::to_string(found));
+  if (found != 1) return -1;
+  // The area's points: the caller's plus the ring.
+  std::vector<RealPoint> path;
+  for (size_t i = 0; i < count; ++i) path.push_back({points[i].x + 1, points[i].y + 1});
+  const std::string problem =
+      any_angle_problem(m.area, path, {static_cast<double>(q.sx), static_cast<double>(q.sy)},
+                        {static_cast<double>(q.gx), static_cast<double>(q.gy)});
+  if (!problem.empty()) problems.push_back(describe(m, q) + ": invalid any_angle path: " + problem);
+  return any_angle_length(path);
+}
+
 // A grid API search's own length must be its path's.
 void check_reported_length(int search, const LoadedMap& m, const Query& q, const GridApi& api,
                            double path_octile, std::vector<std::string>& problems) {
@@ -416,7 +438,9 @@ void time_block(int search, const LoadedMap& m, PathContext* context, const Grid
     micros[i] = micros_between(t0, Clock::now());
     if (!first_round) continue;
     out[i].found = found == 1;
-    out[i].length = validate_answer(search, m, q, found, answer_points(search, api, *list), problems);
+    out[i].length = search == kAnyAngle
+                        ? validate_any_angle(m, q, found, api, problems)
+                        : validate_answer(search, m, q, found, answer_points(search, api, *list), problems);
     out[i].expanded = expanded_of(search, api);
     if (out[i].found && is_grid_api_search(search))
       check_reported_length(search, m, q, api, out[i].length, problems);
@@ -495,6 +519,19 @@ void judge(const LoadedMap& m, const bool* runs, const std::vector<Outcome> (&ou
           scenario_disagreement(outcomes[kShortestNoCut][i], q.scenario->optimal_length, source);
       if (!fault.empty()) problems.push_back(where + ": " + kSearchNames[kShortestNoCut] + " " + fault);
     }
+    if (runs[kAnyAngle]) {
+      // Between the straight line and the octile optimum without corner
+      // cutting, which no-corner-cut paths are any-angle paths too.
+      const Outcome& o = outcomes[kAnyAngle][i];
+      const double straight = std::hypot(q.gx - q.sx, q.gy - q.sy);
+      if (!o.found)
+        problems.push_back(where + ": any_angle found no path where " + source + " gives one");
+      else if (o.length < straight - kLengthTolerance ||
+               o.length > q.scenario->optimal_length * (1 + kNoCutRelativeTolerance) + 1e-9)
+        problems.push_back(where + ": any_angle path of length " + std::to_string(o.length) +
+                           " lies outside [straight line " + std::to_string(straight) + ", " + source +
+                           "'s " + std::to_string(q.scenario->optimal_length) + "]");
+    }
     if (!runs[kReference]) continue;
     const double optimum = best[i].length;
     if (!best[i].found) {
@@ -510,7 +547,7 @@ void judge(const LoadedMap& m, const bool* runs, const std::vector<Outcome> (&ou
     }
     for (int search = 0; search < kReference; ++search) {
       const Outcome& o = outcomes[search][i];
-      if (!runs[search]) continue;
+      if (!runs[search] || search == kAnyAngle) continue;
       // Both rules join the same cells: a diagonal step either rule takes
       // has a free side cell, so a path exists under both or neither.
       if (o.found != best[i].found)
@@ -540,7 +577,7 @@ bool quality_ratio(int search, const bool* runs, const Outcome& o, const Outcome
                    double& ratio) {
   if (!o.found) return false;
   double optimum = 0;
-  if (search == kShortestNoCut) {
+  if (search == kShortestNoCut || search == kAnyAngle) {
     optimum = q.scenario->optimal_length;
   } else {
     if (!runs[kReference] || !best.found) return false;
@@ -560,8 +597,10 @@ void summarise_searches(const LoadedMap& m, const bool* runs,
     std::vector<double> micros;
     std::vector<double> ratios;
     std::vector<double> expanded;
+    int64_t straight = 0;
     for (size_t i = 0; i < m.queries.size(); ++i) {
       const Outcome& o = outcomes[search][i];
+      straight += o.found && o.expanded == 0;
       micros.push_back(o.micros);
       st.found += o.found;
       double ratio = 0;
@@ -576,6 +615,8 @@ void summarise_searches(const LoadedMap& m, const bool* runs,
     st.ratio_mean = mean(ratios);
     st.ratio_max = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
     st.expanded_mean = expanded.size() == micros.size() ? mean(expanded) : NAN;
+    if (search == kAnyAngle && st.queries > 0)
+      st.straight_share = static_cast<double>(straight) / static_cast<double>(st.queries);
   }
 }
 

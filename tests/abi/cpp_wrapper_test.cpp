@@ -262,6 +262,27 @@ TEST(CppWrapper, PathsAsViewsAndCopies) {
   EXPECT_TRUE(search.points().empty());
 }
 
+TEST(CppWrapper, AnyAnglePathsAsRealPoints) {
+  Grid grid = make_grid(5, 4);
+  ASSERT_EQ(grid.set_wall(2, 1), Status::ok);
+  Search search = make_search();
+  Query query;
+  query.start = {0, 1};
+  query.goal = {4, 1};
+  query.method = Method::any_angle;
+  query.centres = true;
+  ASSERT_EQ(search.find_path(grid, query), Status::ok);
+  const std::vector<corvath::RealPoint> path = search.real_path();
+  ASSERT_EQ(path.size(), 4u);
+  EXPECT_EQ(path[1].x, 2.0);
+  EXPECT_EQ(path[1].y, 1.0);
+  EXPECT_DOUBLE_EQ(search.length(), 1 + 2 * std::sqrt(2.5));
+  EXPECT_EQ(search.points().size(), path.size()) << "the waypoints' cells";
+  query.with_cells = true;
+  EXPECT_EQ(search.find_path(grid, query), Status::bad_argument) << "any-angle paths list no cells";
+  EXPECT_TRUE(search.real_points().empty());
+}
+
 TEST(CppWrapper, RegionsThroughTheWrapper) {
   Grid grid = make_grid(6, 4);
   ASSERT_EQ(grid.fill_rect(3, 0, 1, 4), Status::ok);  // a wall column splits the grid

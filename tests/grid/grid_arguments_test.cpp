@@ -330,9 +330,9 @@ const Case kCases[] = {
        return find_with(f, [](corvath_query& q) { q.struct_size = sizeof(corvath_query) - 1; });
      },
      true},
-    {"unknown method 3", CORVATH_BAD_ARGUMENT,
+    {"unknown method 4", CORVATH_BAD_ARGUMENT,
      [](Fixture& f) {
-       return find_with(f, [](corvath_query& q) { c_caller_set_options(&q, 3, CORVATH_RULE_PASS_CORNER); });
+       return find_with(f, [](corvath_query& q) { c_caller_set_options(&q, 4, CORVATH_RULE_PASS_CORNER); });
      },
      true},
     {"unknown method -1", CORVATH_BAD_ARGUMENT,
@@ -365,6 +365,34 @@ const Case kCases[] = {
        return find_with(f, [](corvath_query& q) {
          q.method = CORVATH_METHOD_ASTAR;
          q.rule = CORVATH_RULE_NO_CORNER_CUT;
+       });
+     },
+     true},
+    {"any-angle without corner cutting", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) {
+       return find_with(f, [](corvath_query& q) {
+         q.method = CORVATH_METHOD_ANY_ANGLE;
+         q.rule = CORVATH_RULE_NO_CORNER_CUT;
+       });
+     },
+     true},
+    {"any-angle listing cells", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) {
+       return find_with(f, [](corvath_query& q) {
+         q.method = CORVATH_METHOD_ANY_ANGLE;
+         q.flags = CORVATH_QUERY_CELLS;
+       });
+     },
+     true},
+    {"centres for the jump point search", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) { return find_with(f, [](corvath_query& q) { q.flags = CORVATH_QUERY_CENTRES; }); },
+     true},
+    {"any-angle goal outside", CORVATH_OUT_OF_RANGE,
+     [](Fixture& f) {
+       return find_with(f, [](corvath_query& q) {
+         q.method = CORVATH_METHOD_ANY_ANGLE;
+         q.flags = CORVATH_QUERY_CENTRES;
+         q.goal_x = kW;
        });
      },
      true},
@@ -415,6 +443,27 @@ const Case kCases[] = {
      [](Fixture& f) {
        size_t n = 0;
        return corvath_path_copy(f.search.get(), nullptr, 16, &n);
+     }},
+    {"path_real_points of null", CORVATH_BAD_ARGUMENT,
+     [](Fixture&) {
+       const corvath_real_point* p = nullptr;
+       size_t n = 0;
+       return corvath_path_real_points(nullptr, &p, &n);
+     }},
+    {"path_real_points without count", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) {
+       const corvath_real_point* p = nullptr;
+       return corvath_path_real_points(f.search.get(), &p, nullptr);
+     }},
+    {"path_copy_real to null with capacity", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) {
+       size_t n = 0;
+       return corvath_path_copy_real(f.search.get(), nullptr, 16, &n);
+     }},
+    {"path_copy_real without needed", CORVATH_BAD_ARGUMENT,
+     [](Fixture& f) {
+       corvath_real_point out[4];
+       return corvath_path_copy_real(f.search.get(), out, 4, nullptr);
      }},
     {"path_cells of null", CORVATH_BAD_ARGUMENT,
      [](Fixture&) {

@@ -175,6 +175,21 @@ Answer field_answer(State& s, double budget) {
   return a;
 }
 
+// An any-angle query with a trace, its real points read (their first
+// read of another method's answer asks for memory too).
+Answer any_angle_answer(State& s, corvath_point a, corvath_point b, uint32_t flags) {
+  const corvath_query q = gridtest::query(CORVATH_METHOD_ANY_ANGLE, a, b, flags | CORVATH_QUERY_TRACE);
+  Answer out{corvath_find_path(s.search.get(), s.grid.get(), &q), gridtest::path_points(s.search.get())};
+  const corvath_real_point* points = nullptr;
+  size_t count = 0;
+  const corvath_status read = corvath_path_real_points(s.search.get(), &points, &count);
+  if (out.status == CORVATH_OK && read != CORVATH_OK) out.status = read;
+  double length = 0;
+  corvath_path_length(s.search.get(), &length);
+  out.value = static_cast<uint64_t>(length * 1e6) + count;
+  return out;
+}
+
 Answer made_answer(State& s, corvath_status status, corvath_grid* made) {
   s.made.reset(made);
   Answer out{status};
@@ -293,6 +308,16 @@ const Scenario kScenarios[] = {
      },
      [](State& s) {
        return least_cost_answer(s, CORVATH_RULE_FREE_DIAGONAL, {0, 0}, the_far_cell());
+     },
+     true},
+    {"any-angle path after cell edits", with_grid_after_cell_edits,
+     [](State& s) {
+       return any_angle_answer(s, {0, 0}, the_far_cell(), 0);
+     },
+     true},
+    {"any-angle path between centres after a bulk edit", with_grid_after_bulk_edit,
+     [](State& s) {
+       return any_angle_answer(s, {0, 0}, the_far_cell(), CORVATH_QUERY_CENTRES);
      },
      true},
     {"A* on a new search memory", with_grid_after_bulk_edit,

@@ -39,7 +39,9 @@ struct Result {
 
 Result run(corvath_search* search, const corvath_grid* grid, const Query& q) {
   Result r;
-  r.found = gridtest::find(search, grid, q.method, q.a, q.b, CORVATH_QUERY_CELLS);
+  // Any-angle paths list no cells; their real points come with the length.
+  r.found = gridtest::find(search, grid, q.method, q.a, q.b,
+                           q.method == CORVATH_METHOD_ANY_ANGLE ? 0u : CORVATH_QUERY_CELLS);
   if (corvath_same_region(grid, q.a.x, q.a.y, q.b.x, q.b.y, &r.same) != CORVATH_OK) r.same = -2;
   if (q.method == CORVATH_METHOD_ASTAR &&
       corvath_region_fill(search, grid, q.b.x, q.b.y, nullptr, 0, &r.fill) != CORVATH_OK)
@@ -97,7 +99,9 @@ TEST(GridApiThreads, ManyThreadsQueryOneGridAfterEachEdit) {
     }
     std::vector<Query> queries;
     for (int i = 0; i < 24; ++i)
-      queries.push_back({i % 3 == 2 ? CORVATH_METHOD_ASTAR : CORVATH_METHOD_JUMP_POINT,
+      queries.push_back({i % 4 == 3   ? CORVATH_METHOD_ANY_ANGLE
+                         : i % 3 == 2 ? CORVATH_METHOD_ASTAR
+                                      : CORVATH_METHOD_JUMP_POINT,
                          gridtest::random_free(cells, rng), gridtest::random_free(cells, rng)});
     // The single-thread answers, on a grid of its own with the same cells.
     std::vector<Result> want;

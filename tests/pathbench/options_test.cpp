@@ -94,7 +94,7 @@ TEST(Options, VersusChoosesJpsFastTheShortestSearchAndTheReference) {
       {{"--versus", "both", "--no-reference"}, {kJpsFast, kShortest, kShortestNoCut}, 1},
       {{"--searches", "shortest_nocut,shortest"}, {kShortest, kShortestNoCut}, 1},
       {{"--no-reference", "--rounds", "100"},
-       {kJpsFast, kAPathfind, kGridJps, kGridAstar, kShortest, kShortestNoCut},
+       {kJpsFast, kAPathfind, kGridJps, kGridAstar, kShortest, kShortestNoCut, kAnyAngle},
        100},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,257 @@
+#include "pathfinding/engine/any_angle/any_angle_path.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/regions/region_labels.h"
+
+namespace {
+
+int64_t cross(AnyAnglePoint a, AnyAnglePoint b) {
+  return static_cast<int64_t>(a.x) * b.y - static_cast<int64_t>(a.y) * b.x;
+}
+
+int32_t sign_of(int64_t v) { return (v > 0) - (v < 0); }
+
+double distance(AnyAnglePoint a, AnyAnglePoint b) {
+  return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+}
+
+// The direction from a convex corner into its one wall cell, (+-1, +-1).
+AnyAnglePoint wall_side(const Grid& grid, AnyAnglePoint p) {
+  const int32_t x = p.x / 2, y = p.y / 2;
+  if (wall_at(grid, x - 1, y - 1)) return {-1, -1};
+  if (wall_at(grid, x, y - 1)) return {1, -1};
+  if (wall_at(grid, x - 1, y)) return {-1, 1};
+  return {1, 1};
+}
+
+struct Search {
+  const Grid& grid;
+  AnyAngleMemory& m;
+  const SearchTrace* trace;
+  int32_t columns;  // grid points per row: width + 1
+  int32_t start, goal;
+  AnyAnglePoint start_point, goal_point;
+  uint32_t stamp;
+  // The node being expanded and what its successors must satisfy.
+  int32_t from = 0;
+  AnyAnglePoint from_point{};
+  double from_g = 0;
+  bool bent = false;  // the node has a parent: successors must keep the path taut
+  AnyAnglePoint incoming{}, wall{};
+  int32_t turn = 0;
+  bool out_of_memory = false;
+  // No path longer than this (doubled units) is of use: a known path's
+  // length, then the goal's cost once it has one.
+  double bound = HUGE_VAL;
+};
+
+AnyAnglePoint point_of(const Search& s, int32_t node) {
+  if (node == s.start) return s.start_point;
+  if (node == s.goal) return s.goal_point;
+  return {2 * (node % s.columns), 2 * (node / s.columns)};
+}
+
+bool touched(const Search& s, int32_t node) { return (s.m.nodes[node].tag >> 1) == s.stamp; }
+bool closed(const Search& s, int32_t node) { return touched(s, node) && (s.m.nodes[node].tag & 1); }
+
+void push_open(Search& s, int32_t node, double f) {
+  if (!pool_array_push(s.m.open, AnyAngleEntry{f, node})) {
+    s.out_of_memory = true;
+    return;
+  }
+  std::push_heap(s.m.open.begin(), s.m.open.end(),
+                 [](const AnyAngleEntry& a, const AnyAngleEntry& b) { return a.f > b.f; });
+}
+
+void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal) {
+  const AnyAnglePoint step{p.x - s.from_point.x, p.y - s.from_point.y};
+  if (s.bent) {
+    if (sign_of(cross(s.incoming, step)) != s.turn || sign_of(cross(step, s.wall)) != s.turn) return;
+  }
+  if (!is_goal) {
+    // A corner the segment runs straight into cannot be bent round.
+    const AnyAnglePoint w = wall_side(s.grid, p);
+    if (sign_of(step.x) == w.x && sign_of(step.y) == w.y) return;
+  }
+  if (closed(s, node)) return;
+  const double g = s.from_g + std::hypot(static_cast<double>(step.x), static_cast<double>(step.y));
+  AnyAngleNode& n = s.m.nodes[node];
+  if (touched(s, node) && g >= n.g) return;
+  const double f = g + distance(p, s.goal_point);
+  if (f > s.bound) return;
+  if (!segment_clear(s.grid, s.from_point, p)) return;
+  if (is_goal) s.bound = std::min(s.bound, g * (1 + 1e-12));
+  n.g = g;
+  n.parent = s.from;
+  n.tag = s.stamp << 1;
+  if (s.trace)
+    s.trace->record(s.trace->context, TraceKind::Scan, s.from_point.x / 2, s.from_point.y / 2, p.x / 2,
+                    p.y / 2);
+  push_open(s, node, f);
+}
+
+void found_corner(void* context, AnyAnglePoint p) {
+  auto* s = static_cast<Search*>(context);
+  const int32_t node = (p.y / 2) * s->columns + p.x / 2;
+  relax(*s, node, p, node == s->goal);
+}
+
+bool expand(Search& s, int32_t node) {
+  const AnyAngleNode& n = s.m.nodes[node];
+  s.from = node;
+  s.from_point = point_of(s, node);
+  s.from_g = n.g;
+  s.bent = n.parent >= 0;
+  SweepWedge wedge;
+  if (s.bent) {
+    const AnyAnglePoint before = point_of(s, n.parent);
+    s.incoming = {s.from_point.x - before.x, s.from_point.y - before.y};
+    s.wall = wall_side(s.grid, s.from_point);
+    s.turn = sign_of(cross(s.incoming, s.wall));
+    // Heading straight at the corner's wall: no taut way on.
+    if (s.turn == 0) return true;
+    wedge.bounds[0] = {s.incoming, s.turn};
+    wedge.bounds[1] = {s.wall, -s.turn};
+    wedge.count = 2;
+  }
+  relax(s, s.goal, s.goal_point, true);
+  if (s.out_of_memory) return false;
+  wedge.goal = s.goal_point;
+  wedge.reach = s.bound - s.from_g;
+  return sweep_visible_corners(s.grid, s.from_point, wedge, s.m.sweep, found_corner, &s) && !s.out_of_memory;
+}
+
+bool take_path(Search& s) {
+  size_t count = 0;
+  for (int32_t node = s.goal; node >= 0; node = s.m.nodes[node].parent) ++count;
+  if (!pool_array_reserve(s.m.waypoints, count)) return false;
+  s.m.waypoints.count = count;
+  size_t i = count;
+  for (int32_t node = s.goal; node >= 0; node = s.m.nodes[node].parent)
+    s.m.waypoints[--i] = point_of(s, node);
+  double length = 0;
+  for (size_t k = 1; k < count; ++k) length += distance(s.m.waypoints[k - 1], s.m.waypoints[k]);
+  s.m.length = length / 2;
+  return true;
+}
+
+// The cells a query's point touches: any of them may start the path.
+int32_t point_cells(const AnyAngleQuery& q, bool goal, int32_t cells[4][2]) {
+  const int32_t x = goal ? q.goal_x : q.start_x, y = goal ? q.goal_y : q.start_y;
+  if (q.centres) {
+    cells[0][0] = x;
+    cells[0][1] = y;
+    return 1;
+  }
+  int32_t count = 0;
+  for (int32_t dy = -1; dy <= 0; ++dy)
+    for (int32_t dx = -1; dx <= 0; ++dx) {
+      cells[count][0] = x + dx;
+      cells[count][1] = y + dy;
+      ++count;
+    }
+  return count;
+}
+
+// True when the region labels prove that no path joins the two points.
+bool regions_apart(const Grid& grid, const AnyAngleQuery& q) {
+  int32_t a[4][2], b[4][2];
+  const int32_t na = point_cells(q, false, a), nb = point_cells(q, true, b);
+  bool any_pair = false;
+  for (int32_t i = 0; i < na; ++i) {
+    if (wall_at(grid, a[i][0], a[i][1])) continue;
+    for (int32_t j = 0; j < nb; ++j) {
+      if (wall_at(grid, b[j][0], b[j][1])) continue;
+      if (!region_labels_apart(grid, a[i][0], a[i][1], b[j][0], b[j][1])) return false;
+      any_pair = true;
+    }
+  }
+  return any_pair;
+}
+
+}  // namespace
+
+void any_angle_clear(AnyAngleMemory& memory) {
+  memory.waypoints.clear();
+  memory.length = 0;
+  memory.expanded = 0;
+  memory.straight = false;
+}
+
+void any_angle_memory_free(AnyAngleMemory& memory) {
+  pool_array_free(memory.nodes);
+  pool_array_free(memory.open);
+  pool_array_free(memory.waypoints);
+  sweep_memory_free(memory.sweep);
+  memory = AnyAngleMemory{};
+}
+
+AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const AnyAngleQuery& q,
+                              const SearchTrace* trace) {
+  any_angle_clear(memory);
+  const auto inner = [&](int32_t x, int32_t y) {
+    return x >= 1 && y >= 1 && x <= grid.width - 2 && y <= grid.height - 2;
+  };
+  if (!inner(q.start_x, q.start_y) || !inner(q.goal_x, q.goal_y)) return AnyAngleStatus::kOutOfRange;
+  if (wall_bit(grid, q.start_x, q.start_y) || wall_bit(grid, q.goal_x, q.goal_y))
+    return AnyAngleStatus::kNoPath;
+  const int32_t offset = q.centres ? 1 : 0;
+  const AnyAnglePoint start_point{2 * q.start_x + offset, 2 * q.start_y + offset};
+  const AnyAnglePoint goal_point{2 * q.goal_x + offset, 2 * q.goal_y + offset};
+  if (!pool_array_reserve(memory.waypoints, 2)) return AnyAngleStatus::kNoMemory;
+  if (start_point == goal_point) {
+    memory.waypoints[memory.waypoints.count++] = start_point;
+    return AnyAngleStatus::kFound;
+  }
+  if (segment_clear(grid, start_point, goal_point)) {
+    memory.waypoints[memory.waypoints.count++] = start_point;
+    memory.waypoints[memory.waypoints.count++] = goal_point;
+    memory.length = distance(start_point, goal_point) / 2;
+    memory.straight = true;
+    return AnyAngleStatus::kFound;
+  }
+  if (regions_apart(grid, q)) return AnyAngleStatus::kNoPath;
+
+  const int32_t columns = grid.width + 1;
+  const int64_t points = static_cast<int64_t>(columns) * (grid.height + 1);
+  if (!pool_array_reserve_exact(memory.nodes, static_cast<size_t>(points + 2)))
+    return AnyAngleStatus::kNoMemory;
+  memory.nodes.count = static_cast<size_t>(points + 2);
+  if (++memory.stamp >= (1u << 31)) {
+    for (AnyAngleNode& n : memory.nodes) n.tag = 0;
+    memory.stamp = 1;
+  }
+  const auto index = [&](AnyAnglePoint p) { return (p.y / 2) * columns + p.x / 2; };
+  const int32_t start = q.centres ? static_cast<int32_t>(points) : index(start_point);
+  const int32_t goal = q.centres ? static_cast<int32_t>(points + 1) : index(goal_point);
+  Search s{grid, memory, trace, columns, start, goal, start_point, goal_point, memory.stamp};
+  // Doubled, with room for the rounding of the lengths summed.
+  if (q.bound > 0) s.bound = 2 * q.bound * (1 + 1e-9) + 1e-9;
+  memory.open.clear();
+  memory.nodes[start] = AnyAngleNode{0, -1, memory.stamp << 1};
+  push_open(s, start, distance(start_point, goal_point));
+  const auto later = [](const AnyAngleEntry& a, const AnyAngleEntry& b) { return a.f > b.f; };
+  while (!memory.open.empty() && !s.out_of_memory) {
+    std::pop_heap(memory.open.begin(), memory.open.end(), later);
+    const int32_t node = memory.open.back().node;
+    memory.open.pop_back();
+    if (closed(s, node)) continue;
+    memory.nodes[node].tag |= 1;
+    ++memory.expanded;
+    const AnyAnglePoint p = point_of(s, node);
+    if (trace) trace->record(trace->context, TraceKind::Expand, p.x / 2, p.y / 2, p.x / 2, p.y / 2);
+    if (node == goal) {
+      if (take_path(s)) return AnyAngleStatus::kFound;
+      s.out_of_memory = true;
+      break;
+    }
+    if (!expand(s, node)) s.out_of_memory = true;
+  }
+  const uint64_t expanded = memory.expanded;
+  any_angle_clear(memory);
+  memory.expanded = expanded;
+  return s.out_of_memory ? AnyAngleStatus::kNoMemory : AnyAngleStatus::kNoPath;
+}

@@ -1,0 +1,200 @@
+#include "pathfinding/engine/any_angle/visible_corners.h"
+
+#include "pathfinding/engine/grid/grid.h"
+
+namespace {
+
+bool less(Slope a, Slope b) { return a.n * b.d < b.n * a.d; }
+
+// The four cones: a cone point (u, w) has lateral u and depth w.
+enum Cone { kDown, kUp, kRight, kLeft };
+
+AnyAnglePoint to_cone(Cone cone, AnyAnglePoint p) {
+  switch (cone) {
+    case kDown: return p;
+    case kUp: return {p.x, -p.y};
+    case kRight: return {p.y, p.x};
+    case kLeft: break;
+  }
+  return {p.y, -p.x};
+}
+
+AnyAnglePoint to_world(Cone cone, int64_t u, int64_t w) {
+  const auto a = static_cast<int32_t>(u), b = static_cast<int32_t>(w);
+  switch (cone) {
+    case kDown: return {a, b};
+    case kUp: return {a, -b};
+    case kRight: return {b, a};
+    case kLeft: break;
+  }
+  return {-b, a};
+}
+
+bool cone_wall(const Grid& grid, Cone cone, int64_t i, int64_t j) {
+  const auto a = static_cast<int32_t>(i), b = static_cast<int32_t>(j);
+  switch (cone) {
+    case kDown: return wall_at(grid, a, b);
+    case kUp: return wall_at(grid, a, -b - 1);
+    case kRight: return wall_at(grid, b, a);
+    case kLeft: break;
+  }
+  return wall_at(grid, -b - 1, a);
+}
+
+// +1 where the cone's frame keeps the orientation of the world, -1 where
+// it mirrors it.
+int32_t cone_orientation(Cone cone) { return cone == kDown || cone == kLeft ? 1 : -1; }
+
+bool convex_corner(const Grid& grid, AnyAnglePoint p) {
+  const int32_t x = p.x / 2, y = p.y / 2;
+  return wall_at(grid, x - 1, y - 1) + wall_at(grid, x, y - 1) + wall_at(grid, x - 1, y) +
+             wall_at(grid, x, y) ==
+         1;
+}
+
+// Narrows [lo, hi] to the directions (s, 1) of the cone inside the bound;
+// false when none is left.
+bool narrow(Cone cone, const DirectionBound& bound, Slope& lo, Slope& hi) {
+  const AnyAnglePoint p = to_cone(cone, bound.p);
+  const int64_t sign = bound.sign * cone_orientation(cone);
+  // sign * cross(p, (s, 1)) = sign * (p.x - p.y * s) >= 0
+  const int64_t a = sign * p.x, b = sign * p.y;
+  if (b == 0) return a >= 0;
+  if (b > 0) {
+    const Slope bound_hi{a, b};
+    if (less(bound_hi, hi)) hi = bound_hi;
+  } else {
+    const Slope bound_lo{-a, -b};
+    if (less(lo, bound_lo)) lo = bound_lo;
+  }
+  return !less(hi, lo);
+}
+
+// The open interval of directions through the interior of cells
+// [i0, i1] of a row, seen from the origin at depths d0 .. d1.
+void run_sector(int64_t ou, int64_t i0, int64_t i1, int64_t d0, int64_t d1, Slope& a, Slope& b) {
+  const int64_t left = 2 * i0 - ou, right = 2 * i1 + 2 - ou;
+  // Corners at depth 0 lie on the origin's line: their directions are
+  // infinite (the origin itself gives none).
+  a = left < 0 ? Slope{left, d0} : Slope{left, d1};
+  b = right > 0 ? Slope{right, d0} : Slope{right, d1};
+  if (a.d == 0 && a.n == 0) a = Slope{0, 1};
+  if (b.d == 0 && b.n == 0) b = Slope{0, 1};
+  if (a.d == 0) a.n = a.n < 0 ? -1 : 1;
+  if (b.d == 0) b.n = b.n < 0 ? -1 : 1;
+}
+
+struct Sweep {
+  const Grid& grid;
+  SweepMemory& memory;
+  void (*found)(void*, AnyAnglePoint);
+  void* context;
+};
+
+void report_points(Sweep& s, Cone cone, int64_t ou, int64_t w, int64_t depth, const SlopeInterval& in) {
+  int64_t u = ou + ceil_div(in.lo.n * depth, in.lo.d);
+  const int64_t last = ou + floor_div(in.hi.n * depth, in.hi.d);
+  if (u & 1) ++u;
+  for (; u <= last; u += 2) {
+    const AnyAnglePoint p = to_world(cone, u, w);
+    if (convex_corner(s.grid, p)) s.found(s.context, p);
+  }
+}
+
+// The lateral offsets (from the origin) that the ellipse may hold at
+// depth d, widened by a cell against rounding: |w| >= d and
+// |w goal| >= |d - goal depth| bound each distance by what the other leaves.
+bool ellipse_row(double reach, int64_t gu, int64_t gw, int64_t d, int64_t& low, int64_t& high) {
+  const double near = reach - std::fabs(static_cast<double>(d - gw)), far = reach - static_cast<double>(d);
+  const double a2 = near * near - static_cast<double>(d) * static_cast<double>(d);
+  const double b2 = far * far - static_cast<double>(d - gw) * static_cast<double>(d - gw);
+  if (near < 0 || far < 0 || a2 < 0 || b2 < 0) return false;
+  const double a = std::sqrt(a2), b = std::sqrt(b2);
+  const double lo = std::max(-a, static_cast<double>(gu) - b), hi = std::min(a, static_cast<double>(gu) + b);
+  if (lo > hi + 4) return false;
+  low = static_cast<int64_t>(std::floor(lo)) - 2;
+  high = static_cast<int64_t>(std::ceil(hi)) + 2;
+  return true;
+}
+
+bool sweep_cone(Sweep& s, Cone cone, AnyAnglePoint origin, Slope lo, Slope hi, const SweepWedge& wedge) {
+  const AnyAnglePoint o = to_cone(cone, origin);
+  const int64_t ou = o.x, ow = o.y;
+  const bool bounded = wedge.reach < HUGE_VAL;
+  const AnyAnglePoint goal = to_cone(cone, wedge.goal);
+  const int64_t gu = goal.x - ou, gw = goal.y - ow;
+  PoolArray<SlopeInterval>* current = &s.memory.current;
+  PoolArray<SlopeInterval>* next = &s.memory.next;
+  current->clear();
+  if (!pool_array_push(*current, SlopeInterval{lo, hi})) return false;
+  // The border ring of walls closes every interval; the bound on rows is
+  // a guard should it ever be open.
+  const int64_t rows = 2 * (static_cast<int64_t>(s.grid.width) + s.grid.height) + 4;
+  for (int64_t j = floor_div(ow, 2), row = 0; !current->empty() && row < rows; ++j, ++row) {
+    const int64_t top = 2 * j > ow ? 2 * j : ow;
+    const int64_t d0 = top - ow, d1 = 2 * j + 2 - ow;
+    next->clear();
+    Slope ellipse_lo{-1, 0}, ellipse_hi{1, 0};
+    if (bounded) {
+      int64_t low, high;
+      if (!ellipse_row(wedge.reach, gu, gw, d1, low, high)) break;
+      ellipse_lo = {low, d1};
+      ellipse_hi = {high, d1};
+    }
+    for (SlopeInterval in : *current) {
+      if (less(in.lo, ellipse_lo)) in.lo = ellipse_lo;
+      if (less(ellipse_hi, in.hi)) in.hi = ellipse_hi;
+      if (less(in.hi, in.lo)) continue;
+      // The cells of the row the interval's directions touch.
+      const int64_t umin =
+          ou + (in.lo.n < 0 ? floor_div(in.lo.n * d1, in.lo.d) : floor_div(in.lo.n * d0, in.lo.d));
+      const int64_t umax =
+          ou + (in.hi.n > 0 ? ceil_div(in.hi.n * d1, in.hi.d) : ceil_div(in.hi.n * d0, in.hi.d));
+      const int64_t first = ceil_div(umin, 2) - 1, last = floor_div(umax, 2);
+      Slope open = in.lo;
+      bool closed = false;  // the interval ends with the run under way
+      for (int64_t i = first; i <= last && !closed;) {
+        if (!cone_wall(s.grid, cone, i, j)) {
+          ++i;
+          continue;
+        }
+        int64_t end = i;
+        while (end < last && cone_wall(s.grid, cone, end + 1, j)) ++end;
+        Slope a, b;
+        run_sector(ou, i, end, d0, d1, a, b);
+        if (!less(a, open)) {
+          const Slope piece_hi = less(a, in.hi) ? a : in.hi;
+          if (!less(piece_hi, open) && !pool_array_push(*next, SlopeInterval{open, piece_hi})) return false;
+        }
+        if (less(open, b)) open = b;
+        if (less(in.hi, open)) closed = true;
+        i = end + 1;
+      }
+      if (!closed && !less(in.hi, open) && !pool_array_push(*next, SlopeInterval{open, in.hi})) return false;
+    }
+    for (const SlopeInterval& in : *next) report_points(s, cone, ou, 2 * j + 2, d1, in);
+    PoolArray<SlopeInterval>* swap = current;
+    current = next;
+    next = swap;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool sweep_visible_corners(const Grid& grid, AnyAnglePoint origin, const SweepWedge& wedge,
+                           SweepMemory& memory, void (*found)(void*, AnyAnglePoint), void* context) {
+  Sweep s{grid, memory, found, context};
+  for (Cone cone : {kDown, kUp, kRight, kLeft}) {
+    Slope lo{-1, 1}, hi{1, 1};
+    bool open = true;
+    for (int32_t k = 0; k < wedge.count && open; ++k) open = narrow(cone, wedge.bounds[k], lo, hi);
+    if (open && !sweep_cone(s, cone, origin, lo, hi, wedge)) return false;
+  }
+  return true;
+}
+
+void sweep_memory_free(SweepMemory& memory) {
+  pool_array_free(memory.current);
+  pool_array_free(memory.next);
+}

@@ -1,0 +1,255 @@
+// The any-angle search through the grid API against the reference written
+// from the rules (any_angle_reference.h): seeded grids of many shapes
+// (open, cluttered, corridors one cell wide, double corners, walls along
+// the border), both point conventions, edits between queries; every
+// returned path is checked segment by segment and its length summed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "grid/corvath_grid.h"
+#include "tests/any_angle/any_angle_reference.h"
+
+namespace {
+
+struct Fixture {
+  corvath_grid* grid = nullptr;
+  corvath_search* search = nullptr;
+  anyref::Walls walls;
+  Fixture(int32_t width, int32_t height) {
+    EXPECT_EQ(corvath_grid_create(width, height, &grid), CORVATH_OK);
+    EXPECT_EQ(corvath_search_create(&search), CORVATH_OK);
+    walls.width = width;
+    walls.height = height;
+    walls.cells.assign(static_cast<size_t>(width) * height, 0);
+  }
+  ~Fixture() {
+    corvath_search_free(search);
+    corvath_grid_free(grid);
+  }
+  void set(int32_t x, int32_t y, bool wall) {
+    ASSERT_EQ(corvath_grid_set_wall(grid, x, y, wall), CORVATH_OK);
+    walls.cells[static_cast<size_t>(y) * walls.width + x] = wall;
+  }
+};
+
+corvath_query any_angle_query(int32_t sx, int32_t sy, int32_t gx, int32_t gy, bool centres) {
+  corvath_query q = corvath_query_init();
+  q.method = CORVATH_METHOD_ANY_ANGLE;
+  q.start_x = sx;
+  q.start_y = sy;
+  q.goal_x = gx;
+  q.goal_y = gy;
+  q.flags = centres ? CORVATH_QUERY_CENTRES : 0u;
+  return q;
+}
+
+anyref::Point doubled(corvath_real_point p) {
+  return {static_cast<int64_t>(std::llround(p.x * 2)), static_cast<int64_t>(std::llround(p.y * 2))};
+}
+
+// One query against the reference; the path, when there is one, checked
+// against the rules. Returns the reference length (-1: no path).
+double check(Fixture& f, int32_t sx, int32_t sy, int32_t gx, int32_t gy, bool centres,
+             const std::string& where) {
+  SCOPED_TRACE(where + " start (" + std::to_string(sx) + ", " + std::to_string(sy) + ") goal (" +
+               std::to_string(gx) + ", " + std::to_string(gy) + (centres ? ") centres" : ") corners"));
+  const int64_t offset = centres ? 1 : 0;
+  const anyref::Point a{2 * sx + offset, 2 * sy + offset}, b{2 * gx + offset, 2 * gy + offset};
+  const bool start_free = !f.walls.wall(sx, sy), goal_free = !f.walls.wall(gx, gy);
+  const double expected = start_free && goal_free ? anyref::shortest(f.walls, a, b) : -1;
+  const corvath_query q = any_angle_query(sx, sy, gx, gy, centres);
+  const corvath_status status = corvath_find_path(f.search, f.grid, &q);
+  if (expected < 0) {
+    EXPECT_EQ(status, CORVATH_NO_PATH);
+    return expected;
+  }
+  EXPECT_EQ(status, CORVATH_OK);
+  if (status != CORVATH_OK) return expected;
+  double length = -1;
+  EXPECT_EQ(corvath_path_length(f.search, &length), CORVATH_OK);
+  EXPECT_NEAR(length, expected, 1e-9 * std::max(1.0, expected));
+  const corvath_real_point* points = nullptr;
+  size_t count = 0;
+  EXPECT_EQ(corvath_path_real_points(f.search, &points, &count), CORVATH_OK);
+  EXPECT_GE(count, 1u);
+  if (count == 0) return expected;
+  EXPECT_EQ(doubled(points[0]), a);
+  EXPECT_EQ(doubled(points[count - 1]), b);
+  double summed = 0;
+  for (size_t i = 1; i < count; ++i) {
+    const anyref::Point p = doubled(points[i - 1]), r = doubled(points[i]);
+    EXPECT_TRUE(anyref::legal(f.walls, p, r))
+        << "segment " << i << " (" << points[i - 1].x << ", " << points[i - 1].y << ") - (" << points[i].x
+        << ", " << points[i].y << ")";
+    summed += anyref::distance(p, r);
+  }
+  EXPECT_NEAR(summed, length, 1e-9 * std::max(1.0, length));
+  // The integer points are the waypoints' cells.
+  const corvath_point* cells = nullptr;
+  size_t cell_count = 0;
+  EXPECT_EQ(corvath_path_points(f.search, &cells, &cell_count), CORVATH_OK);
+  EXPECT_EQ(cell_count, count);
+  for (size_t i = 0; i < cell_count && i < count; ++i) {
+    EXPECT_EQ(cells[i].x, static_cast<int32_t>(std::floor(points[i].x)));
+    EXPECT_EQ(cells[i].y, static_cast<int32_t>(std::floor(points[i].y)));
+  }
+  return expected;
+}
+
+// The shapes of the seeded grids.
+enum class Shape { kScattered, kDoubleCorners, kCorridors, kBorderWalls, kBlocks };
+
+void paint(Fixture& f, Shape shape, std::mt19937& rng) {
+  const int32_t w = f.walls.width, h = f.walls.height;
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double density = 0.1 + 0.4 * unit(rng);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      bool wall = false;
+      switch (shape) {
+        case Shape::kScattered: wall = unit(rng) < density; break;
+        case Shape::kDoubleCorners: wall = ((x + y) % 2 == 0) && unit(rng) < 0.7; break;
+        case Shape::kCorridors:
+          wall = (x % 2 == 1 && y % 2 == 1) || ((x + y) % 2 == 1 && unit(rng) < 0.45);
+          break;
+        case Shape::kBorderWalls:
+          wall = (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? unit(rng) < 0.6 : unit(rng) < 0.15;
+          break;
+        case Shape::kBlocks: wall = ((x / 2 + y / 3) % 3 == 0) && unit(rng) < 0.8; break;
+      }
+      if (wall) f.set(x, y, true);
+    }
+}
+
+uint32_t seed_from_environment() {
+  const char* text = std::getenv("CORVATH_TEST_SEED");
+  return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20270102u;
+}
+
+TEST(AnyAngle, MatchesTheReferenceOnSeededGridsWithEdits) {
+  const uint32_t seed = seed_from_environment();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (CORVATH_TEST_SEED replays it)");
+  std::mt19937 rng(seed);
+  const Shape shapes[] = {Shape::kScattered, Shape::kDoubleCorners, Shape::kCorridors, Shape::kBorderWalls,
+                          Shape::kBlocks};
+  int32_t found = 0, none = 0;
+  for (int32_t round = 0; round < 60; ++round) {
+    const int32_t w = 1 + static_cast<int32_t>(rng() % 11), h = 1 + static_cast<int32_t>(rng() % 11);
+    Fixture f(w, h);
+    const Shape shape = shapes[round % 5];
+    paint(f, shape, rng);
+    for (int32_t step = 0; step < 12; ++step) {
+      if (step % 4 == 3) {
+        // An edit between queries: a wall added or taken away.
+        const int32_t x = static_cast<int32_t>(rng() % w), y = static_cast<int32_t>(rng() % h);
+        f.set(x, y, !f.walls.wall(x, y));
+      }
+      const int32_t sx = static_cast<int32_t>(rng() % w), sy = static_cast<int32_t>(rng() % h);
+      const int32_t gx = static_cast<int32_t>(rng() % w), gy = static_cast<int32_t>(rng() % h);
+      const std::string where = "round " + std::to_string(round) + " step " + std::to_string(step);
+      const double length = check(f, sx, sy, gx, gy, step % 2 == 1, where);
+      (length < 0 ? none : found)++;
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(found, 100);
+  EXPECT_GT(none, 10);
+}
+
+// Small fixtures where a wrong rule shows at once.
+struct Case {
+  const char* name;
+  std::vector<const char*> rows;
+  int32_t sx, sy, gx, gy;
+  bool centres;
+  double length;  // -1: no path
+};
+
+TEST(AnyAngle, RulesOnSmallFixtures) {
+  const double r2 = std::sqrt(2.0), r5 = std::sqrt(5.0);
+  const Case cases[] = {
+      {"open ground: one straight segment", {"....", "....", "...."}, 0, 0, 3, 2, false, std::sqrt(13.0)},
+      {"start equal to goal", {"..", ".."}, 1, 1, 1, 1, false, 0},
+      {"centres: one straight segment", {"...", "..."}, 0, 0, 2, 1, true, r5},
+      {"a segment may pass one wall corner", {"...", ".#.", "..."}, 0, 2, 2, 0, false, 2 * r2},
+      {"not through a double corner", {"#.", ".#"}, 1, 0, 0, 1, true, -1},
+      {"a start on a double corner reaches both sides", {".#", "#."}, 1, 1, 0, 0, false, r2},
+      {"a centre beside a double corner does not cross it", {".#", "#."}, 1, 1, 0, 0, true, -1},
+      {"along one wall's edge", {"...", "###", "..."}, 0, 2, 2, 2, false, 2},
+      {"not along an edge two walls share", {".#..", ".#..", "...."}, 0, 1, 2, 1, false, 2 + r2},
+      {"round a wall, centre to centre", {"...", ".#.", "..."}, 0, 1, 2, 1, true, 1 + r2},
+      {"along the border: outside is wall", {"..."}, 0, 0, 2, 0, false, 2},
+      {"goal in another region", {".#.", ".#.", ".#."}, 0, 0, 2, 2, false, -1},
+      {"start on a wall corner", {"....", ".#..", "...."}, 2, 1, 0, 2, false, 1 + r2},
+      {"a corridor one cell wide that turns",
+       {"#.#", "#.#", "#.."},
+       1,
+       0,
+       2,
+       2,
+       true,
+       std::sqrt(2.5) + std::sqrt(0.5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t h = static_cast<int32_t>(c.rows.size()),
+                  w = static_cast<int32_t>(std::string(c.rows[0]).size());
+    Fixture f(w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if (c.rows[y][x] == '#') f.set(x, y, true);
+    const double reference = check(f, c.sx, c.sy, c.gx, c.gy, c.centres, c.name);
+    EXPECT_NEAR(reference, c.length, 1e-12);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnyAngle, RealPointsAndTheirCopy) {
+  Fixture f(5, 4);
+  f.set(2, 1, true);
+  corvath_query q = any_angle_query(0, 1, 4, 1, true);
+  ASSERT_EQ(corvath_find_path(f.search, f.grid, &q), CORVATH_OK);
+  size_t needed = 0;
+  corvath_real_point small[1];
+  EXPECT_EQ(corvath_path_copy_real(f.search, small, 1, &needed), CORVATH_BUFFER_TOO_SMALL);
+  ASSERT_EQ(needed, 4u);  // the centres and the wall's two upper corners
+  std::vector<corvath_real_point> copy(needed);
+  EXPECT_EQ(corvath_path_copy_real(f.search, copy.data(), copy.size(), &needed), CORVATH_OK);
+  const double expected[4][2] = {{0.5, 1.5}, {2, 1}, {3, 1}, {4.5, 1.5}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(copy[i].x, expected[i][0]);
+    EXPECT_EQ(copy[i].y, expected[i][1]);
+  }
+  // Another method's waypoints read as their cells' centres.
+  q.method = CORVATH_METHOD_SHORTEST;
+  q.flags = 0;
+  ASSERT_EQ(corvath_find_path(f.search, f.grid, &q), CORVATH_OK);
+  const corvath_point* cells = nullptr;
+  const corvath_real_point* points = nullptr;
+  size_t cell_count = 0, count = 0;
+  corvath_path_points(f.search, &cells, &cell_count);
+  ASSERT_EQ(corvath_path_real_points(f.search, &points, &count), CORVATH_OK);
+  ASSERT_EQ(count, cell_count);
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(points[i].x, cells[i].x + 0.5);
+    EXPECT_EQ(points[i].y, cells[i].y + 0.5);
+  }
+  // A failed query leaves no points.
+  q.method = CORVATH_METHOD_ANY_ANGLE;
+  q.goal_x = 2;
+  EXPECT_EQ(corvath_find_path(f.search, f.grid, &q), CORVATH_NO_PATH);
+  EXPECT_EQ(corvath_path_real_points(f.search, &points, &count), CORVATH_OK);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(points, nullptr);
+  EXPECT_EQ(corvath_grid_prepare(f.grid, CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER), CORVATH_OK);
+}
+
+}  // namespace
