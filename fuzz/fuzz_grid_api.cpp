@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_input.h"
 #include "grid/corvath_grid.h"
 #include "test_support/c_caller.h"
+#include "tests/any_angle/any_angle_reference.h"
 
 namespace {
 
@@ -332,6 +333,47 @@ void check_closest(corvath_search* search, const Model& m, const corvath_query& 
                        "a reachable cell nearer than the partial path's end");
 }
 
+// An any-angle answer: every segment legal under the rules, the length
+// its segments' sum, and on small grids the reference's length.
+void check_any_angle(corvath_search* search, const Model& m, const corvath_query& q, corvath_status status) {
+  const bool centres = (q.flags & CORVATH_QUERY_CENTRES) != 0;
+  anyref::Walls walls;
+  walls.width = m.width;
+  walls.height = m.height;
+  walls.cells = m.walls;
+  const int64_t o = centres ? 1 : 0;
+  const anyref::Point a{2 * q.start_x + o, 2 * q.start_y + o}, b{2 * q.goal_x + o, 2 * q.goal_y + o};
+  const corvath_real_point* points = nullptr;
+  size_t count = 0;
+  FUZZ_CHECK(corvath_path_real_points(search, &points, &count) == CORVATH_OK);
+  if (m.wall(q.start_x, q.start_y) || m.wall(q.goal_x, q.goal_y)) {
+    FUZZ_CHECK(status == CORVATH_NO_PATH && count == 0);
+    return;
+  }
+  const bool small = m.walls.size() <= 16 * 16;
+  const double optimum = small ? anyref::shortest(walls, a, b) : 0;
+  if (status == CORVATH_NO_PATH) {
+    FUZZ_CHECK_MSG(!small || optimum < 0, "any-angle: no path where the reference finds one");
+    FUZZ_CHECK(count == 0);
+    return;
+  }
+  FUZZ_CHECK(status == CORVATH_OK && count >= 1);
+  double length = 0, sum = 0;
+  FUZZ_CHECK(corvath_path_length(search, &length) == CORVATH_OK);
+  const auto doubled = [](corvath_real_point p) {
+    return anyref::Point{static_cast<int64_t>(std::llround(p.x * 2)),
+                         static_cast<int64_t>(std::llround(p.y * 2))};
+  };
+  FUZZ_CHECK(doubled(points[0]) == a && doubled(points[count - 1]) == b);
+  for (size_t i = 1; i < count; ++i) {
+    FUZZ_CHECK_MSG(anyref::legal(walls, doubled(points[i - 1]), doubled(points[i])),
+                   "any-angle: an illegal segment");
+    sum += anyref::distance(doubled(points[i - 1]), doubled(points[i]));
+  }
+  FUZZ_CHECK(std::fabs(sum - length) <= 1e-9 * (1 + length));
+  if (small) FUZZ_CHECK_MSG(std::fabs(length - optimum) <= 1e-9 * (1 + optimum), "any-angle: not shortest");
+}
+
 void do_query(fuzzing::Input& in, Session& s) {
   Slot& g = s.grids[fuzzing::take_u8(in) % kGrids];
   corvath_search* search = s.searches[fuzzing::take_u8(in) % kSearches];
@@ -345,10 +387,15 @@ void do_query(fuzzing::Input& in, Session& s) {
     method = CORVATH_METHOD_SHORTEST;
     rule = (how & 1) ? CORVATH_RULE_NO_CORNER_CUT : CORVATH_RULE_PASS_CORNER;
   }
+  // Bits 0 and 2 at 1 (and 3 at 0) ask for the any-angle search, bit 1
+  // then for the centre convention.
+  const bool any_angle = (how & 0xd) == 0x5;
+  if (any_angle) method = CORVATH_METHOD_ANY_ANGLE;
   if ((how & 0xf0) == 0xf0) method = fuzzing::take_any_i32(in);
   if ((how & 0xe) == 0xe) rule = fuzzing::take_range(in, -1, 4);
   c_caller_set_options(&q, method, rule);
-  q.flags = ((how & 2) ? CORVATH_QUERY_CELLS : 0) | ((how & 0x30) == 0x20 ? CORVATH_QUERY_CLOSEST : 0);
+  q.flags = ((how & 2) ? (any_angle ? CORVATH_QUERY_CENTRES : CORVATH_QUERY_CELLS) : 0) |
+            ((how & 0x30) == 0x20 && !any_angle ? CORVATH_QUERY_CLOSEST : 0);
   if ((how & 0x70) == 0x70) q.flags = fuzzing::take_u32(in);
   if ((how & 0xc0) == 0x80) q.struct_size = fuzzing::take_range(in, 0, sizeof q + 8);
   q.start_x = take_coordinate(in, g.model.width);
@@ -358,11 +405,26 @@ void do_query(fuzzing::Input& in, Session& s) {
   // The shortest-path search's node store takes 16 bytes a cell: 4 GB for
   // a 16384 x 16384 grid, past the fuzzer's memory limit. Such grids get no
   // such query; long narrow ones do.
-  if (method == CORVATH_METHOD_SHORTEST && int64_t{g.model.width} * g.model.height > kMaxShortestCells)
+  if ((method == CORVATH_METHOD_SHORTEST || method == CORVATH_METHOD_ANY_ANGLE) &&
+      int64_t{g.model.width} * g.model.height > kMaxShortestCells)
     return;
   const corvath_status status = corvath_find_path(search, g.grid, &q);
   if (!search || !g.grid || q.struct_size < sizeof q) {
     FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
+    return;
+  }
+  if (method == CORVATH_METHOD_ANY_ANGLE) {
+    // Passing corners only, no cells; any other flag it takes.
+    const bool takes =
+        rule == CORVATH_RULE_PASS_CORNER &&
+        (q.flags & ~(CORVATH_QUERY_TRACE | CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CENTRES)) == 0;
+    if (!takes) {
+      FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
+    } else if (!g.model.inside(q.start_x, q.start_y) || !g.model.inside(q.goal_x, q.goal_y)) {
+      FUZZ_CHECK(status == CORVATH_OUT_OF_RANGE);
+    } else if ((q.flags & CORVATH_QUERY_CLOSEST) == 0) {
+      check_any_angle(search, g.model, q, status);
+    }
     return;
   }
   const bool known_method = method == CORVATH_METHOD_JUMP_POINT || method == CORVATH_METHOD_ASTAR ||
@@ -693,11 +755,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 9:
       case 10: do_query(in, s); break;
       case 12: {  // derived maps built ahead of the queries, any method and rule
-        const int32_t method = static_cast<int32_t>(fuzzing::take_u8(in) % 4);
+        const int32_t method = static_cast<int32_t>(fuzzing::take_u8(in) % 5);
         const int32_t rule = static_cast<int32_t>(fuzzing::take_u8(in) % 3);
         const corvath_status status = corvath_grid_prepare(g.grid, static_cast<corvath_method>(method),
                                                            static_cast<corvath_move_rule>(rule));
-        const bool takes = method <= CORVATH_METHOD_SHORTEST &&
+        const bool takes = method <= CORVATH_METHOD_ANY_ANGLE &&
                            (rule == CORVATH_RULE_PASS_CORNER || method == CORVATH_METHOD_SHORTEST);
         FUZZ_CHECK(status == (g.grid && takes ? CORVATH_OK : CORVATH_BAD_ARGUMENT));
         check_grid(g, false);

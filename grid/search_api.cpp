@@ -194,12 +194,15 @@ bool take_any_angle(corvath_search* s) {
 // The octile shortest path's length, an any-angle path too: between
 // centres under the toolkit's rule (a diagonal step past one wall corner
 // grazes it), between corners without corner cutting (each step then runs
-// along a free cell or through one). 0 when there is none to hand.
+// along a free cell or through one). On the walls alone, so that the
+// any-angle search keeps none of the shortest-path search's maps. 0 when
+// there is none to hand.
 double octile_bound(corvath_search* s, const Grid& g, const AnyAngleQuery& q) {
   if (q.start_x == q.goal_x && q.start_y == q.goal_y) return 0;
+  const WallView view{g.wall_rows, g.wall_columns, g.width, g.height, g.row_stride, g.column_stride};
   const MoveRule rule = q.centres ? MoveRule::kToolkit : MoveRule::kNoCornerCut;
   const ShortestStatus status =
-      shortest_path_on_grid(g, s->shortest, {q.start_x, q.start_y, q.goal_x, q.goal_y, rule, false});
+      shortest_path(s->shortest, view, {q.start_x, q.start_y, q.goal_x, q.goal_y, rule, false});
   const double length = status == ShortestStatus::kFound ? s->shortest.length : 0;
   shortest_clear(s->shortest);
   return length;
