@@ -349,7 +349,6 @@ bool fill_real_points(const corvath_search* s) {
   return true;
 }
 
-
 }  // namespace
 
 extern "C" {
@@ -398,7 +397,8 @@ corvath_status corvath_find_path(corvath_search* search, const corvath_grid* gri
   clear_results(search);
   if (query->struct_size < kLeastQuerySize) return CORVATH_BAD_ARGUMENT;
   const int32_t method = raw_option(query->method), rule = raw_option(query->rule);
-  if (!method_takes_rule(method, rule) || !method_takes_flags(method, query->flags) || query_cost_rule(query) < 0)
+  if (!method_takes_rule(method, rule) || !method_takes_flags(method, query->flags) ||
+      query_cost_rule(query) < 0)
     return CORVATH_BAD_ARGUMENT;
   if (!inside_user(grid, query->start_x, query->start_y) || !inside_user(grid, query->goal_x, query->goal_y))
     return CORVATH_OUT_OF_RANGE;
