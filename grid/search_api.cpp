@@ -10,6 +10,7 @@
 #include "pathfinding/engine/jump/jump_search_dispatch.h"
 #include "pathfinding/engine/astar/search_records.h"
 #include "pathfinding/engine/fields/closest_cell.h"
+#include "pathfinding/engine/fields/field_moves.h"
 #include "pathfinding/engine/regions/region_labels.h"
 #include "pathfinding/engine/shortest/shortest_grid.h"
 #include "pathfinding/engine/costs/cost_search.h"
@@ -305,25 +306,44 @@ corvath_status run_to_closest(corvath_search* search, const Grid& g, const corva
   int64_t squared = 0;
   PoolArray<FieldCell>& near = search->field_cells;
   if (!closest_cells_in_region(g, sx, sy, gx, gy, reach, near, &squared)) return CORVATH_NO_MEMORY;
-  size_t pick = 0;
-  if (near.count > 1) {
-    // Equally near: the cheapest path, then the lowest row, then column.
-    double best = INFINITY;
-    for (size_t i = 0; i < near.count; ++i) {
-      const corvath_status st = run_query(search, g, query, sx, sy, near.items[i].x, near.items[i].y);
-      if (st != CORVATH_OK) return st;
-      const double length = search->cost;
-      const FieldCell c = near.items[i], p = near.items[pick];
-      const bool same = i > 0 && std::abs(length - best) <= 1e-9 * (1 + best);
-      if (i == 0 || (!same && length < best) || (same && (c.y < p.y || (c.y == p.y && c.x < p.x)))) {
-        pick = i;
-        best = same ? std::min(best, length) : length;
-      }
-      clear_results(search);
+  if (near.count == 1) {
+    const corvath_status st = run_query(search, g, query, sx, sy, near.items[0].x, near.items[0].y);
+    return st == CORVATH_OK ? CORVATH_PARTIAL_PATH : st;
+  }
+  // Equally near: the cheapest path, then the lowest row, then column. The
+  // candidates go by a lower bound of their cost (the least cell cost times
+  // the octile distance), so that those whose bound exceeds the cheapest
+  // path found are never searched: round a pocket, mostly one search.
+  const MoveRule move = engine_move_rule(raw_option(query->rule));
+  const double least = grid_has_costs(g) ? grid_least_cost(g) : 1.0;
+  const auto bound = [&](const FieldCell& c) { return least * field_estimate(move, c.x - sx, c.y - sy); };
+  std::sort(near.items, near.items + near.count, [&](const FieldCell& a, const FieldCell& b) {
+    const double ba = bound(a), bb = bound(b);
+    return ba != bb ? ba < bb : (a.y != b.y ? a.y < b.y : a.x < b.x);
+  });
+  double best = INFINITY;
+  size_t pick = 0, last = 0;
+  for (size_t i = 0; i < near.count; ++i) {
+    const double tolerance = 1e-9 * (1 + (i == 0 ? 0 : best));
+    if (i > 0 && bound(near.items[i]) > best + tolerance) break;
+    if (i > 0) clear_results(search);
+    const corvath_status st = run_query(search, g, query, sx, sy, near.items[i].x, near.items[i].y);
+    if (st != CORVATH_OK) return st;
+    last = i;
+    const double cost = search->cost;
+    const FieldCell c = near.items[i], p = near.items[pick];
+    const bool same = i > 0 && std::abs(cost - best) <= tolerance;
+    if (i == 0 || (!same && cost < best) || (same && (c.y < p.y || (c.y == p.y && c.x < p.x)))) {
+      pick = i;
+      best = same ? std::min(best, cost) : cost;
     }
   }
-  const corvath_status st = run_query(search, g, query, sx, sy, near.items[pick].x, near.items[pick].y);
-  return st == CORVATH_OK ? CORVATH_PARTIAL_PATH : st;
+  if (pick != last) {
+    clear_results(search);
+    const corvath_status st = run_query(search, g, query, sx, sy, near.items[pick].x, near.items[pick].y);
+    if (st != CORVATH_OK) return st;
+  }
+  return CORVATH_PARTIAL_PATH;
 }
 
 constexpr uint32_t kKnownFlags =

@@ -117,8 +117,8 @@ void BM_Reach(benchmark::State& state) {
 }
 BENCHMARK(BM_Reach)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// A goal in a walled pocket (a ring of walls of radius 6 around it), with
-// the closest flag, and the plain query to the cell it finds.
+// A goal in a walled pocket, with the closest flag, and the plain query to
+// the cell it finds.
 void BM_ClosestInPocket(benchmark::State& state) {
   const Loaded& base = load(kMaps[0]);
   if (!base.grid) {
@@ -134,19 +134,34 @@ void BM_ClosestInPocket(benchmark::State& state) {
     corvath_query closest, plain;
   };
   std::vector<Pair> pairs;
+  std::vector<corvath_point> pockets;
   for (int i = 0; i < 16; ++i) {
     const corvath_point goal = random_free(base, rng);
-    for (int32_t d = -6; d <= 6; ++d)
-      for (const auto& [x, y] : {std::pair{goal.x + d, goal.y - 6}, std::pair{goal.x + d, goal.y + 6},
-                                 std::pair{goal.x - 6, goal.y + d}, std::pair{goal.x + 6, goal.y + d}})
-        if (x >= 0 && y >= 0 && x < base.width && y < base.height) corvath_grid_set_wall(grid, x, y, 1);
+    pockets.push_back(goal);
+    // A square ring of walls 6 from the goal, or (arg 1 = 0) one closer
+    // below and to the right, so that one cell outside is nearest.
+    const int32_t low = -6, high = state.range(1) ? 6 : 5, bottom = state.range(1) ? 6 : 4;
+    for (int32_t x = goal.x + low; x <= goal.x + high; ++x)
+      for (int32_t y = goal.y + low; y <= goal.y + bottom; ++y) {
+        const bool ring =
+            x == goal.x + low || x == goal.x + high || y == goal.y + low || y == goal.y + bottom;
+        if (ring && x >= 0 && y >= 0 && x < base.width && y < base.height)
+          corvath_grid_set_wall(grid, x, y, 1);
+      }
   }
-  rng.seed(31);
-  for (int i = 0; i < 16; ++i) {
-    const corvath_point goal = random_free(base, rng);
+  // The landmark distances now, not in steps over the timed queries.
+  corvath_grid_prepare(grid, CORVATH_METHOD_SHORTEST, CORVATH_RULE_PASS_CORNER);
+  // Each goal in its pocket; the start anywhere outside every pocket.
+  for (const corvath_point goal : pockets) {
+    corvath_point start{};
+    for (bool outside = false; !outside;) {
+      start = random_free(base, rng);
+      outside = true;
+      for (const corvath_point p : pockets)
+        if (std::abs(start.x - p.x) <= 7 && std::abs(start.y - p.y) <= 7) outside = false;
+    }
     corvath_query q = corvath_query_init();
     q.method = CORVATH_METHOD_SHORTEST;
-    const corvath_point start = random_free(base, rng);
     q.start_x = start.x;
     q.start_y = start.y;
     q.goal_x = goal.x;
@@ -162,17 +177,19 @@ void BM_ClosestInPocket(benchmark::State& state) {
     p.plain.goal_y = points[n - 1].y;
     pairs.push_back(p);
   }
+  state.counters["queries"] = static_cast<double>(pairs.size());
   const bool closest = state.range(0) != 0;
   size_t i = 0;
   for (auto _ : state) {
     const Pair& p = pairs[i++ % pairs.size()];
     corvath_find_path(search, grid, closest ? &p.closest : &p.plain);
   }
-  state.SetLabel(closest ? "closest flag, goal in a pocket" : "plain query to the cell found");
+  state.SetLabel(std::string(closest ? "closest flag, goal in a pocket" : "plain query to the cell found") +
+                 (state.range(1) ? " (square: 4 cells equally near)" : " (one cell nearest)"));
   corvath_search_free(search);
   corvath_grid_free(grid);
 }
-BENCHMARK(BM_ClosestInPocket)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClosestInPocket)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // The nearest of N goals (arg 1), and (arg 2 = 0) a single shortest-path
 // query to the goal it found.

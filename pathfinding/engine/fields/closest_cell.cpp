@@ -10,12 +10,14 @@ bool closest_cells_in_region(const Grid& grid, int32_t sx, int32_t sy, int32_t g
   int64_t best = INT64_MAX;
   // No cell lies farther from the goal than this along either axis.
   const int32_t last_ring = std::max({gx, gy, grid.width - 1 - gx, grid.height - 1 - gy});
+  const uint32_t start_region = reach ? 0 : region_labels_region(grid, sx, sy);
   const auto visit = [&](int32_t x, int32_t y) {
     if (!inside_area(grid, x, y) || wall_bit(grid, x, y)) return true;
     const int64_t dx = x - gx, dy = y - gy, d = dx * dx + dy * dy;
+    if (d > best) return true;
     const bool joined = reach ? field_cost(*reach, int64_t{y} * grid.width + x) != __builtin_inf()
-                              : region_labels_same(grid, sx, sy, x, y);
-    if (d > best || !joined) return true;
+                              : region_labels_region(grid, x, y) == start_region;
+    if (!joined) return true;
     if (d < best) {
       best = d;
       cells.count = 0;

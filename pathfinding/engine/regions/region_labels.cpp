@@ -540,6 +540,11 @@ bool region_labels_same(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, in
          l.root[l.run_region[run_slot(grid, l, bx, by, false)]];
 }
 
+uint32_t region_labels_region(const Grid& grid, int32_t x, int32_t y) {
+  const Labels& l = *labels_existing(grid);
+  return l.root[l.run_region[run_slot(grid, l, x, y, false)]];
+}
+
 bool region_labels_apart(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   if ((ax == bx && ay == by) || !inside_area(grid, ax, ay) || !inside_area(grid, bx, by)) return false;
   if (wall_bit(grid, ax, ay) || wall_bit(grid, bx, by)) return false;

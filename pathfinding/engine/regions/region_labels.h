@@ -55,6 +55,11 @@ bool region_labels_current_retrying(const Grid& grid, RegionQuery kind);
 // region_labels_current() holds.
 bool region_labels_same(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by);
 
+// The region of a free cell of the area, as a number equal for two cells
+// exactly when region_labels_same() holds for them. Only while
+// region_labels_current() holds.
+uint32_t region_labels_region(const Grid& grid, int32_t x, int32_t y);
+
 // For the searches: true when the labels are current and both cells are
 // free and in different regions, so that no path joins them.
 bool region_labels_apart(const Grid& grid, int32_t ax, int32_t ay, int32_t bx, int32_t by);
