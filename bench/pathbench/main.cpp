@@ -13,6 +13,7 @@
 #include "bench/pathbench/options.h"
 #include "bench/pathbench/report.h"
 #include "bench/pathbench/run_map.h"
+#include "bench/pathbench/fields.h"
 #include "bench/pathbench/terrain.h"
 
 namespace {
@@ -82,6 +83,17 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pathbench: %s\n", e.what());
     return kExitBadInput;
+  }
+
+  if (options.fields) {
+    try {
+      const size_t problems = run_fields(maps, options, std::cout);
+      if (problems > 0) std::fprintf(stderr, "pathbench: %zu problems found\n", problems);
+      return problems > 0 ? kExitProblems : 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pathbench: %s\n", e.what());
+      return kExitBadInput;
+    }
   }
 
   if (options.terrain) {

@@ -239,6 +239,10 @@ void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_c
                "cost layer, a layer of ones, a seeded smooth field\n"
                "of 1 to 8 and the field with 10 % of cells at 20,\n"
                "under the four move rules (--seed: the field's)");
+  app.add_flag("--fields", options.fields,
+               "time whole distance fields from seeded cells of each\n"
+               "map (ns per free cell) under the four move rules,\n"
+               "without costs and with the smooth field (--seed)");
   app.add_flag("--quiet", options.quiet, "no progress line");
   app.add_flag("--skip-if-missing", options.skip_if_missing, "exit with 77 when an input does not exist");
   app.set_help_flag("-h,--help", "this text");
@@ -279,7 +283,10 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
   if (stdout_users > 1)
     bad("only one of --csv, --json, --markdown and --summary can write to standard output");
   if (options.terrain && options.scale > 0) bad("--terrain runs the maps as they are: leave out --scale");
-  if (options.scale == 0 && !options.terrain && (app.count("--pairs") > 0 || app.count("--seed") > 0))
+  if (options.fields && options.scale > 0) bad("--fields runs the maps as they are: leave out --scale");
+  if (options.fields && options.terrain) bad("--fields and --terrain are runs of their own: give one");
+  if (options.scale == 0 && !options.terrain && !options.fields &&
+      (app.count("--pairs") > 0 || app.count("--seed") > 0))
     bad("--pairs and --seed choose the pairs of a scaled map: give --scale K too");
   if (no_reference) options.run_search[kReference] = false;
   if (std::find(std::begin(options.run_search), std::end(options.run_search), true) ==

@@ -33,6 +33,8 @@ struct Options {
   // --terrain: the shortest-path method with and without the seeded cost
   // fields of terrain.h instead of the usual run (--seed picks the field).
   bool terrain = false;
+  // --fields: whole distance fields on each map instead of the usual run.
+  bool fields = false;
   bool quiet = false;
   bool skip_if_missing = false;
   bool help = false;
