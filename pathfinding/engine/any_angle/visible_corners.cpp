@@ -1,5 +1,8 @@
 #include "pathfinding/engine/any_angle/visible_corners.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "pathfinding/engine/grid/grid.h"
 
 namespace {
@@ -30,15 +33,65 @@ AnyAnglePoint to_world(Cone cone, int64_t u, int64_t w) {
   return {-b, a};
 }
 
-bool cone_wall(const Grid& grid, Cone cone, int64_t i, int64_t j) {
-  const auto a = static_cast<int32_t>(i), b = static_cast<int32_t>(j);
-  switch (cone) {
-    case kDown: return wall_at(grid, a, b);
-    case kUp: return wall_at(grid, a, -b - 1);
-    case kRight: return wall_at(grid, b, a);
-    case kLeft: break;
+// A cone's row of cells as a line of one of the grid's wall maps: the
+// cone's lateral axis runs along the line (rows of the row-major map for
+// the down and up cones, of the transposed one for right and left), so
+// that runs of free cells are skipped a word at a time. Cells off the map
+// are walls.
+struct Line {
+  const uint8_t* bits = nullptr;  // null: the line lies outside the area
+  int64_t length = 0;
+};
+
+Line cone_line(const Grid& grid, Cone cone, int64_t j) {
+  const bool rows = cone == kDown || cone == kUp;
+  const int64_t line = cone == kDown || cone == kRight ? j : -j - 1;
+  const int64_t lines = rows ? grid.height : grid.width;
+  if (line < 0 || line >= lines) return {};
+  if (rows) return {grid.wall_rows + line * grid.row_stride, grid.width};
+  return {grid.wall_columns + line * grid.column_stride, grid.height};
+}
+
+// 64 cells of the line from cell i (0 <= i < length) at bit 63 down; the
+// low (i & 7) bits are not the line's. The maps' guard bytes cover the
+// read past the last line.
+uint64_t line_word(const Line& l, int64_t i) {
+  uint64_t word;
+  std::memcpy(&word, l.bits + (i >> 3), sizeof word);
+  return __builtin_bswap64(word) << (i & 7);
+}
+
+// The first wall cell in [i, last], or last + 1.
+int64_t next_wall(const Line& l, int64_t i, int64_t last) {
+  if (!l.bits || i < 0) return i;
+  while (i <= last) {
+    if (i >= l.length) return i;
+    const uint64_t word = line_word(l, i);
+    const int64_t valid = 64 - (i & 7);
+    if (word != 0) {
+      const int64_t k = __builtin_clzll(word);
+      if (k < valid) return std::min(i + k, l.length);
+    }
+    i += valid;
   }
-  return wall_at(grid, -b - 1, a);
+  return last + 1;
+}
+
+// The first free cell in [i, last], or last + 1.
+int64_t next_free(const Line& l, int64_t i, int64_t last) {
+  if (!l.bits) return last + 1;
+  if (i < 0) i = 0;
+  while (i <= last) {
+    if (i >= l.length) return last + 1;
+    const uint64_t word = ~line_word(l, i);
+    const int64_t valid = 64 - (i & 7);
+    if (word != 0) {
+      const int64_t k = __builtin_clzll(word);
+      if (k < valid) return i + k < l.length ? std::min(i + k, last + 1) : last + 1;
+    }
+    i += valid;
+  }
+  return last + 1;
 }
 
 // +1 where the cone's frame keeps the orientation of the world, -1 where
@@ -91,13 +144,27 @@ struct Sweep {
   void* context;
 };
 
-void report_points(Sweep& s, Cone cone, int64_t ou, int64_t w, int64_t depth, const SlopeInterval& in) {
+// The convex corners on the line between rows j and j + 1 (depth `depth`)
+// inside the interval: only points beside a wall cell of either row can be
+// one, and the word scans find those.
+void report_points(Sweep& s, Cone cone, int64_t ou, int64_t j, int64_t depth, const SlopeInterval& in) {
   int64_t u = ou + ceil_div(in.lo.n * depth, in.lo.d);
   const int64_t last = ou + floor_div(in.hi.n * depth, in.hi.d);
   if (u & 1) ++u;
-  for (; u <= last; u += 2) {
-    const AnyAnglePoint p = to_world(cone, u, w);
-    if (convex_corner(s.grid, p)) s.found(s.context, p);
+  if (u > last) return;
+  // Point x lies between cells x - 1 and x of both rows.
+  int64_t x = floor_div(u, 2);
+  const int64_t x_last = floor_div(last, 2);
+  const Line above = cone_line(s.grid, cone, j), below = cone_line(s.grid, cone, j + 1);
+  const int64_t w = 2 * j + 2;
+  while (x <= x_last) {
+    const int64_t c = std::min(next_wall(above, x - 1, x_last), next_wall(below, x - 1, x_last));
+    if (c > x_last) break;
+    for (int64_t p = std::max(x, c); p <= std::min(c + 1, x_last); ++p) {
+      const AnyAnglePoint point = to_world(cone, 2 * p, w);
+      if (convex_corner(s.grid, point)) s.found(s.context, point);
+    }
+    x = std::max(x, c + 2);
   }
 }
 
@@ -133,6 +200,7 @@ bool sweep_cone(Sweep& s, Cone cone, AnyAnglePoint origin, Slope lo, Slope hi, c
   for (int64_t j = floor_div(ow, 2), row = 0; !current->empty() && row < rows; ++j, ++row) {
     const int64_t top = 2 * j > ow ? 2 * j : ow;
     const int64_t d0 = top - ow, d1 = 2 * j + 2 - ow;
+    const Line line = cone_line(s.grid, cone, j);
     next->clear();
     Slope ellipse_lo{-1, 0}, ellipse_hi{1, 0};
     if (bounded) {
@@ -154,12 +222,9 @@ bool sweep_cone(Sweep& s, Cone cone, AnyAnglePoint origin, Slope lo, Slope hi, c
       Slope open = in.lo;
       bool closed = false;  // the interval ends with the run under way
       for (int64_t i = first; i <= last && !closed;) {
-        if (!cone_wall(s.grid, cone, i, j)) {
-          ++i;
-          continue;
-        }
-        int64_t end = i;
-        while (end < last && cone_wall(s.grid, cone, end + 1, j)) ++end;
+        i = next_wall(line, i, last);
+        if (i > last) break;
+        const int64_t end = next_free(line, i + 1, last) - 1;
         Slope a, b;
         run_sector(ou, i, end, d0, d1, a, b);
         if (!less(a, open)) {
@@ -172,7 +237,7 @@ bool sweep_cone(Sweep& s, Cone cone, AnyAnglePoint origin, Slope lo, Slope hi, c
       }
       if (!closed && !less(in.hi, open) && !pool_array_push(*next, SlopeInterval{open, in.hi})) return false;
     }
-    for (const SlopeInterval& in : *next) report_points(s, cone, ou, 2 * j + 2, d1, in);
+    for (const SlopeInterval& in : *next) report_points(s, cone, ou, j, d1, in);
     PoolArray<SlopeInterval>* swap = current;
     current = next;
     next = swap;
