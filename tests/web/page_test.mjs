@@ -238,6 +238,34 @@ try {
   await page.evaluate('document.getElementById("empty-width").value = "100000"; document.getElementById("empty-grid").click()');
   check(/1 to 4096/.test(await message()) && (await summary()).width === 70, "an empty grid too large gives a message", await message());
 
+  // The any-angle search (key 5) round one wall: fewer waypoints than the
+  // octile path, shorter, bending at the wall's corners, drawn in blue; the
+  // comparison table holds its row.
+  await page.evaluate('location.hash = "#map=blank-64&start=5,20&goal=40,22&search=jps"');
+  await waitFor('playground.summary().map === "blank-64"');
+  await drag([await at(20, 10), await at(20, 18), await at(20, 26), await at(20, 34)]);
+  await sleep(100);
+  const octile = await summary();
+  await page.keyboard.press("5");
+  await sleep(200);
+  const straight = await summary();
+  const real = await page.evaluate("playground.realPath()");
+  const corner = real.length > 2 ? real[1] : [0.5, 0.5];
+  check(straight.search === "any-angle" && straight.status === 0 && straight.length < octile.length - 0.1 &&
+          real.length >= 3 && real[0][0] === 5.5 && real[0][1] === 20.5 && Number.isInteger(corner[0]) &&
+          Number.isInteger(corner[1]),
+        "the any-angle path starts at the start's centre and bends at a wall corner, shorter than the octile one",
+        `${octile.length} -> ${straight.length}, ${JSON.stringify(real)}`);
+  const blue = await page.evaluate(`(() => {
+    const c = document.getElementById("grid-canvas"), g = c.getContext("2d"), d = g.getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - 29) + Math.abs(d[i + 1] - 95) + Math.abs(d[i + 2] - 191) < 30) ++n;
+    return n;
+  })()`);
+  check(blue > 100, "the any-angle path is drawn", `${blue} blue pixels`);
+  await waitFor('/Any-angle/.test(document.getElementById("compare").textContent)', 10000);
+  check(true, "the comparison table has the any-angle row");
+
   // A burst of edits on a large maze: the page still answers at once.
   await page.evaluate('location.hash = "#map=maze-1024&search=astar"');
   await waitFor('playground.summary().map === "maze-1024"', 20000);

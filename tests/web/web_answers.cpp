@@ -25,11 +25,15 @@ constexpr int kQueriesPerMap = 24;
 struct Search {
   corvath_method method;
   corvath_move_rule rule;
+  uint32_t flags = 0;
 };
+// The page's any-angle search runs between the cells' centres, where its
+// markers stand.
 const Search kSearches[] = {{CORVATH_METHOD_JUMP_POINT, CORVATH_RULE_PASS_CORNER},
                             {CORVATH_METHOD_ASTAR, CORVATH_RULE_PASS_CORNER},
                             {CORVATH_METHOD_SHORTEST, CORVATH_RULE_PASS_CORNER},
-                            {CORVATH_METHOD_SHORTEST, CORVATH_RULE_NO_CORNER_CUT}};
+                            {CORVATH_METHOD_SHORTEST, CORVATH_RULE_NO_CORNER_CUT},
+                            {CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER, CORVATH_QUERY_CENTRES}};
 
 struct Map {
   std::string name;
@@ -81,6 +85,7 @@ bool Offered(corvath_search* search, const Search& s) {
   corvath_query q = corvath_query_init();
   q.method = s.method;
   q.rule = s.rule;
+  q.flags = s.flags;
   q.goal_x = q.goal_y = 3;
   bool ok = corvath_find_path(search, probe, &q) == CORVATH_OK;
   corvath_grid_free(probe);
@@ -146,6 +151,7 @@ int main(int argc, char** argv) {
       for (corvath_query q : queries) {
         q.method = s.method;
         q.rule = s.rule;
+        q.flags = s.flags;
         if (timing)
           total += MedianMicroseconds(search, map.grid, q);
         else

@@ -1,7 +1,8 @@
 // The functions the playground page calls in the WebAssembly module: the
 // grid C API with plain numbers for arguments and results, so that the
 // page's JavaScript needs no struct layouts but the two the C API fixes
-// (corvath_point, corvath_trace_event). Each call that makes or changes
+// (corvath_point, corvath_trace_event) and the doubles of
+// corvath_real_point. Each call that makes or changes
 // something leaves its status for pg_last_status().
 #include <emscripten/emscripten.h>
 
@@ -139,8 +140,8 @@ EMSCRIPTEN_KEEPALIVE int32_t pg_find(corvath_search* search, const corvath_grid*
 // took in all (negative: the status of a failed call).
 EMSCRIPTEN_KEEPALIVE double pg_time_find(corvath_search* search, const corvath_grid* grid, int32_t method,
                                          int32_t rule, int32_t sx, int32_t sy, int32_t gx, int32_t gy,
-                                         int32_t repeats) {
-  corvath_query query = MakeQuery(method, rule, sx, sy, gx, gy, 0);
+                                         int32_t repeats, uint32_t flags) {
+  corvath_query query = MakeQuery(method, rule, sx, sy, gx, gy, flags);
   double begin = emscripten_get_now();
   for (int32_t i = 0; i < repeats; ++i) {
     corvath_status status = corvath_find_path(search, grid, &query);
@@ -164,6 +165,15 @@ EMSCRIPTEN_KEEPALIVE int32_t pg_path_count(const corvath_search* search) {
   size_t count = 0;
   Keep(corvath_path_points(search, &points, &count));
   return static_cast<int32_t>(count);
+}
+
+// The latest path's waypoints as points of the plane (x, y doubles), as
+// many as pg_path_count gives.
+EMSCRIPTEN_KEEPALIVE const corvath_real_point* pg_path_real_points(const corvath_search* search) {
+  const corvath_real_point* points = nullptr;
+  size_t count = 0;
+  Keep(corvath_path_real_points(search, &points, &count));
+  return points;
 }
 
 EMSCRIPTEN_KEEPALIVE double pg_path_length(const corvath_search* search) {

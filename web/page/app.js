@@ -197,7 +197,8 @@
       state.lastRunAt = performance.now();
       state.lastRunMs = state.lastRunAt - now;
     }
-    V.draw(view, {path: state.result && state.result.points, start: state.start, goal: state.goal,
+    V.draw(view, {path: state.result && state.result.points, realPath: state.result && state.result.real,
+                  start: state.start, goal: state.goal,
                   showTrace: state.showTrace, decorate: fields && ((ctx, v) => fields.decorate(ctx, v, state.goal))});
   }
 
@@ -378,7 +379,7 @@
     if (e.ctrlKey || e.metaKey || e.altKey) return;
     const k = e.key;
     if (k === " ") state.spaceHeld = true;
-    else if (k >= "1" && k <= "4") chooseSearch(SEARCHES[Number(k) - 1].id);
+    else if (k >= "1" && k <= String(SEARCHES.length)) chooseSearch(SEARCHES[Number(k) - 1].id);
     else if (k === "t" || k === "T") {
       $("show-trace").checked = state.showTrace = !state.showTrace;
       changed();
@@ -476,6 +477,7 @@
       ready: true,
       cellToClient: (x, y) => V.cellToClient(view, x, y),
       path: () => (state.result ? state.result.points : []),
+      realPath: () => (state.result && state.result.real ? state.result.real : []),
       summary: () => ({
         map: state.mapName, width: state.width, height: state.height, walls: state.walls,
         start: state.start, goal: state.goal, search: state.search,

@@ -9,9 +9,11 @@
     {id: "astar", name: "A*", method: 1, rule: 0},
     {id: "shortest", name: "Shortest (corner rule)", short: "Shortest", method: 2, rule: 0},
     {id: "shortest-nocut", name: "Shortest (no corner cutting)", short: "Shortest, no cut", method: 2, rule: 1},
+    // The exact Euclidean shortest path, between the cells' centres.
+    {id: "any-angle", name: "Any-angle (exact)", short: "Any-angle", method: 3, rule: 0, centres: true},
   ];
   const STATUS = {OK: 0, NO_PATH: 1, PARTIAL_PATH: 2, BAD_ARGUMENT: -1, OUT_OF_RANGE: -2, NO_MEMORY: -3, BAD_MAP: -5};
-  const QUERY_CELLS = 1, QUERY_TRACE = 2, QUERY_CLOSEST = 4;
+  const QUERY_CELLS = 1, QUERY_TRACE = 2, QUERY_CLOSEST = 4, QUERY_CENTRES = 8;
   const TRACE_EXPAND = 0, TRACE_SCAN = 1;
 
   function makeEngine(M) {
@@ -69,7 +71,9 @@
 
     // Path and figures of the latest query; the trace as two flat arrays of
     // cells expanded (x, y, ...) and lines scanned (x0, y0, x1, y1, ...).
-    function latest(status, wantTrace) {
+    // An any-angle path has its waypoints as points of the plane too (`real`,
+    // in cells: (x, y) a cell's top-left corner).
+    function latest(status, wantTrace, def) {
       const result = {status, points: [], length: 0, expanded: M._pg_expanded(search)};
       if (status === STATUS.OK || status === STATUS.PARTIAL_PATH) {
         const count = M._pg_path_count(search);
@@ -77,6 +81,11 @@
         const h = heap32();
         for (let i = 0; i < count; ++i) result.points.push([h[at + 2 * i], h[at + 2 * i + 1]]);
         result.length = M._pg_path_length(search);
+        if (def && def.centres) {
+          const real = M._pg_path_real_points(search) >> 3, d = M.HEAPF64;
+          result.real = [];
+          for (let i = 0; i < count; ++i) result.real.push([d[real + 2 * i], d[real + 2 * i + 1]]);
+        }
       }
       if (wantTrace) {
         const count = M._pg_trace_count(search);
@@ -100,18 +109,21 @@
       return result;
     }
 
+    // The flags a search is asked with: any-angle paths list no cells.
+    const baseFlags = (def) => (def.centres ? QUERY_CENTRES : 0);
+
     function find(grid, def, start, goal, options = {}) {
-      const flags = (options.trace ? QUERY_TRACE : 0) | (options.cells ? QUERY_CELLS : 0) |
-                    (options.closest ? QUERY_CLOSEST : 0);
+      const flags = baseFlags(def) | (options.trace ? QUERY_TRACE : 0) |
+                    (options.cells && !def.centres ? QUERY_CELLS : 0) | (options.closest ? QUERY_CLOSEST : 0);
       const status = M._pg_find(search, grid, def.method, def.rule, start[0], start[1], goal[0], goal[1], flags);
-      return latest(status, !!options.trace);
+      return latest(status, !!options.trace, def);
     }
 
     // Microseconds per query: the median of repeated batches, each batch
     // long enough for the clock, all of them within about `budgetMs`.
     function time(grid, def, start, goal, budgetMs = 30) {
       const run = (n) =>
-        M._pg_time_find(search, grid, def.method, def.rule, start[0], start[1], goal[0], goal[1], n);
+        M._pg_time_find(search, grid, def.method, def.rule, start[0], start[1], goal[0], goal[1], n, baseFlags(def));
       let repeats = 1, took = run(1);
       if (took < 0) return NaN;
       // A browser's clock may tick in steps of 0.1 ms: batches of 3 ms or more.
@@ -134,7 +146,7 @@
     function offers(def) {
       const probe = create(4, 4);
       if (!probe.grid) return false;
-      const status = M._pg_find(search, probe.grid, def.method, def.rule, 0, 0, 3, 3, 0);
+      const status = M._pg_find(search, probe.grid, def.method, def.rule, 0, 0, 3, 3, baseFlags(def));
       M._pg_grid_free(probe.grid);
       return status === STATUS.OK;
     }

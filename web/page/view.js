@@ -168,7 +168,24 @@
     if (scene.decorate) scene.decorate(ctx, view);
     if (scale >= 10) drawGridLines(view);
     const centre = (p) => [ox + (p[0] + 0.5) * scale, oy + (p[1] + 0.5) * scale];
-    if (scene.path && scene.path.length > 1) {
+    if (scene.realPath && scene.realPath.length > 1) {
+      // An any-angle path: straight segments between points of the plane,
+      // bending at wall corners.
+      const at = (p) => [ox + p[0] * scale, oy + p[1] * scale];
+      ctx.strokeStyle = "#1d5fbf";
+      ctx.lineWidth = Math.max(2 * view.dpr, scale * 0.22);
+      ctx.lineJoin = ctx.lineCap = "round";
+      ctx.beginPath();
+      scene.realPath.forEach((p, i) => (i ? ctx.lineTo(...at(p)) : ctx.moveTo(...at(p))));
+      ctx.stroke();
+      ctx.fillStyle = "#1d5fbf";
+      const dot = Math.max(2.5 * view.dpr, scale * 0.18);
+      for (const p of scene.realPath.slice(1, -1)) {
+        ctx.beginPath();
+        ctx.arc(...at(p), dot, 0, 2 * Math.PI);
+        ctx.fill();
+      }
+    } else if (scene.path && scene.path.length > 1) {
       ctx.strokeStyle = "#d7263d";
       ctx.lineWidth = Math.max(2 * view.dpr, scale * 0.3);
       ctx.lineJoin = ctx.lineCap = "round";
