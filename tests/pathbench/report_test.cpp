@@ -76,7 +76,7 @@ TEST(Report, JsonHoldsEveryFigureUnderItsKey) {
   map.search[kJpsFast].expanded_mean = NAN;
   map.search[kGridJps].expanded_mean = 12.5;
   map.start_is_goal_us[kShortest] = 0.25;
-  map.buckets.push_back(BucketMedian{4, {1, 2, 3, 4, 5, 6, 7}});
+  map.buckets.push_back(BucketMedian{4, {1, 2, 3, 4, 5, 6, 7, 8}});
   map.threads.push_back(ThreadFigure{2, {100, NAN}});
   map.scale = 4;
   map.prepare_ms[1] = 12.3456789;  // only shortest_nocut ran
@@ -98,7 +98,7 @@ TEST(Report, JsonHoldsEveryFigureUnderItsKey) {
                             "name", "width", "height", "area_side", "queries", "scenario_ratio_mean",
                             "scenario_ratio_max", "start_is_goal_us", "searches", "buckets", "threads",
                             "scale", "prepare_ms", "grid_bytes_per_cell_after_prepare"}));
-  EXPECT_EQ(m["queries"], 3000000006LL);
+  EXPECT_EQ(m["queries"], 3000000007LL);
   EXPECT_TRUE(m["queries"].is_number_integer());
   EXPECT_TRUE(m["scenario_ratio_mean"].is_null());
   EXPECT_TRUE(m["scenario_ratio_max"].is_null());
@@ -113,12 +113,13 @@ TEST(Report, JsonHoldsEveryFigureUnderItsKey) {
                                       "length_ratio_mean", "length_ratio_max", "expanded_mean"}));
   EXPECT_EQ(jps["queries"], 3000000000LL);
   EXPECT_EQ(jps["median_us"], 1.23457);
-  EXPECT_EQ(m["searches"]["reference"]["median_us"], 8.64198);
+  EXPECT_EQ(m["searches"]["reference"]["median_us"], 9.87654);
   EXPECT_EQ(jps["queries_per_second"], 1234570.0);
   EXPECT_TRUE(jps["expanded_mean"].is_null());
   EXPECT_EQ(m["searches"]["grid_jps"]["expanded_mean"], 12.5);
   EXPECT_EQ(m["buckets"], nlohmann::ordered_json::parse(R"([{"bucket": 4, "median_us": {"JPS_Fast": 1,
-      "A_pathfind": 2, "grid_jps": 3, "grid_astar": 4, "shortest": 5, "shortest_nocut": 6, "reference": 7}}])"));
+      "A_pathfind": 2, "grid_jps": 3, "grid_astar": 4, "shortest": 5, "shortest_nocut": 6, "any_angle": 7,
+      "reference": 8}}])"));
   EXPECT_EQ(m["threads"],
             nlohmann::ordered_json::parse(
                 R"([{"threads": 2, "queries_per_second": {"JPS_Fast": 100, "A_pathfind": null}}])"));
