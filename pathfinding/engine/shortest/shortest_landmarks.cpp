@@ -22,7 +22,7 @@ void* align_to_line(void* p) {
   return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(p) + kCacheLine - 1) & ~(kCacheLine - 1));
 }
 
-enum Phase { kClearAll, kProbe, kClearPass, kLandmark };
+enum Phase { kClearAll, kProbe, kClearPass, kLandmark, kQuantize };
 
 void release_state(ShortestLandmarksState& state);
 const int kSlot = derived_map_register(DerivedMapOf<ShortestLandmarksState, release_state>::kind);
@@ -75,6 +75,13 @@ bool made_for(const ShortestRuleLandmarksState& st, const Grid& grid) {
   return st.width == grid.width && st.height == grid.height;
 }
 
+// Areas beyond kMaxLandmarkCells keep scaled tables (and any, for testing, when asked).
+bool wants_scaled(const Grid& grid) {
+  if (static_cast<uint64_t>(grid_cells(grid)) > kMaxLandmarkCells) return true;
+  const ShortestLandmarksState* state = landmarks_existing(grid);
+  return state && state->scaled.load(std::memory_order_relaxed);
+}
+
 bool usable(const Grid& grid, const ShortestRuleLandmarksState& st) {
   return st.ready.load(std::memory_order_acquire) &&
          freed_version(grid) <= st.ready_at.load(std::memory_order_relaxed) && made_for(st, grid);
@@ -99,6 +106,37 @@ void clear_pass(ShortestRuleLandmarksState& st) {
 }
 
 size_t settled_words(size_t cells) { return (cells + 63) / 64; }
+
+// A scaled column holds floor(d / scale), at most 65534, of each cell's
+// distance d from its landmark. Across a step of cost w, where the
+// distances differ by at most w, the units then differ by at most
+// floor(w / scale) + 1; so units(k) * (|a - b| - 1), with units(k) =
+// scale * straight / (straight + scale) rounded down, falls by at most w
+// across any step (w >= straight), and is 0 at the goal: consistent, and
+// so a lower bound. The scale is the least that holds the column's
+// largest distance in 16 bits.
+void begin_quantize(ShortestRuleLandmarksState& st) {
+  const int k = st.landmark;
+  const uint64_t scale = std::max<uint64_t>(kStraight >> 12, (st.pass_most + 65533) / 65534);
+  st.scale[k] = scale;
+  st.units[k] = static_cast<uint64_t>(static_cast<unsigned __int128>(scale) * kStraight / (kStraight + scale));
+  st.straight_units[k] = static_cast<uint32_t>(kStraight / scale + 1);
+  st.diagonal_units[k] = static_cast<uint32_t>(kDiagonal / scale + 1);
+  st.phase = kQuantize;
+  st.cursor = 0;
+}
+
+// The scaled distances of cells [from, end) into the landmark's column, from the pass.
+void quantize(ShortestRuleLandmarksState& st, uint64_t from, uint64_t end) {
+  const int k = st.landmark, count = st.count;
+  const uint64_t scale = st.scale[k];
+  for (uint64_t c = from; c < end; ++c) {
+    const uint32_t d = st.pass[c];
+    st.scaled[c * count + k] =
+        d == kLandmarkUnreached ? kScaledUnreached
+                                : static_cast<uint16_t>(std::min<uint64_t>(landmark_cost(d) / scale, 65534));
+  }
+}
 
 bool begin_pass(ShortestRuleLandmarksState& st, uint32_t source) {
   st.reached = 0;
@@ -150,8 +188,9 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int landmark, 
   const uint32_t pair = g > kCapCost ? kCapPair : static_cast<uint32_t>(e.order);
   ++st.reached;
   uint64_t from_set = g;
+  st.pass_most = std::min(g, kCapCost);
   if (landmark >= 0) {
-    st.table[static_cast<uint64_t>(cell) * st.count + landmark] = pair;
+    if (st.table) st.table[static_cast<uint64_t>(cell) * st.count + landmark] = pair;
     // A later pass reaches no cell the first one missed: walls are only
     // added while a build runs.
     uint32_t& nearest = st.nearest[cell];
@@ -200,7 +239,10 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st,
     switch (st.phase) {
       case kClearAll: {
         const uint64_t end = std::min<uint64_t>(cells, uint64_t{st.cursor} + 128);
-        std::memset(st.table + uint64_t{st.cursor} * st.count, 0xFF, (end - st.cursor) * st.count * 4);
+        if (st.table)
+          std::memset(st.table + uint64_t{st.cursor} * st.count, 0xFF, (end - st.cursor) * st.count * 4);
+        else
+          std::memset(st.scaled + uint64_t{st.cursor} * st.count, 0xFF, (end - st.cursor) * st.count * 2);
         st.cursor = static_cast<uint32_t>(end);
         if (end == cells) {
           if (!probe_cell(grid, 0, &st.source)) return true;  // no free cell: nothing to measure
@@ -226,12 +268,26 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st,
           st.source = st.best_farthest;
           if (st.probe < kProbes && !probe_cell(grid, st.probe, &st.source)) return true;
           st.landmark = 0;
+        } else if (st.scaled) {
+          begin_quantize(st);
+          break;
         } else if (++st.landmark == st.count) {
           return true;
         } else {
           st.source = st.farthest;
         }
         clear_pass(st);
+        break;
+      }
+      case kQuantize: {
+        const uint64_t end = std::min<uint64_t>(cells, uint64_t{st.cursor} + 128 * kMostLandmarks);
+        quantize(st, st.cursor, end);
+        st.cursor = static_cast<uint32_t>(end);
+        if (end == cells) {
+          if (++st.landmark == st.count) return true;
+          st.source = st.farthest;
+          clear_pass(st);
+        }
         break;
       }
       case kClearPass: {
@@ -256,7 +312,18 @@ bool build_until(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st
 }
 
 bool fits(const Grid& grid) {
-  return grid.width > 0 && grid.height > 0 && static_cast<uint64_t>(grid_cells(grid)) <= kMaxLandmarkCells;
+  const uint64_t cells = static_cast<uint64_t>(grid_cells(grid));
+  return grid.width > 0 && grid.height > 0 && (cells <= kMaxLandmarkCells || scaled_landmark_count(cells) > 0);
+}
+
+// Gives back the build's working memory, which a scaled table (on large
+// areas) does without between builds.
+void free_work(ShortestRuleLandmarksState& st) {
+  if (st.work) pool_free(bitmap_pool(), st.work);
+  st.work = nullptr;
+  st.pass = nullptr;
+  st.nearest = nullptr;
+  st.settled = nullptr;
 }
 
 // The area takes landmarks and its tables exist (made here) and are on.
@@ -273,6 +340,7 @@ void free_table(ShortestRuleLandmarksState& st) {
   st.table_block = nullptr;
   st.work = nullptr;
   st.table = nullptr;
+  st.scaled = nullptr;
   st.pass = nullptr;
   st.nearest = nullptr;
   st.settled = nullptr;
@@ -293,29 +361,41 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
     return false;
   }
   const size_t cells = static_cast<size_t>(grid_cells(grid));
-  const int count = landmark_count(cells);
-  if (st.table && !made_for(st, grid)) free_table(st);
-  if (!st.table) {
+  const bool scaled = wants_scaled(grid);
+  const int count = scaled ? scaled_landmark_count(cells) : landmark_count(cells);
+  const size_t width = scaled ? sizeof(uint16_t) : sizeof(uint32_t);
+  if (st.table_block && (!made_for(st, grid) || (st.scaled != nullptr) != scaled)) free_table(st);
+  if (!st.table_block) {
     // A cell's distances share one cache line.
-    st.table_block = pool_alloc(bitmap_pool(), cells * count * sizeof(uint32_t) + kCacheLine);
-    st.work = static_cast<uint32_t*>(
-        pool_alloc(bitmap_pool(), 2 * cells * sizeof(uint32_t) + settled_words(cells) * sizeof(uint64_t)));
-    if (!st.table_block || !st.work) {
+    st.table_block = pool_alloc(bitmap_pool(), cells * count * width + kCacheLine);
+    if (!st.table_block) {
       free_table(st);
       return lack_memory(st);
     }
-    st.table = static_cast<uint32_t*>(align_to_line(st.table_block));
+    void* table = align_to_line(st.table_block);
+    if (scaled)
+      st.scaled = static_cast<uint16_t*>(table);
+    else
+      st.table = static_cast<uint32_t*>(table);
     // A search reads a line of the table per node, at random, from far
     // more 4 KiB pages than the TLB holds; on huge pages searches on 512 x
     // 512 rooms ran about 5% faster. Advised before the build first writes
     // the (freshly mapped) block.
-    advise_huge_pages(st.table, cells * count * sizeof(uint32_t));
-    st.pass = st.work;
-    st.nearest = st.work + cells;
-    st.settled = reinterpret_cast<uint64_t*>(st.work + 2 * cells);
+    advise_huge_pages(table, cells * count * width);
     st.width = grid.width;
     st.height = grid.height;
     st.count = count;
+  }
+  if (!st.work) {
+    st.work = static_cast<uint32_t*>(
+        pool_alloc(bitmap_pool(), 2 * cells * sizeof(uint32_t) + settled_words(cells) * sizeof(uint64_t)));
+    if (!st.work) {
+      free_table(st);
+      return lack_memory(st);
+    }
+    st.pass = st.work;
+    st.nearest = st.work + cells;
+    st.settled = reinterpret_cast<uint64_t*>(st.work + 2 * cells);
   }
   st.building = true;
   st.phase = kClearAll;
@@ -324,6 +404,10 @@ bool start_build(const Grid& grid, ShortestRuleLandmarksState& st) {
   st.best_reached = 0;
   st.best_farthest = 0;
   return true;
+}
+
+ShortestHeapEntry scaled_entry(const ShortestRuleLandmarksState& st, uint64_t cell, uint32_t k, uint16_t v) {
+  return ShortestHeapEntry{v * st.scale[k], (cell << 32) | (uint64_t{v} << 8) | k};
 }
 
 // Lowers the distances of the cells that freed cells bring closer to a
@@ -364,6 +448,44 @@ bool patch_until(const Grid& grid, ShortestRuleLandmarksState& st,
   }
 }
 
+// The same for a scaled table, where the bound kept is the one a build
+// gives: units that differ across no step by more than its most
+// (begin_quantize), so that the estimate stays consistent. A cell is
+// lowered to its neighbour's units plus the step's most wherever it lies
+// above that, until no step breaks the bound; units only fall, so the patch
+// ends. Queued at its units' cost, the column and the units it was queued
+// with in the order's low bits.
+template <MoveRule kRule>
+bool patch_scaled_until(const Grid& grid, ShortestRuleLandmarksState& st,
+                        const std::chrono::steady_clock::time_point* deadline, bool* oom) {
+  uint16_t* t = st.scaled;
+  const uint32_t width = static_cast<uint32_t>(grid.width);
+  const int count = st.count;
+  ShortestHeapEntry e;
+  for (uint32_t work = 1;; ++work) {
+    if (deadline && work % 128 == 0 && std::chrono::steady_clock::now() >= *deadline) return false;
+    if (!shortest_queue_pop(st.queue, &e, oom)) return !*oom;
+    const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
+    const uint32_t k = static_cast<uint32_t>(e.order & 0xFF);
+    const uint32_t v = t[static_cast<uint64_t>(cell) * count + k];
+    if (v == kScaledUnreached || v != ((e.order >> 8) & 0xFFFF)) continue;  // lowered since
+    const int32_t x = static_cast<int32_t>(cell % width);
+    const int32_t y = static_cast<int32_t>(cell / width);
+    if (wall(grid, x, y)) continue;
+    const bool memory = for_each_step<kRule>(grid, x, y, [&](uint32_t next, bool diagonal) {
+      uint16_t& known = t[static_cast<uint64_t>(next) * count + k];
+      const uint32_t most = v + (diagonal ? st.diagonal_units[k] : st.straight_units[k]);
+      if (known != kScaledUnreached && known <= most) return true;
+      known = static_cast<uint16_t>(std::min<uint32_t>(most, 65534));
+      return shortest_queue_push(st.queue, scaled_entry(st, next, k, known));
+    });
+    if (!memory) {
+      *oom = true;
+      return false;
+    }
+  }
+}
+
 enum class Seeded { kDone, kLost, kNoMemory };
 
 // Queues each cell freed after wall version `since` and its neighbours
@@ -379,6 +501,11 @@ Seeded seed_freed(const Grid& grid, ShortestRuleLandmarksState& st, uint64_t sin
         if (!inside_area(grid, x, y) || wall(grid, x, y)) continue;
         const uint64_t cell = static_cast<uint64_t>(y) * static_cast<uint64_t>(grid.width) + x;
         for (uint32_t k = 0; k < static_cast<uint32_t>(st.count) && memory; ++k) {
+          if (st.scaled) {
+            const uint16_t v = st.scaled[cell * st.count + k];
+            if (v != kScaledUnreached) memory = shortest_queue_push(st.queue, scaled_entry(st, cell, k, v));
+            continue;
+          }
           const uint32_t v = st.table[cell * st.count + k];
           if (v != kLandmarkUnreached)
             memory = shortest_queue_push(st.queue, ShortestHeapEntry{landmark_cost(v), (cell << 32) | k});
@@ -426,9 +553,11 @@ bool patch(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bool
   const auto deadline = step_deadline(st);
   bool oom = false;
   const auto* until = to_the_end || cells <= kOneStepCells ? nullptr : &deadline;
-  const bool done = rule == MoveRule::kNoCornerCut
-                        ? patch_until<MoveRule::kNoCornerCut>(grid, st, until, &oom)
-                        : patch_until<MoveRule::kToolkit>(grid, st, until, &oom);
+  const bool done = st.scaled ? (rule == MoveRule::kNoCornerCut
+                                     ? patch_scaled_until<MoveRule::kNoCornerCut>(grid, st, until, &oom)
+                                     : patch_scaled_until<MoveRule::kToolkit>(grid, st, until, &oom))
+                  : rule == MoveRule::kNoCornerCut ? patch_until<MoveRule::kNoCornerCut>(grid, st, until, &oom)
+                                                   : patch_until<MoveRule::kToolkit>(grid, st, until, &oom);
   if (oom) return give_up_patch(grid, st, true);
   if (!done) return false;
   st.patching = false;
@@ -455,6 +584,7 @@ bool advance(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bo
   const auto deadline = step_deadline(st);
   if (!build_until(grid, rule, st, to_the_end || cells <= kOneStepCells ? nullptr : &deadline)) return false;
   st.building = false;
+  if (st.scaled) free_work(st);
   st.ready_at.store(grid.changes.version, std::memory_order_relaxed);
   st.ready.store(true, std::memory_order_release);
   st.builds.fetch_add(1, std::memory_order_relaxed);
@@ -482,7 +612,9 @@ bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmar
   ShortestRuleLandmarksState& st = state_of(grid, rule);
   const auto give = [&] {
     out->table = st.table;
+    out->scaled = st.scaled;
     out->count = st.count;
+    for (int k = 0; k < kMostScaledLandmarks; ++k) out->units[k] = st.units[k];
     return true;
   };
   if (usable(grid, st)) return give();
@@ -518,6 +650,12 @@ bool shortest_landmarks_finish(const Grid& grid, MoveRule rule) {
 
 void shortest_landmarks_set_off(const Grid& grid, bool off) {
   if (ShortestLandmarksState* state = landmarks_made(grid)) state->off.store(off, std::memory_order_relaxed);
+}
+
+bool shortest_landmarks_set_scaled(const Grid& grid, bool scaled) {
+  ShortestLandmarksState* state = landmarks_made(grid);
+  if (state) state->scaled.store(scaled, std::memory_order_relaxed);
+  return state != nullptr;
 }
 
 ShortestLandmarkStats shortest_landmarks_stats(const Grid& grid) {

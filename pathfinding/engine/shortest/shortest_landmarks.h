@@ -87,6 +87,12 @@ bool shortest_landmarks_finish(const Grid& grid, MoveRule rule);
 // Queries on the grid use no landmarks while `off` (both rules).
 void shortest_landmarks_set_off(const Grid& grid, bool off);
 
+// Tables built from now on are scaled whatever the area's size, as on
+// large areas, so that small ones test them. Before the grid's first query
+// (a table already built keeps its kind until its next build). False
+// without memory for the grid's landmark state.
+bool shortest_landmarks_set_scaled(const Grid& grid, bool scaled);
+
 struct ShortestLandmarkStats {
   uint64_t builds;   // completed builds, both rules
   uint64_t patches;  // completed patches after freeing edits

@@ -19,6 +19,16 @@ inline constexpr int landmark_count(uint64_t cells) {
   return cells <= (uint64_t{1} << 19) ? 16 : cells <= (uint64_t{1} << 20) ? 8 : 4;
 }
 
+// Above 2^21 cells the distances are kept scaled, 16 bits each
+// (shortest_landmarks.h): at most kMostScaledLandmarks, as many as fit
+// kScaledLandmarkBudget bytes per rule, so that a table stays within 8
+// bytes per cell and within that budget at every size up to 16384 x 16384.
+inline constexpr uint64_t kScaledLandmarkBudget = uint64_t{5} << 28;  // 1.25 GiB
+inline constexpr int scaled_landmark_count(uint64_t cells) {
+  const uint64_t fit = cells == 0 ? kMostScaledLandmarks : kScaledLandmarkBudget / (2 * cells);
+  return static_cast<int>(fit < kMostScaledLandmarks ? fit : kMostScaledLandmarks);
+}
+
 // A landmark distance: straight steps in the low 16 bits, diagonal steps in
 // the high 16; kLandmarkUnreached where the landmark does not reach.
 inline constexpr uint32_t kLandmarkUnreached = 0xFFFFFFFF;
@@ -28,8 +38,18 @@ inline uint64_t landmark_cost(uint32_t packed) {
 
 struct ShortestRuleLandmarksState {
   // Per cell, `count` packed distances (shortest_landmarks.h), from the
-  // bitmap pool; made for areas of `width` x `height` cells.
+  // bitmap pool; made for areas of `width` x `height` cells. A scaled
+  // table (`scaled`, 16 bits a distance) stands in its place on large
+  // areas: one of the two is null.
   uint32_t* table = nullptr;
+  uint16_t* scaled = nullptr;
+  // Per column of a scaled table: the cost of one unit (the column's
+  // scale), the estimate per unit of difference beyond the first, and the
+  // most the units may differ across a straight and a diagonal step.
+  uint64_t scale[kMostScaledLandmarks] = {};
+  uint64_t units[kMostScaledLandmarks] = {};
+  uint32_t straight_units[kMostScaledLandmarks] = {};
+  uint32_t diagonal_units[kMostScaledLandmarks] = {};
   void* table_block = nullptr;  // the pool block holding `table`, which starts at a cache line in it
   // The build's working memory, one pool block (`work`): per cell the
   // distance of the pass under way and the distance to the nearest landmark
@@ -71,6 +91,7 @@ struct ShortestRuleLandmarksState {
   uint32_t farthest = 0;  // the settled cell farthest from the landmarks so far
   uint32_t source = 0;    // of the next pass
   uint64_t farthest_cost = 0;
+  uint64_t pass_most = 0;  // the cost of the cell the pass settled last (its farthest)
   ShortestQueue queue;                 // the distance pass's open list
   std::atomic<uint64_t> search_ns{0};  // how long the latest query took while the build was under way
 
@@ -82,4 +103,5 @@ struct ShortestRuleLandmarksState {
 struct ShortestLandmarksState {
   ShortestRuleLandmarksState rules[2];  // by MoveRule
   std::atomic<bool> off{false};         // testing and measuring: queries go without
+  std::atomic<bool> scaled{false};      // testing: scaled tables on areas of any size
 };

@@ -87,6 +87,8 @@ struct Search {
   // Landmark distances (null: none): per cell `mark_count`, of which the
   // estimate reads the `active` ones, with the goal's distances as costs.
   const uint32_t* marks = nullptr;
+  const uint16_t* scaled = nullptr;  // or scaled ones (goal_marks: the goal's units)
+  uint64_t units[kActiveLandmarks] = {};
   int mark_count = 0;
   int active_count = 0;
   int active[kActiveLandmarks] = {};
@@ -105,6 +107,7 @@ struct Search {
   // that is larger.
   uint64_t estimate(int32_t x, int32_t y, uint64_t straight_line) const {
     uint64_t h = straight_line;
+    if (scaled) return scaled_estimate(x, y, h);
     if (!marks) return h;
     const uint32_t* at = marks + static_cast<size_t>(index(x, y)) * mark_count;
     for (int j = 0; j < active_count; ++j) {
@@ -117,10 +120,37 @@ struct Search {
     return h;
   }
 
+  [[gnu::noinline]] uint64_t scaled_estimate(int32_t x, int32_t y, uint64_t h) const {
+    const uint16_t* at = scaled + static_cast<size_t>(index(x, y)) * mark_count;
+    for (int j = 0; j < active_count; ++j) {
+      const uint32_t v = at[active[j]];
+      if (v == kScaledUnreached) continue;
+      const uint64_t gv = goal_marks[j];
+      const uint64_t apart = v > gv ? v - gv : gv - v;
+      const uint64_t bound = apart > 1 ? (apart - 1) * units[j] : 0;
+      if (bound > h) h = bound;
+    }
+    return h;
+  }
+
+  // A scaled table's landmarks are all active, the goal's units kept.
+  void use_scaled(const ShortestLandmarks* l) {
+    scaled = l->scaled;
+    mark_count = l->count;
+    const uint16_t* to = scaled + static_cast<size_t>(index(goal_x, goal_y)) * mark_count;
+    for (int k = 0; k < mark_count; ++k) {
+      if (to[k] == kScaledUnreached) continue;
+      active[active_count] = k;
+      units[active_count] = l->units[k];
+      goal_marks[active_count++] = to[k];
+    }
+  }
+
   // The landmarks whose bounds between start and goal are the largest
   // become the active ones: they are the ones likely to bound the cells in
   // between best, and reading a few keeps the estimate cheap.
   void use_landmarks(const ShortestLandmarks* l, int32_t start_x, int32_t start_y) {
+    if (l && l->scaled && l->count >= 1 && l->count <= kMostScaledLandmarks) return use_scaled(l);
     if (!l || !l->table || l->count < 1 || l->count > kMostLandmarks) return;
     marks = l->table;
     mark_count = l->count;
@@ -166,6 +196,7 @@ struct Search {
     const uint32_t cell = index(x, y);
     __builtin_prefetch(nodes + cell, 1);
     if (marks) __builtin_prefetch(marks + static_cast<size_t>(cell) * mark_count);
+    if (scaled) __builtin_prefetch(scaled + static_cast<size_t>(cell) * mark_count);
     pending[pending_count++] = Pending{g, x, y, parent, dir};
     if (pending_count == kMostPending) flush();
   }
@@ -497,7 +528,25 @@ int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
 
 // True when a landmark's bound shows the goal farther from the start than
 // the octile distance, so that no path that short exists.
+bool scaled_rule_out_octile(const ShortestLandmarks& l, int32_t width, const ShortestQuery& q) {
+  const auto at = [&](int32_t x, int32_t y) {
+    return l.scaled + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
+                          static_cast<size_t>(l.count);
+  };
+  const uint16_t* s = at(q.start_x, q.start_y);
+  const uint16_t* g = at(q.goal_x, q.goal_y);
+  const uint64_t direct = octile(q.goal_x - q.start_x, q.goal_y - q.start_y);
+  for (int k = 0; k < l.count; ++k) {
+    if (s[k] == kScaledUnreached || g[k] == kScaledUnreached) continue;
+    const uint64_t apart = s[k] > g[k] ? s[k] - g[k] : g[k] - s[k];
+    if (apart > 1 && (apart - 1) * l.units[k] > direct) return true;
+  }
+  return false;
+}
+
 bool landmarks_rule_out_octile(const ShortestLandmarks* l, int32_t width, const ShortestQuery& q) {
+  if (l && l->scaled && l->count >= 1 && l->count <= kMostScaledLandmarks)
+    return scaled_rule_out_octile(*l, width, q);
   if (!l || !l->table || l->count < 1 || l->count > kMostLandmarks) return false;
   const auto at = [&](int32_t x, int32_t y) {
     return l->table + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *

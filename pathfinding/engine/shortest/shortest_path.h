@@ -112,10 +112,17 @@ struct ShortestEvents {
 };
 
 // Landmark distances for the query's rule (shortest_landmarks.h): with
-// them the estimate is sharper; without, the octile distance alone.
+// them the estimate is sharper; without, the octile distance alone. Either
+// exact (`table`) or scaled to 16 bits (`scaled`, on large areas), where
+// distances a and b of column k bound the distance between their cells by
+// units[k] * (|a - b| - 1), and kScaledUnreached adds nothing.
+inline constexpr int kMostScaledLandmarks = 4;
+inline constexpr uint16_t kScaledUnreached = 0xFFFF;
 struct ShortestLandmarks {
-  const uint32_t* table = nullptr;  // per cell, `count` packed distances
-  int32_t count = 0;                // 1 to kMostLandmarks
+  const uint32_t* table = nullptr;   // per cell, `count` packed distances
+  const uint16_t* scaled = nullptr;  // per cell, `count` scaled distances
+  int32_t count = 0;                 // 1 to kMostLandmarks (kMostScaledLandmarks scaled)
+  uint64_t units[kMostScaledLandmarks] = {};
 };
 
 struct ShortestQuery {
