@@ -196,6 +196,20 @@ inline uint64_t landmark_estimate(const uint32_t* table, const GridView& g, Cell
   return h;
 }
 
+// The estimate a search with a scaled table makes (shortest_path.h): the
+// octile distance or units * (|a - b| - 1) of a column reaching both.
+inline uint64_t scaled_estimate(const ShortestLandmarks& l, const GridView& g, Cell c, Cell goal) {
+  uint64_t h = octile_estimate(c, goal);
+  const uint16_t* at = l.scaled + g.index(c.x, c.y) * static_cast<size_t>(l.count);
+  const uint16_t* to = l.scaled + g.index(goal.x, goal.y) * static_cast<size_t>(l.count);
+  for (int k = 0; k < l.count; ++k) {
+    if (at[k] == kScaledUnreached || to[k] == kScaledUnreached) continue;
+    const int64_t apart = std::abs(int64_t{at[k]} - int64_t{to[k]});
+    if (apart > 1) h = std::max(h, static_cast<uint64_t>(apart - 1) * l.units[k]);
+  }
+  return h;
+}
+
 struct BoundCheck {
   std::string problem;  // "" when both properties hold
   int64_t sharper = 0;  // free cells where a landmark beats the octile distance
@@ -205,8 +219,9 @@ struct BoundCheck {
 // goal, and for every step c -> m the rule allows, estimate(c) <= step +
 // estimate(m): in the search's fixed-point costs, compared exactly. `d`:
 // the reference's distances from the goal.
-inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRule rule, Cell goal,
-                               const ReferenceDistances& d) {
+template <class Estimate>
+inline BoundCheck check_bounds_of(const Estimate& landmark_estimate, const GridView& g, MoveRule rule,
+                                  Cell goal, const ReferenceDistances& d) {
   BoundCheck out;
   const auto where = [&](Cell c) {
     return "goal (" + std::to_string(goal.x) + ", " + std::to_string(goal.y) + ") cell (" +
@@ -217,7 +232,7 @@ inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRul
       if (g.wall(x, y)) continue;
       const Cell c{x, y};
       const size_t i = g.index(x, y);
-      const uint64_t h = landmark_estimate(table, g, c, goal);
+      const uint64_t h = landmark_estimate(c, goal);
       out.sharper += h > octile_estimate(c, goal);
       if (d.reached[i] && h > fixed_cost(d.cost[i]) && out.problem.empty())
         out.problem = where(c) + ": estimate above the exact distance " + std::to_string(d.cost[i].value());
@@ -225,7 +240,7 @@ inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRul
         for (int32_t dx = -1; dx <= 1; ++dx) {
           if ((dx == 0 && dy == 0) || !step_allowed(g, x, y, dx, dy, rule)) continue;
           const uint64_t step = dx != 0 && dy != 0 ? kShortestDiagonal : kShortestStraight;
-          if (h > step + landmark_estimate(table, g, {x + dx, y + dy}, goal) && out.problem.empty())
+          if (h > step + landmark_estimate(Cell{x + dx, y + dy}, goal) && out.problem.empty())
             out.problem = where(c) + ": estimate falls by more than the step to (" + std::to_string(x + dx) +
                           ", " + std::to_string(y + dy) + ")";
         }
@@ -233,14 +248,87 @@ inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRul
   return out;
 }
 
+inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRule rule, Cell goal,
+                               const ReferenceDistances& d) {
+  return check_bounds_of([&](Cell c, Cell to) { return landmark_estimate(table, g, c, to); }, g, rule, goal,
+                         d);
+}
+
+inline BoundCheck check_bounds(const ShortestLandmarks& l, const GridView& g, MoveRule rule, Cell goal,
+                               const ReferenceDistances& d) {
+  if (!l.scaled) return check_bounds(l.table, g, rule, goal, d);
+  return check_bounds_of([&](Cell c, Cell to) { return scaled_estimate(l, g, c, to); }, g, rule, goal, d);
+}
+
 // check_bounds at `goals` random free cells; the first problem found, "" when none.
-inline std::string bounds_problem(const uint32_t* table, const GridView& g, MoveRule rule, std::mt19937& rng,
-                                  int goals) {
+inline std::string bounds_problem(const ShortestLandmarks& l, const GridView& g, MoveRule rule,
+                                  std::mt19937& rng, int goals) {
   for (int i = 0; i < goals; ++i) {
     const auto [x, y] = random_free_cell(g, rng);
     const Cell goal{x, y};
-    const BoundCheck b = check_bounds(table, g, rule, goal, reference_distances(g, goal, rule));
+    const BoundCheck b = check_bounds(l, g, rule, goal, reference_distances(g, goal, rule));
     if (!b.problem.empty()) return b.problem;
+  }
+  return "";
+}
+inline std::string bounds_problem(const uint32_t* table, const GridView& g, MoveRule rule, std::mt19937& rng,
+                                  int goals) {
+  ShortestLandmarks l;
+  l.table = table;
+  return bounds_problem(l, g, rule, rng, goals);
+}
+
+// The rule's landmarks, exact or scaled, only while they are ready (else
+// the call would take a build step); false when they are not.
+inline bool ready_landmarks(const Grid& grid, MoveRule rule, ShortestLandmarks* out) {
+  if (!shortest_landmarks_stats(grid).ready[rule == MoveRule::kNoCornerCut ? 1 : 0]) return false;
+  return shortest_landmarks_current(grid, rule, out);
+}
+
+// What a scaled column must hold for a cell at exact distance `c`:
+// floor(d / scale) of the distance (capped as the exact table's), at most
+// 65534.
+inline uint16_t expected_scaled(const OctileCost& c, uint64_t scale) {
+  const uint64_t cost = octile_less(OctileCost{65535, 0}, c) ? 65535 * kShortestStraight : fixed_cost(c);
+  return static_cast<uint16_t>(std::min<uint64_t>(cost / scale, 65534));
+}
+
+// A scaled table just built against its definition: each column, from the
+// one cell among those at 0 whose exact distances it holds, and of
+// kMostScaledLandmarks or as many as its budget allows; the scale the
+// least that holds the column (at least a 4096th of a step), and units
+// that keep the estimate consistent (scale * straight / (straight +
+// scale), rounded down).
+inline std::string check_scaled_table(const ShortestLandmarks& l, const GridView& g, MoveRule rule) {
+  const size_t n = g.cells();
+  if (!l.scaled) return "not a scaled table";
+  if (l.count != scaled_landmark_count(n)) return "holds " + std::to_string(l.count) + " landmarks";
+  for (int k = 0; k < l.count; ++k) {
+    const std::string column = "column " + std::to_string(k);
+    const uint64_t scale = l.scales[k];
+    const uint64_t units = static_cast<uint64_t>(static_cast<unsigned __int128>(scale) * kShortestStraight /
+                                                 (kShortestStraight + scale));
+    if (l.units[k] != units) return column + ": units " + std::to_string(l.units[k]) + " for its scale";
+    if (scale < (kShortestStraight >> 12)) return column + ": scale below a 4096th of a step";
+    bool matched = false;
+    for (size_t at = 0; at < n && !matched; ++at) {
+      if (l.scaled[at * l.count + k] != 0 || g.walls[at]) continue;
+      const Cell c{static_cast<int32_t>(at % static_cast<size_t>(g.width)),
+                   static_cast<int32_t>(at / static_cast<size_t>(g.width))};
+      const ReferenceDistances d = reference_distances(g, c, rule);
+      uint64_t most = 0;
+      matched = true;
+      for (size_t i = 0; i < n && matched; ++i) {
+        const uint16_t want = d.reached[i] ? expected_scaled(d.cost[i], scale) : kScaledUnreached;
+        matched = l.scaled[i * l.count + k] == want;
+        if (d.reached[i])
+          most = std::max(most, octile_less(OctileCost{65535, 0}, d.cost[i]) ? 65535 * kShortestStraight
+                                                                             : fixed_cost(d.cost[i]));
+      }
+      if (matched && scale > (kShortestStraight >> 12) && most <= 65534 * (scale - 1))
+        return column + ": a smaller scale holds it";
+    }
+    if (!matched) return column + ": holds the scaled distances of no cell at 0";
   }
   return "";
 }

@@ -804,50 +804,26 @@ TEST(ShortestLandmarks, WideAndTallAreasAreBuiltOverQueriesWithEditsDuringTheBui
   EXPECT_GT(steps, builds) << "every build of a 15360-cell area took a single step";
 }
 
-// Whether an area takes landmarks counts its cells, width x height: an
-// area of 8192 x 256 (2^21 cells) does, whose longer side squared would be
-// far too many; one more line of 8 cells across is too many.
+// Whether an area keeps exact or scaled landmark distances counts its
+// cells, width x height: an area of 8192 x 256 (2^21 cells) keeps exact
+// ones, whose longer side squared would be far too many; one more line of 8
+// cells across keeps scaled ones (shortest_scaled_landmarks_test). Either
+// way a fresh area is behind until its table is built.
 TEST(ShortestLandmarks, TheLimitCountsTheCellsNotTheLongerSide) {
   struct Shape {
     int32_t width, height;
-    bool takes;
+    bool exact;
   };
   for (const Shape s :
-       {Shape{8192, 256, true}, Shape{256, 8192, true}, Shape{8192, 264, false}, Shape{264, 8192, false}})
+       {Shape{8192, 256, true}, Shape{256, 8192, true}, Shape{8192, 264, false}, Shape{264, 8192, false}}) {
+    EXPECT_EQ(static_cast<uint64_t>(s.width) * static_cast<uint64_t>(s.height) <= kMaxLandmarkCells, s.exact)
+        << shape_of(s.width, s.height);
     for (const MoveRule rule : kRules) {
       LandmarkGrid f(s.width, s.height);
       ASSERT_TRUE(f.built) << shape_of(s.width, s.height);
-      // A fresh area that takes landmarks is behind until its table is built.
-      EXPECT_EQ(shortest_landmarks_behind(f.grid, rule), s.takes) << shape_of(s.width, s.height);
+      EXPECT_TRUE(shortest_landmarks_behind(f.grid, rule)) << shape_of(s.width, s.height);
     }
-}
-
-// Areas above kMaxLandmarkCells go without: nothing is built or kept, and
-// queries answer as before.
-TEST(ShortestLandmarks, AreasAboveTheLimitGoWithout) {
-  constexpr int32_t kSize = 1456;  // 1456^2 > 2^21 cells
-  ASSERT_GT(uint64_t{kSize} * kSize, kMaxLandmarkCells);
-  LandmarkGrid f(kSize);
-  ASSERT_TRUE(f.built);
-  ShortestMemory m;
-  const testsupport::FreedAtEnd freed{m};
-  // The first queries bring the other derived maps up.
-  for (const MoveRule rule : kRules) shortest_path_on_grid(f.grid, m, {1, 1, 2, 2, rule, false});
-  const PoolStats bitmaps = pool_stats(bitmap_pool());
-  for (const MoveRule rule : kRules) {
-    EXPECT_TRUE(shortest_landmarks_finish(f.grid, rule)) << rule_name(rule);
-    // Open ground: the octile distance.
-    const ShortestQuery q{1, 1, kSize - 2, 700, rule, false};
-    for (int i = 0; i < 3; ++i) {
-      ASSERT_EQ(shortest_path_on_grid(f.grid, m, q), ShortestStatus::kFound) << rule_name(rule);
-      EXPECT_NEAR(m.length, (kSize - 3 - 699) + 699 * std::sqrt(2.0), 1e-9) << rule_name(rule);
-    }
-    EXPECT_FALSE(ready(f, rule)) << rule_name(rule);
   }
-  const ShortestLandmarkStats s = shortest_landmarks_stats(f.grid);
-  EXPECT_EQ(s.steps, 0u);
-  EXPECT_EQ(s.builds, 0u);
-  EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, bitmaps.live_blocks) << "a table was made";
 }
 
 }  // namespace

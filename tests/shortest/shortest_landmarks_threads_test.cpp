@@ -3,7 +3,8 @@
 // queries: from the bulk edit that made the area, after added walls (the
 // tables stay in use), after a freed cell and another freed while the build
 // was under way, and after a bulk edit. Every answer is the reference's,
-// and every table built follows its definition.
+// and every table built follows its definition; the same with the scaled
+// tables of large areas.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -108,9 +109,15 @@ Phase run_threads(const Grid& grid, const std::vector<Problem>& problems, bool u
 void expect_tables_follow_their_definition(const LandmarkGrid& f, const std::string& where) {
   const GridView view = f.view();
   for (const MoveRule rule : kRules) {
-    const uint32_t* table = testsupport::ready_table(f.grid, rule);
-    ASSERT_NE(table, nullptr) << where << " " << testsupport::rule_name(rule) << ": not ready";
-    EXPECT_EQ(testsupport::check_table(table, view, rule).problem, "")
+    ShortestLandmarks l;
+    ASSERT_TRUE(testsupport::ready_landmarks(f.grid, rule, &l))
+        << where << " " << testsupport::rule_name(rule) << ": not ready";
+    if (l.scaled) {
+      EXPECT_EQ(testsupport::check_scaled_table(l, view, rule), "")
+          << where << " " << testsupport::rule_name(rule);
+      continue;
+    }
+    EXPECT_EQ(testsupport::check_table(l.table, view, rule).problem, "")
         << where << " " << testsupport::rule_name(rule);
   }
 }
@@ -120,14 +127,16 @@ void expect_tables_follow_their_definition(const LandmarkGrid& f, const std::str
 void expect_tables_bound_the_distances(const LandmarkGrid& f, std::mt19937& rng, const std::string& where) {
   const GridView view = f.view();
   for (const MoveRule rule : kRules) {
-    const uint32_t* table = testsupport::ready_table(f.grid, rule);
-    ASSERT_NE(table, nullptr) << where << " " << testsupport::rule_name(rule) << ": not ready";
-    EXPECT_EQ(testsupport::bounds_problem(table, view, rule, rng, 2), "")
+    ShortestLandmarks l;
+    ASSERT_TRUE(testsupport::ready_landmarks(f.grid, rule, &l))
+        << where << " " << testsupport::rule_name(rule) << ": not ready";
+    EXPECT_EQ(testsupport::bounds_problem(l, view, rule, rng, 2), "")
         << where << " " << testsupport::rule_name(rule);
   }
 }
 
-TEST(ShortestLandmarksThreads, QueriesWhileTheTablesAreBuiltOverThemStayExact) {
+// With `scaled`, the grid keeps the scaled tables of large areas.
+void query_while_the_tables_are_built(bool scaled) {
   const uint32_t seed = testsupport::test_seed(2324);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
   std::mt19937 rng(seed);
@@ -137,6 +146,7 @@ TEST(ShortestLandmarksThreads, QueriesWhileTheTablesAreBuiltOverThemStayExact) {
   build();
   LandmarkGrid f(kSize);
   ASSERT_TRUE(f.built);
+  ASSERT_TRUE(shortest_landmarks_set_scaled(f.grid, scaled));
   testsupport::take_process_area(f);
   const auto free_a_wall = [&] {
     for (;;) {
@@ -175,6 +185,14 @@ TEST(ShortestLandmarksThreads, QueriesWhileTheTablesAreBuiltOverThemStayExact) {
   p = run_threads(f.grid, make_problems(f.view(), rng), true, kRounds, false);
   EXPECT_EQ(p.wrong, 0) << "after a bulk edit: " << p.first;
   expect_tables_follow_their_definition(f, "after a bulk edit");
+}
+
+TEST(ShortestLandmarksThreads, QueriesWhileTheTablesAreBuiltOverThemStayExact) {
+  query_while_the_tables_are_built(false);
+}
+
+TEST(ShortestLandmarksThreads, QueriesWhileScaledTablesAreBuiltOverThemStayExact) {
+  query_while_the_tables_are_built(true);
 }
 
 }  // namespace

@@ -119,7 +119,8 @@ void begin_quantize(ShortestRuleLandmarksState& st) {
   const int k = st.landmark;
   const uint64_t scale = std::max<uint64_t>(kStraight >> 12, (st.pass_most + 65533) / 65534);
   st.scale[k] = scale;
-  st.units[k] = static_cast<uint64_t>(static_cast<unsigned __int128>(scale) * kStraight / (kStraight + scale));
+  st.units[k] =
+      static_cast<uint64_t>(static_cast<unsigned __int128>(scale) * kStraight / (kStraight + scale));
   st.straight_units[k] = static_cast<uint32_t>(kStraight / scale + 1);
   st.diagonal_units[k] = static_cast<uint32_t>(kDiagonal / scale + 1);
   st.phase = kQuantize;
@@ -144,6 +145,7 @@ bool begin_pass(ShortestRuleLandmarksState& st, uint32_t source) {
   st.farthest_cost = 0;
   std::memset(st.settled, 0, settled_words(static_cast<size_t>(st.width) * st.height) * sizeof(uint64_t));
   if (!shortest_queue_reset(st.queue, 0)) return false;
+  st.pass[source] = 0;  // what a scaled column takes its distances from
   return shortest_queue_push(st.queue, ShortestHeapEntry{0, static_cast<uint64_t>(source) << 32});
 }
 
@@ -313,7 +315,8 @@ bool build_until(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st
 
 bool fits(const Grid& grid) {
   const uint64_t cells = static_cast<uint64_t>(grid_cells(grid));
-  return grid.width > 0 && grid.height > 0 && (cells <= kMaxLandmarkCells || scaled_landmark_count(cells) > 0);
+  return grid.width > 0 && grid.height > 0 &&
+         (cells <= kMaxLandmarkCells || scaled_landmark_count(cells) > 0);
 }
 
 // Gives back the build's working memory, which a scaled table (on large
@@ -556,8 +559,9 @@ bool patch(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bool
   const bool done = st.scaled ? (rule == MoveRule::kNoCornerCut
                                      ? patch_scaled_until<MoveRule::kNoCornerCut>(grid, st, until, &oom)
                                      : patch_scaled_until<MoveRule::kToolkit>(grid, st, until, &oom))
-                  : rule == MoveRule::kNoCornerCut ? patch_until<MoveRule::kNoCornerCut>(grid, st, until, &oom)
-                                                   : patch_until<MoveRule::kToolkit>(grid, st, until, &oom);
+                    : rule == MoveRule::kNoCornerCut
+                        ? patch_until<MoveRule::kNoCornerCut>(grid, st, until, &oom)
+                        : patch_until<MoveRule::kToolkit>(grid, st, until, &oom);
   if (oom) return give_up_patch(grid, st, true);
   if (!done) return false;
   st.patching = false;
@@ -614,7 +618,10 @@ bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmar
     out->table = st.table;
     out->scaled = st.scaled;
     out->count = st.count;
-    for (int k = 0; k < kMostScaledLandmarks; ++k) out->units[k] = st.units[k];
+    for (int k = 0; k < kMostScaledLandmarks; ++k) {
+      out->units[k] = st.units[k];
+      out->scales[k] = st.scale[k];
+    }
     return true;
   };
   if (usable(grid, st)) return give();

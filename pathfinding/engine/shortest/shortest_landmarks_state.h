@@ -91,7 +91,7 @@ struct ShortestRuleLandmarksState {
   uint32_t farthest = 0;  // the settled cell farthest from the landmarks so far
   uint32_t source = 0;    // of the next pass
   uint64_t farthest_cost = 0;
-  uint64_t pass_most = 0;  // the cost of the cell the pass settled last (its farthest)
+  uint64_t pass_most = 0;              // the cost of the cell the pass settled last (its farthest)
   ShortestQueue queue;                 // the distance pass's open list
   std::atomic<uint64_t> search_ns{0};  // how long the latest query took while the build was under way
 

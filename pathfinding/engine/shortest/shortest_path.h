@@ -123,6 +123,7 @@ struct ShortestLandmarks {
   const uint16_t* scaled = nullptr;  // per cell, `count` scaled distances
   int32_t count = 0;                 // 1 to kMostLandmarks (kMostScaledLandmarks scaled)
   uint64_t units[kMostScaledLandmarks] = {};
+  uint64_t scales[kMostScaledLandmarks] = {};  // the cost of one unit, per column (for tests)
 };
 
 struct ShortestQuery {
