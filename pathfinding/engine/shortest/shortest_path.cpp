@@ -538,8 +538,10 @@ bool scaled_rule_out_octile(const ShortestLandmarks& l, int32_t width, const Sho
   const uint64_t direct = octile(q.goal_x - q.start_x, q.goal_y - q.start_y);
   for (int k = 0; k < l.count; ++k) {
     if (s[k] == kScaledUnreached || g[k] == kScaledUnreached) continue;
+    // A lower bound need not be consistent: scale * (|a - b| - 1) bounds
+    // the distance more tightly than the search's estimate can.
     const uint64_t apart = s[k] > g[k] ? s[k] - g[k] : g[k] - s[k];
-    if (apart > 1 && (apart - 1) * l.units[k] > direct) return true;
+    if (apart > 1 && (apart - 1) * l.scales[k] > direct) return true;
   }
   return false;
 }

@@ -115,7 +115,8 @@ struct ShortestEvents {
 // them the estimate is sharper; without, the octile distance alone. Either
 // exact (`table`) or scaled to 16 bits (`scaled`, on large areas), where
 // distances a and b of column k bound the distance between their cells by
-// units[k] * (|a - b| - 1), and kScaledUnreached adds nothing.
+// units[k] * (|a - b| - 1) consistently (scales[k] * (|a - b| - 1) is a
+// tighter bound, not consistent), and kScaledUnreached adds nothing.
 inline constexpr int kMostScaledLandmarks = 4;
 inline constexpr uint16_t kScaledUnreached = 0xFFFF;
 struct ShortestLandmarks {
@@ -123,7 +124,7 @@ struct ShortestLandmarks {
   const uint16_t* scaled = nullptr;  // per cell, `count` scaled distances
   int32_t count = 0;                 // 1 to kMostLandmarks (kMostScaledLandmarks scaled)
   uint64_t units[kMostScaledLandmarks] = {};
-  uint64_t scales[kMostScaledLandmarks] = {};  // the cost of one unit, per column (for tests)
+  uint64_t scales[kMostScaledLandmarks] = {};  // the cost of one unit, per column
 };
 
 struct ShortestQuery {
