@@ -16,8 +16,14 @@
  *   jump point search     its diagonal event maps: W * H / 2 bytes
  *   shortest-path search  per move rule used: event maps W * H / 2 bytes and
  *                         landmark distances of 64, 32 or 16 bytes per cell
- *                         (up to 2^19, 2^20, 2^21 cells; none above), plus
+ *                         (exact, up to 2^19, 2^20, 2^21 cells), then, scaled
+ *                         to 16 bits and within 1.25 GiB per rule: 8 bytes
+ *                         per cell up to about 12950 x 12950 (4096 x 4096:
+ *                         128 MiB; 8192 x 8192: 513 MiB), 6 up to about
+ *                         14950 x 14950, 4 at 16384 x 16384 (1.0 GiB); plus
  *                         8 bytes and a bit per cell while they are built
+ *                         (kept with exact ones, given back after a build of
+ *                         scaled ones)
  *   cost layer            4 bytes per cell, once a cost other than 1 is set;
  *                         the least-cost search keeps no maps of its own
  *   any-angle search      nothing beyond the region labels
@@ -323,7 +329,7 @@ CORVATH_GRID_API corvath_query corvath_query_init(void);
  * as they go: the region labels, the walks' event maps and, for
  * CORVATH_METHOD_SHORTEST, the landmark distances that sharpen its
  * estimate (about 300 ms of work on a 512 x 512 grid, which keeps sixteen
- * of them; without this call they are built in short steps over the
+ * of them, about 10 s on a 4096 x 4096 one; without this call they are built in short steps over the
  * queries that follow a bulk edit; a freed cell is patched in by the next
  * query). For a caller who would rather pay at a loading screen. Queries
  * give paths of the same length either way. On a grid with costs it also

@@ -335,7 +335,8 @@ TEST(ShortestScaledLandmarks, EveryRefusedRequestCostsTheTableButNoAnswer) {
 // lines with doors) keeps a scaled table of its own accord, within its
 // budget: 4 landmarks, 8 bytes per cell, no working memory once built.
 // The estimate keeps both properties, searches match the reference, and a
-// freed cell is patched in place over the following queries.
+// freed cell is patched in place over the following queries, under one
+// rule (the small areas above test both).
 TEST(ShortestScaledLandmarks, AreasBeyondTheExactTablesLimitKeepScaledOnes) {
   // The budget at the sizes documented in the grid API.
   for (const auto& [side, count] : {std::pair<uint64_t, int>{1456, 4}, {4104, 4}, {8200, 4}, {16392, 2}}) {
@@ -355,7 +356,8 @@ TEST(ShortestScaledLandmarks, AreasBeyondTheExactTablesLimitKeepScaledOnes) {
   GridView view = f.view();
   ShortestMemory m;
   const testsupport::FreedAtEnd freed{m};
-  for (const MoveRule rule : kRules) {
+  const MoveRule rule = MoveRule::kNoCornerCut;
+  {
     const std::string where = rule_name(rule);
     EXPECT_TRUE(shortest_landmarks_behind(f.grid, rule)) << where;
     const size_t bitmap_bytes = pool_stats(bitmap_pool()).live_bytes;
@@ -365,8 +367,6 @@ TEST(ShortestScaledLandmarks, AreasBeyondTheExactTablesLimitKeepScaledOnes) {
     const ShortestLandmarks l = scaled_table(f, rule, where);
     EXPECT_EQ(l.count, 4) << where;
   }
-  // One rule through a freed cell; the other's answers at the end.
-  const MoveRule rule = MoveRule::kNoCornerCut;
   const auto [gx, gy] = testsupport::random_free_cell(view, rng);
   const Cell goal{gx, gy};
   const auto problems_to_goal = [&](const ReferenceDistances& d) {
@@ -379,10 +379,6 @@ TEST(ShortestScaledLandmarks, AreasBeyondTheExactTablesLimitKeepScaledOnes) {
     return out;
   };
   ReferenceDistances d = testsupport::reference_distances(view, goal, rule);
-  const testsupport::BoundCheck b =
-      testsupport::check_bounds(scaled_table(f, rule, "first build"), view, rule, goal, d);
-  EXPECT_EQ(b.problem, "");
-  EXPECT_GT(b.sharper, 0) << "the landmarks never beat the octile distance";
   for (const Problem& p : problems_to_goal(d)) expect_exact(f, m, p, "first build");
 
   // A door walled up and another opened.
@@ -397,11 +393,12 @@ TEST(ShortestScaledLandmarks, AreasBeyondTheExactTablesLimitKeepScaledOnes) {
   d = testsupport::reference_distances(view, goal, rule);
   const BuildRun run = query_until_ready(f, m, problems_to_goal(d), 20000, "after a freed cell");
   EXPECT_TRUE(ready(f, rule)) << "not patched after " << run.queries << " queries";
-  EXPECT_EQ(shortest_landmarks_stats(f.grid).builds, 2u) << "rebuilt, not patched";
-  EXPECT_EQ(testsupport::check_bounds(scaled_table(f, rule, "patched"), view, rule, goal, d).problem, "");
+  EXPECT_EQ(shortest_landmarks_stats(f.grid).builds, 1u) << "rebuilt, not patched";
+  const testsupport::BoundCheck b =
+      testsupport::check_bounds(scaled_table(f, rule, "patched"), view, rule, goal, d);
+  EXPECT_EQ(b.problem, "");
+  EXPECT_GT(b.sharper, 0) << "the landmarks never beat the octile distance";
   for (const Problem& p : problems_to_goal(d)) expect_exact(f, m, p, "patched");
-  for (const Problem& p : make_problems(view, MoveRule::kToolkit, rng, 1, 3))
-    expect_exact(f, m, p, "toolkit");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 //
 // Landmarks per cell, by the area's width x height cells: 4 up to 4096
 // (64 x 64), 16 up to 2^19 (about 724 x 724, or 2048 x 256), 8 up to 2^20,
-// 4 beyond (landmark_count). A cell's distances lie on one cache line, so
+// 4 up to 2^21 (landmark_count), then scaled (below). A cell's distances lie on one cache line, so
 // an estimate costs one memory access however many it reads; the search
 // reads the few that bound its start and goal best.
 //
@@ -47,11 +47,28 @@
 // us), so no query stalls on it. Areas up to 4096 cells (64 x 64, 512 x 8)
 // are built in one step, which costs the query that takes it about 2 ms.
 //
+// Scaled tables: areas beyond kMaxLandmarkCells keep each distance d in 16
+// bits as floor(d / scale), the scale per landmark the least that holds its
+// largest distance (at most 65534 units; about a tenth of a step on a 4096
+// x 4096 city map). Across a step the units differ by at most floor(w /
+// scale) + 1, so the search takes units * (|a - b| - 1), units = scale *
+// straight / (straight + scale) rounded down, which falls by at most a
+// step's cost across any step: consistent, a closed node still final, for
+// about 8% of the exact bound lost to the scale. A patch after a freed cell
+// lowers units until no step breaks that difference again (not to the
+// exact scaled distances, but to as sound a bound); a build and its steps
+// are as above, with a pass over the cells after each landmark's to scale
+// its distances. At most kMostScaledLandmarks (4), as many as
+// kScaledLandmarkBudget (1.25 GiB per rule) holds: 4 up to about 12950 x
+// 12950, 3 up to about 14950 x 14950, 2 at 16384 x 16384 (the largest grid
+// API area).
+//
 // Memory: 4 bytes per cell and landmark (64, 32 or 16 per cell: at most 32
-// MiB; on huge pages where the kernel allows, huge_pages.h), from the
-// bitmap pool, per rule used, plus 8 bytes and a bit per cell for the
-// build, for areas of up to kMaxLandmarkCells cells, width x height (about
-// 1448 x 1448, or 8192 x 256); larger areas go without.
+// MiB) for areas of up to kMaxLandmarkCells cells, width x height (about
+// 1448 x 1448, or 8192 x 256), 2 bytes per cell and landmark beyond (8, 6
+// or 4 per cell); on huge pages where the kernel allows (huge_pages.h),
+// from the bitmap pool, per rule used, plus 8 bytes and a bit per cell for
+// the build, which scaled tables give back once built.
 // Without memory queries go without until the next freeing edit. An edit
 // costs nothing at the edit itself.
 #pragma once
