@@ -146,7 +146,7 @@ bool begin_pass(ShortestRuleLandmarksState& st, uint32_t source) {
   std::memset(st.settled, 0, settled_words(static_cast<size_t>(st.width) * st.height) * sizeof(uint64_t));
   if (!shortest_queue_reset(st.queue, 0)) return false;
   st.pass[source] = 0;  // what a scaled column takes its distances from
-  return shortest_queue_push(st.queue, ShortestHeapEntry{0, static_cast<uint64_t>(source) << 32});
+  return shortest_queue_push<true>(st.queue, ShortestHeapEntry{0, static_cast<uint64_t>(source) << 32});
 }
 
 // Calls visit(cell, diagonal) for every step the rule allows from free
@@ -181,7 +181,7 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int landmark, 
   uint64_t* settled = st.settled;
   const auto is_settled = [&](uint32_t c) { return (settled[c >> 6] >> (c & 63)) & 1; };
   for (;;) {
-    if (!shortest_queue_pop(st.queue, &e, oom)) return false;
+    if (!shortest_queue_pop<true>(st.queue, &e, oom)) return false;
     if (!is_settled(static_cast<uint32_t>(e.order >> 32))) break;
   }
   const uint64_t g = e.f;
@@ -215,8 +215,8 @@ bool settle_one(const Grid& grid, ShortestRuleLandmarksState& st, int landmark, 
     if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) return true;
     const uint32_t next_pair = cost > kCapCost ? kCapPair : pair + (diagonal ? 0x10000u : 1u);
     known = next_pair;
-    return shortest_queue_push(st.queue,
-                               ShortestHeapEntry{cost, (static_cast<uint64_t>(next) << 32) | next_pair});
+    return shortest_queue_push<true>(
+        st.queue, ShortestHeapEntry{cost, (static_cast<uint64_t>(next) << 32) | next_pair});
   });
   if (!memory) *oom = true;
   return memory;
@@ -320,7 +320,7 @@ bool fits(const Grid& grid) {
 }
 
 // Gives back the build's working memory, which a scaled table (on large
-// areas) does without between builds.
+// areas) does without between builds (its open list too, in the caller).
 void free_work(ShortestRuleLandmarksState& st) {
   if (st.work) pool_free(bitmap_pool(), st.work);
   st.work = nullptr;
@@ -428,7 +428,7 @@ bool patch_until(const Grid& grid, ShortestRuleLandmarksState& st,
   ShortestHeapEntry e;
   for (uint32_t work = 1;; ++work) {
     if (deadline && work % 128 == 0 && std::chrono::steady_clock::now() >= *deadline) return false;
-    if (!shortest_queue_pop(st.queue, &e, oom)) return !*oom;
+    if (!shortest_queue_pop<true>(st.queue, &e, oom)) return !*oom;
     const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
     const uint32_t k = static_cast<uint32_t>(e.order & 0xFF);
     const uint32_t v = t[static_cast<uint64_t>(cell) * count + k];
@@ -441,7 +441,7 @@ bool patch_until(const Grid& grid, ShortestRuleLandmarksState& st,
       const uint64_t cost = e.f + (diagonal ? kDiagonal : kStraight);
       if (known != kLandmarkUnreached && std::min(cost, kCapCost) >= landmark_cost(known)) return true;
       known = cost > kCapCost ? kCapPair : v + (diagonal ? 0x10000u : 1u);
-      return shortest_queue_push(
+      return shortest_queue_push<true>(
           st.queue, ShortestHeapEntry{landmark_cost(known), (static_cast<uint64_t>(next) << 32) | k});
     });
     if (!memory) {
@@ -467,7 +467,7 @@ bool patch_scaled_until(const Grid& grid, ShortestRuleLandmarksState& st,
   ShortestHeapEntry e;
   for (uint32_t work = 1;; ++work) {
     if (deadline && work % 128 == 0 && std::chrono::steady_clock::now() >= *deadline) return false;
-    if (!shortest_queue_pop(st.queue, &e, oom)) return !*oom;
+    if (!shortest_queue_pop<true>(st.queue, &e, oom)) return !*oom;
     const uint32_t cell = static_cast<uint32_t>(e.order >> 32);
     const uint32_t k = static_cast<uint32_t>(e.order & 0xFF);
     const uint32_t v = t[static_cast<uint64_t>(cell) * count + k];
@@ -480,7 +480,7 @@ bool patch_scaled_until(const Grid& grid, ShortestRuleLandmarksState& st,
       const uint32_t most = v + (diagonal ? st.diagonal_units[k] : st.straight_units[k]);
       if (known != kScaledUnreached && known <= most) return true;
       known = static_cast<uint16_t>(std::min<uint32_t>(most, 65534));
-      return shortest_queue_push(st.queue, scaled_entry(st, next, k, known));
+      return shortest_queue_push<true>(st.queue, scaled_entry(st, next, k, known));
     });
     if (!memory) {
       *oom = true;
@@ -506,12 +506,14 @@ Seeded seed_freed(const Grid& grid, ShortestRuleLandmarksState& st, uint64_t sin
         for (uint32_t k = 0; k < static_cast<uint32_t>(st.count) && memory; ++k) {
           if (st.scaled) {
             const uint16_t v = st.scaled[cell * st.count + k];
-            if (v != kScaledUnreached) memory = shortest_queue_push(st.queue, scaled_entry(st, cell, k, v));
+            if (v != kScaledUnreached)
+              memory = shortest_queue_push<true>(st.queue, scaled_entry(st, cell, k, v));
             continue;
           }
           const uint32_t v = st.table[cell * st.count + k];
           if (v != kLandmarkUnreached)
-            memory = shortest_queue_push(st.queue, ShortestHeapEntry{landmark_cost(v), (cell << 32) | k});
+            memory =
+                shortest_queue_push<true>(st.queue, ShortestHeapEntry{landmark_cost(v), (cell << 32) | k});
         }
       }
   });
@@ -588,7 +590,10 @@ bool advance(const Grid& grid, MoveRule rule, ShortestRuleLandmarksState& st, bo
   const auto deadline = step_deadline(st);
   if (!build_until(grid, rule, st, to_the_end || cells <= kOneStepCells ? nullptr : &deadline)) return false;
   st.building = false;
-  if (st.scaled) free_work(st);
+  if (st.scaled) {
+    free_work(st);
+    shortest_queue_free(st.queue);
+  }
   st.ready_at.store(grid.changes.version, std::memory_order_relaxed);
   st.ready.store(true, std::memory_order_release);
   st.builds.fetch_add(1, std::memory_order_relaxed);

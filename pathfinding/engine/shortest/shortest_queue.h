@@ -12,7 +12,11 @@
 // Memory, from the library's list pool and kept for the next query: 16
 // bytes an entry of the current bucket, 24 an entry of a later one, 4 a
 // bucket between the start's f and the highest f pushed. A push the pool
-// refuses returns false and leaves the list as it was.
+// refuses returns false and leaves the list as it was. `later` keeps every
+// entry pushed since the reset; with kReuse (a pass over a whole area,
+// where that would be about 30 bytes per cell) the slots of buckets taken
+// are chained up and pushed into again, so that it holds only the entries
+// still waiting. Push and pop must then both reuse.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +41,7 @@ struct ShortestQueue {
   uint64_t base = 0;                      // the lowest f of bucket 0
   size_t current = 0;                     // the bucket in `heap`
   size_t last = 0;                        // the highest bucket pushed to
+  uint32_t free_slots = 0;  // with kReuse: 1 + index of the first slot of `later` taken out; 0 none
 };
 
 namespace shortest_queue {
@@ -73,6 +78,7 @@ inline bool shortest_queue_reset(ShortestQueue& q, uint64_t base) {
   q.base = base;
   q.current = 0;
   q.last = 0;
+  q.free_slots = 0;
   if (!pool_array_reserve(q.heap, 16) || !pool_array_reserve(q.heads, 16)) return false;
   q.heap.items[0] = shortest_queue::kAboveAll;
   return true;
@@ -81,6 +87,7 @@ inline bool shortest_queue_reset(ShortestQueue& q, uint64_t base) {
 inline bool shortest_queue_empty(const ShortestQueue& q) { return q.heap.empty() && q.current >= q.last; }
 
 // An entry whose f is at least the f last taken.
+template <bool kReuse = false>
 inline bool shortest_queue_push(ShortestQueue& q, const ShortestHeapEntry& e) {
   size_t b = static_cast<size_t>((e.f - q.base) >> shortest_queue::kBucketShift);
   if (e.f < q.base || b < q.current) b = q.current;  // not expected; kept in order all the same
@@ -93,6 +100,14 @@ inline bool shortest_queue_push(ShortestQueue& q, const ShortestHeapEntry& e) {
     return true;
   }
   if (b >= q.heads.capacity && !pool_array_reserve(q.heads, b + 1)) return false;
+  if (kReuse && q.free_slots != 0) {
+    const uint32_t slot = q.free_slots;
+    q.free_slots = q.later.items[slot - 1].next;
+    q.later.items[slot - 1] = ShortestChainedEntry{e, q.heads.items[b]};
+    q.heads.items[b] = slot;
+    if (b > q.last) q.last = b;
+    return true;
+  }
   if (!pool_array_reserve(q.later, q.later.count + 1)) return false;
   q.later.items[q.later.count] = ShortestChainedEntry{e, q.heads.items[b]};
   q.heads.items[b] = static_cast<uint32_t>(++q.later.count);
@@ -103,6 +118,7 @@ inline bool shortest_queue_push(ShortestQueue& q, const ShortestHeapEntry& e) {
 // Takes the least entry; false when the list is empty. The next bucket's
 // chain becomes the heap when the current one runs out (false without
 // memory for it too: `out_of_memory` tells).
+template <bool kReuse = false>
 inline bool shortest_queue_pop(ShortestQueue& q, ShortestHeapEntry* out, bool* out_of_memory) {
   using shortest_queue::kAboveAll;
   using shortest_queue::less;
@@ -111,13 +127,19 @@ inline bool shortest_queue_pop(ShortestQueue& q, ShortestHeapEntry* out, bool* o
     const uint32_t first = q.heads.items[++q.current];
     if (first == 0) continue;
     q.heads.items[q.current] = 0;
-    for (uint32_t at = first; at != 0; at = q.later.items[at - 1].next) {
+    for (uint32_t at = first; at != 0;) {
       if (!pool_array_reserve(q.heap, q.heap.count + 2)) {
         *out_of_memory = true;
         return false;
       }
       const size_t i = q.heap.count++;
       shortest_queue::sift_up(q.heap.items, i, q.later.items[at - 1].entry);
+      const uint32_t next = q.later.items[at - 1].next;
+      if (kReuse) {
+        q.later.items[at - 1].next = q.free_slots;
+        q.free_slots = at;
+      }
+      at = next;
     }
     q.heap.items[q.heap.count] = kAboveAll;
   }
