@@ -17,8 +17,11 @@ batch      grid.find_paths over every .scen line of every map in DIR (each
            the ratio to one thread.
 dask       corvath.dask.Runner.find_paths over the same lines on a
            LocalCluster of 1, 2 and 4 worker processes (one thread each) on
-           127.0.0.1, each map shipped before the timed round: queries per
-           second beside the single-process batch on as many threads.
+           127.0.0.1, map by map, each map shipped and prepared on every
+           worker before the timed rounds (Runner.prepare, timed apart), and
+           one Runner.run_scenarios over the folder (loading, shipping and
+           the workers' builds included): queries per second beside the
+           single-process batch on as many threads.
 baselines  scikit-image's route_through_array (fully connected, geometric:
            octile costs, corners cut) and networkx's astar_path on a
            grid_2d_graph of the free cells with diagonal edges of weight
@@ -179,14 +182,20 @@ def dask_rates(args, loaded, local_rates):
                     runner.find_paths(grid, starts, goals)
                 rates.append(total / (time.perf_counter() - t0))
             runner.close()
+            t0 = time.perf_counter()
+            runner.run_scenarios(args.maps)
+            whole = total / (time.perf_counter() - t0)
         cluster.close()
         local = local_rates.get(workers) if local_rates else None
-        rows.append([workers, f"{ready:.1f}", f"{statistics.median(rates):,.0f}",
+        rows.append([workers, f"{ready:.1f}", f"{statistics.median(rates):,.0f}", f"{whole:,.0f}",
                      f"{local:,.0f}" if local else "-",
                      f"{statistics.median(rates) / local:.2f}" if local else "-"])
     print(f"corvath.dask on a LocalCluster on 127.0.0.1 (worker processes of one thread each), the same "
           f"{total} queries, median of {args.rounds} rounds, after the maps were shipped and prepared:\n")
-    table(["workers", "ship and prepare (s)", "dask queries/s", "one process, as many threads", "ratio"], rows)
+    print("(run_scenarios: one call over the folder, each map loaded, shipped and its maps built by the "
+          "workers as the queries go, all maps' tasks at once.)\n")
+    table(["workers", "ship and prepare (s)", "dask queries/s", "run_scenarios queries/s",
+           "one process, as many threads", "ratio"], rows)
 
 
 # --- scikit-image and networkx ------------------------------------------------------

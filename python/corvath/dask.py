@@ -166,9 +166,9 @@ class Runner:
                                  (array[:, 1] >= grid.height))[0]
             if len(outside):
                 grid.find_paths(starts[outside[:1]], goals[outside[:1]])  # raises OutOfRangeError
+        nthreads = self.client.nthreads()
         if chunk_size is None:
-            threads = sum(self.client.nthreads().values()) or 1
-            chunk_size = math.ceil(len(starts) / (2 * threads))
+            chunk_size = math.ceil(len(starts) / (2 * (sum(nthreads.values()) or 1)))
         if chunk_size < 1:
             raise ValueError(f"chunk_size must be at least 1, got {chunk_size}")
         shipped = self.shipped(grid)
@@ -176,9 +176,15 @@ class Runner:
         # gets the same mix of short and long queries (a .scen file lists
         # them by length): no chunk is left running alone at the end.
         chunks = math.ceil(len(starts) / chunk_size)
+        # Each worker is first offered its share, by its thread count: left
+        # to itself the scheduler may pile them on a few. The offer is loose,
+        # so that another worker takes a chunk whose worker is gone or busy.
+        offered = [address for address, count in sorted(nthreads.items()) for _ in range(max(1, count))]
         futures = [
             self.client.submit(_run_chunk, shipped, starts[k::chunks], goals[k::chunks], method, rule,
-                               threads_per_task, cells, pure=False)
+                               threads_per_task, cells, pure=False,
+                               workers=[offered[k % len(offered)]] if offered else None,
+                               allow_other_workers=True)
             for k in range(chunks)
         ]
         return futures, chunks, len(starts)
