@@ -15,7 +15,10 @@ int64_t cross(AnyAnglePoint a, AnyAnglePoint b) {
 int32_t sign_of(int64_t v) { return (v > 0) - (v < 0); }
 
 double distance(AnyAnglePoint a, AnyAnglePoint b) {
-  return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+  // Exact squares (coordinates below 2^16) and a correctly rounded root:
+  // the same lengths on every platform.
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 // The direction from a convex corner into its one wall cell, (+-1, +-1).
@@ -77,7 +80,7 @@ void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal) {
     if (sign_of(step.x) == w.x && sign_of(step.y) == w.y) return;
   }
   if (closed(s, node)) return;
-  const double g = s.from_g + std::hypot(static_cast<double>(step.x), static_cast<double>(step.y));
+  const double g = s.from_g + distance(s.from_point, p);
   AnyAngleNode& n = s.m.nodes[node];
   if (touched(s, node) && g >= n.g) return;
   const double f = g + distance(p, s.goal_point);

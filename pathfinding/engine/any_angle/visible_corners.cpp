@@ -137,6 +137,16 @@ void run_sector(int64_t ou, int64_t i0, int64_t i1, int64_t d0, int64_t d1, Slop
   if (b.d == 0) b.n = b.n < 0 ? -1 : 1;
 }
 
+// pool_array_push with its common case inline: the sweep pushes an
+// interval or two per row.
+inline bool push_interval(PoolArray<SlopeInterval>& a, const SlopeInterval& in) {
+  if (__builtin_expect(a.count < a.capacity, 1)) {
+    a.items[a.count++] = in;
+    return true;
+  }
+  return pool_array_push(a, in);
+}
+
 struct Sweep {
   const Grid& grid;
   SweepMemory& memory;
@@ -213,11 +223,15 @@ bool sweep_cone(Sweep& s, Cone cone, AnyAnglePoint origin, Slope lo, Slope hi, c
       if (less(in.lo, ellipse_lo)) in.lo = ellipse_lo;
       if (less(ellipse_hi, in.hi)) in.hi = ellipse_hi;
       if (less(in.hi, in.lo)) continue;
-      // The cells of the row the interval's directions touch.
+      // The cells of the row the interval's directions touch, and a half
+      // cell more each way against rounding (a cell no direction of the
+      // interval passes through changes nothing).
+      const double lo_slope = static_cast<double>(in.lo.n) / static_cast<double>(in.lo.d);
+      const double hi_slope = static_cast<double>(in.hi.n) / static_cast<double>(in.hi.d);
       const int64_t umin =
-          ou + (in.lo.n < 0 ? floor_div(in.lo.n * d1, in.lo.d) : floor_div(in.lo.n * d0, in.lo.d));
+          ou + static_cast<int64_t>(std::floor(lo_slope * static_cast<double>(in.lo.n < 0 ? d1 : d0))) - 1;
       const int64_t umax =
-          ou + (in.hi.n > 0 ? ceil_div(in.hi.n * d1, in.hi.d) : ceil_div(in.hi.n * d0, in.hi.d));
+          ou + static_cast<int64_t>(std::ceil(hi_slope * static_cast<double>(in.hi.n > 0 ? d1 : d0))) + 1;
       const int64_t first = ceil_div(umin, 2) - 1, last = floor_div(umax, 2);
       Slope open = in.lo;
       bool closed = false;  // the interval ends with the run under way
@@ -229,13 +243,13 @@ bool sweep_cone(Sweep& s, Cone cone, AnyAnglePoint origin, Slope lo, Slope hi, c
         run_sector(ou, i, end, d0, d1, a, b);
         if (!less(a, open)) {
           const Slope piece_hi = less(a, in.hi) ? a : in.hi;
-          if (!less(piece_hi, open) && !pool_array_push(*next, SlopeInterval{open, piece_hi})) return false;
+          if (!less(piece_hi, open) && !push_interval(*next, SlopeInterval{open, piece_hi})) return false;
         }
         if (less(open, b)) open = b;
         if (less(in.hi, open)) closed = true;
         i = end + 1;
       }
-      if (!closed && !less(in.hi, open) && !pool_array_push(*next, SlopeInterval{open, in.hi})) return false;
+      if (!closed && !less(in.hi, open) && !push_interval(*next, SlopeInterval{open, in.hi})) return false;
     }
     for (const SlopeInterval& in : *next) report_points(s, cone, ou, j, d1, in);
     PoolArray<SlopeInterval>* swap = current;
