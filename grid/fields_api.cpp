@@ -67,8 +67,9 @@ bool take_cells(corvath_search* s, const corvath_grid* grid, const corvath_point
 // end. False without memory.
 bool store_walk(corvath_search* s, uint32_t from, bool reversed, bool with_cells, double cost) {
   const FieldMemory& f = s->field;
-  int64_t offset[8];
-  for (uint32_t d = 0; d < 8; ++d) offset[d] = kDirectionDy[d] * int64_t{f.width} + kDirectionDx[d];
+  int64_t offset[8] = {};
+  for (uint32_t d = 0; d < 8; ++d)
+    offset[d] = kDirectionDy[d] * static_cast<int64_t>(f.width) + kDirectionDx[d];
   s->cells.count = 0;
   for (uint32_t cell = from;;) {
     if (!pool_array_push(s->cells, user_point(f, cell))) return false;

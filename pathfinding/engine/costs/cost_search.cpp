@@ -2,6 +2,7 @@
 
 #include "pathfinding/engine/costs/cost_landmarks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -74,7 +75,7 @@ CostEntry heap_pop(CostMemory& m) {
 // A fresh stamp; every record is cleared when the stamps wrap.
 uint32_t next_stamp(CostMemory& m) {
   if (++m.stamp >= (1u << 28)) {
-    std::memset(m.nodes.items, 0, m.nodes.capacity * sizeof(CostNode));
+    std::fill_n(m.nodes.items, m.nodes.capacity, CostNode{});
     m.stamp = 1;
   }
   return m.stamp << 4;

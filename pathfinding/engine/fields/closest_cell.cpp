@@ -1,6 +1,7 @@
 #include "pathfinding/engine/fields/closest_cell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pathfinding/engine/regions/region_labels.h"
 
@@ -15,8 +16,9 @@ bool closest_cells_in_region(const Grid& grid, int32_t sx, int32_t sy, int32_t g
     if (!inside_area(grid, x, y) || wall_bit(grid, x, y)) return true;
     const int64_t dx = x - gx, dy = y - gy, d = dx * dx + dy * dy;
     if (d > best) return true;
-    const bool joined = reach ? field_cost(*reach, int64_t{y} * grid.width + x) != __builtin_inf()
-                              : region_labels_region(grid, x, y) == start_region;
+    const int64_t cell = static_cast<int64_t>(y) * grid.width + x;
+    const bool joined = reach != nullptr ? !std::isinf(field_cost(*reach, cell))
+                                         : region_labels_region(grid, x, y) == start_region;
     if (!joined) return true;
     if (d < best) {
       best = d;

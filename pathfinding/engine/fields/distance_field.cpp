@@ -34,7 +34,7 @@ bool heap_push(PoolArray<FieldEntry>& heap, FieldEntry e) {
 bool grow_with_costs(const Grid& grid, FieldMemory& m, MoveRule rule, CostRule cost_rule, double budget) {
   double* cost = m.cost.items;
   uint8_t* toward = m.toward.items;
-  int64_t offset[8];
+  int64_t offset[8] = {};
   direction_offsets(grid.width, offset);
   const LegalTable& legal = kLegalTables[static_cast<size_t>(rule)];
   const uint32_t w = static_cast<uint32_t>(grid.width);
@@ -141,7 +141,7 @@ bool field_grow(const Grid& grid, FieldMemory& m, const FieldCell* sources, size
     toward[cell] = kNoDirection;
     ++pending;
   }
-  int64_t offset[8];
+  int64_t offset[8] = {};
   direction_offsets(grid.width, offset);
   const LegalTable& legal = kLegalTables[static_cast<size_t>(rule)];
   for (uint64_t k = 0; pending > 0 && static_cast<double>(k) <= budget; ++k) {

@@ -91,8 +91,9 @@ NearestStatus nearest_goal_search(const Grid& grid, FieldMemory& field, NearestM
     toward[cell] = kNoDirection;
   }
 
-  int64_t offset[8];
-  for (uint32_t d = 0; d < 8; ++d) offset[d] = kDirectionDy[d] * int64_t{grid.width} + kDirectionDx[d];
+  int64_t offset[8] = {};
+  for (uint32_t d = 0; d < 8; ++d)
+    offset[d] = kDirectionDy[d] * static_cast<int64_t>(grid.width) + kDirectionDx[d];
   const LegalTable& legal = kLegalTables[static_cast<size_t>(rule)];
   const NearestGoal* best = nullptr;
   double best_cost = kUnreached;
