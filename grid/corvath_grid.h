@@ -512,10 +512,15 @@ CORVATH_GRID_API corvath_status corvath_flow_path(corvath_search* search, int32_
 
 /* The least-cost path (as CORVATH_METHOD_SHORTEST: octile costs, or the
  * grid's costs under the query's cost rule) from any of the starts to any
- * of the goals, in one search cell by cell whose
- * estimate is the distance to the nearest goal. Goals that are walls, and
- * goals no start's region holds, are dropped first; so are starts that are
- * walls. Among goals of equal cost, the one listed first. */
+ * of the goals, in one search cell by cell whose estimate is the distance
+ * to the nearest goal. Goals that are walls, and goals no start's region
+ * holds, are dropped first; so are starts that are walls. Among goals of
+ * equal cost, the one listed first. From one start on a grid without
+ * costs under the pass-corner or no-corner-cut rule, the goals are instead
+ * searched one by one with CORVATH_METHOD_SHORTEST in the order of their
+ * octile distance, a lower bound of their cost, until that bound passes
+ * the cheapest path found: the same answer, at about the cost of a query
+ * or two of that method. */
 typedef struct corvath_nearest_query {
   size_t struct_size; /* sizeof(corvath_nearest_query) */
   const corvath_point* starts;

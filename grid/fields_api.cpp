@@ -1,8 +1,11 @@
 // Distance fields, flow fields, reach and the nearest of many goals.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "grid/grid_handle.h"
+#include "pathfinding/engine/grid/cell_costs.h"
 #include "pathfinding/engine/fields/nearest_goal.h"
 #include "pathfinding/engine/regions/region_labels.h"
 
@@ -93,6 +96,80 @@ bool store_walk(corvath_search* s, uint32_t from, bool reversed, bool with_cells
   s->length = length;
   s->cost = cost;
   return true;
+}
+
+// The nearest goal from one start where the shortest-path method's jump
+// point search takes the rule: its queries to the kept goals (from
+// field_cells[1], their places in field_places) in the order of their
+// octile distance, which bounds their cost from below, until that bound
+// passes the cheapest path found; among goals of equal cost, the one listed
+// first. Exact like one search of them all, and on most maps a query or
+// two of that search's speed instead of a search cell by cell.
+corvath_status nearest_by_single_queries(corvath_search* search, const corvath_grid* grid,
+                                         const corvath_nearest_query* query, size_t* goal_index,
+                                         size_t* start_index) {
+  const MoveRule rule = engine_move_rule(raw_option(query->rule));
+  const corvath_point start = query->starts[0];
+  const size_t count = search->field_cells.count - 1;
+  PoolArray<NearestCandidate>& candidates = search->candidates;
+  candidates.count = 0;
+  if (!pool_array_reserve(candidates, count)) return CORVATH_NO_MEMORY;
+  for (size_t i = 0; i < count; ++i) {
+    const FieldCell c = search->field_cells.items[1 + i];
+    candidates.items[candidates.count++] = {field_estimate(rule, c.x - 1 - start.x, c.y - 1 - start.y),
+                                            search->field_places.items[i], corvath_point{c.x - 1, c.y - 1}};
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const NearestCandidate& a, const NearestCandidate& b) {
+    return a.bound != b.bound ? a.bound < b.bound : a.place < b.place;
+  });
+  corvath_query q = corvath_query_init();
+  q.method = CORVATH_METHOD_SHORTEST;
+  q.rule = query->rule;
+  q.flags = query->flags & CORVATH_QUERY_CELLS;
+  q.start_x = start.x;
+  q.start_y = start.y;
+  double best = INFINITY;
+  size_t pick = SIZE_MAX, last = SIZE_MAX;
+  uint64_t expanded = 0;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const double tolerance = 1e-9 * (1 + (best == INFINITY ? 0 : best));
+    if (candidates[i].bound > best + tolerance) break;
+    q.goal_x = candidates[i].goal.x;
+    q.goal_y = candidates[i].goal.y;
+    const corvath_status st = corvath_find_path(search, grid, &q);
+    expanded += search->expanded;
+    if (st == CORVATH_NO_PATH) continue;
+    if (st != CORVATH_OK) {
+      clear_path(search);
+      return st;
+    }
+    last = i;
+    const double cost = search->cost;
+    const bool same = pick != SIZE_MAX && std::abs(cost - best) <= tolerance;
+    if (pick == SIZE_MAX || (!same && cost < best) ||
+        (same && candidates[i].place < candidates[pick].place)) {
+      pick = i;
+      best = same ? std::min(best, cost) : cost;
+    }
+  }
+  if (pick == SIZE_MAX) {
+    clear_path(search);
+    return CORVATH_NO_PATH;
+  }
+  if (pick != last) {
+    q.goal_x = candidates[pick].goal.x;
+    q.goal_y = candidates[pick].goal.y;
+    const corvath_status st = corvath_find_path(search, grid, &q);
+    expanded += search->expanded;
+    if (st != CORVATH_OK) {
+      clear_path(search);
+      return st;
+    }
+  }
+  search->expanded = expanded;
+  if (goal_index) *goal_index = candidates[pick].place;
+  if (start_index) *start_index = 0;
+  return CORVATH_OK;
 }
 
 }  // namespace
@@ -260,6 +337,10 @@ corvath_status corvath_find_nearest(corvath_search* search, const corvath_grid* 
   }
   const size_t goals = search->field_cells.count - starts;
   if (goals == 0) return CORVATH_NO_PATH;
+  const FieldCell first = search->field_cells.items[0];
+  if (query->start_count == 1 && !wall_bit(g, first.x, first.y) && !grid_has_costs(g) &&
+      (rule == CORVATH_RULE_PASS_CORNER || rule == CORVATH_RULE_NO_CORNER_CUT))
+    return nearest_by_single_queries(search, grid, query, goal_index, start_index);
   NearestAnswer answer;
   const NearestStatus found =
       nearest_goal_search(g, search->field, search->nearest, search->field_cells.items, starts,

@@ -32,6 +32,14 @@ struct corvath_grid {
 // (often made one after another, side by side) share none of them.
 inline constexpr size_t kCacheLine = 64;
 
+// A goal of a nearest-goal query answered by single queries, with the
+// lower bound of its cost that orders them.
+struct NearestCandidate {
+  double bound;
+  uint32_t place;  // in the caller's goal list
+  corvath_point goal;
+};
+
 struct alignas(kCacheLine) corvath_search {
   void* block = nullptr;  // the pool block it lies in
   PathList list;          // the engine's output, reused from query to query
@@ -50,7 +58,8 @@ struct alignas(kCacheLine) corvath_search {
   PoolArray<FieldCell> field_cells;  // a call's cells in engine coordinates
   PoolArray<uint32_t> field_places;  // and their places in the caller's list
   PoolArray<corvath_point> reached;  // the field's settled cells, for the caller
-  int32_t field_width = 0;           // the caller's sides of the field's grid
+  PoolArray<NearestCandidate> candidates;
+  int32_t field_width = 0;  // the caller's sides of the field's grid
   int32_t field_height = 0;
   AnyAngleMemory any_angle;  // the any-angle search's node records, open list and sweep
   // The latest path's real points: the any-angle search's own, or for the

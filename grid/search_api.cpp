@@ -404,6 +404,7 @@ void corvath_search_free(corvath_search* search) {
   pool_array_free(search->field_cells);
   pool_array_free(search->field_places);
   pool_array_free(search->reached);
+  pool_array_free(search->candidates);
   any_angle_memory_free(search->any_angle);
   pool_array_free(search->real_points);
   void* block = search->block;

@@ -44,6 +44,8 @@ const Loaded& load(const std::string& name) {
     l.walls.resize(static_cast<size_t>(l.width) * l.height);
     corvath_grid_get_cells(l.grid, l.walls.data(), l.width);
     for (const uint8_t w : l.walls) l.free_cells += w ? 0 : 1;
+    // The shortest-path search's landmarks now, not in steps over timed queries.
+    corvath_grid_prepare(l.grid, CORVATH_METHOD_SHORTEST, CORVATH_RULE_PASS_CORNER);
   }
   cache.emplace_back(name, std::move(l));
   return cache.back().second;

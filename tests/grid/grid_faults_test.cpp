@@ -384,6 +384,23 @@ const Scenario kScenarios[] = {
        return a;
      },
      true},
+    {"nearest of many goals from one start", with_grid_after_cell_edits,
+     [](State& s) {
+       const corvath_point start{0, 0};
+       const std::vector<corvath_point> goals = {kCut, the_far_cell(), {20, 20}, {40, 9}};
+       corvath_nearest_query q = corvath_nearest_query_init();
+       q.starts = &start;
+       q.start_count = 1;
+       q.goals = goals.data();
+       q.goal_count = goals.size();
+       q.rule = CORVATH_RULE_NO_CORNER_CUT;
+       size_t goal = 0;
+       Answer a{corvath_find_nearest(s.search.get(), s.grid.get(), &q, &goal, nullptr),
+                gridtest::path_points(s.search.get())};
+       a.value = goal;
+       return a;
+     },
+     true},
     {"closest reachable cell after a bulk edit", with_grid_after_bulk_edit,
      [](State& s) {
        return path_answer(s, CORVATH_METHOD_SHORTEST, {0, 0}, kCut,
