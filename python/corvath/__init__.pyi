@@ -1,7 +1,7 @@
 """Type stubs of the corvath package (the native module corvath._corvath)."""
 
 import os
-from typing import Any, Iterable, Optional, Sequence, Tuple, Union
+from typing import Any, Iterable, Literal, Optional, Sequence, Tuple, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -66,6 +66,16 @@ class Grid:
     def same_region(self, a: Cell, b: Cell) -> bool: ...
     def region_fill(self, cell: Cell) -> npt.NDArray[np.bool_]: ...
     def region_size(self, cell: Cell) -> int: ...
+    @overload
+    def distance_field(
+        self, sources: npt.ArrayLike, rule: str = "pass_corner", budget: Optional[float] = None,
+        flow: Literal[False] = False
+    ) -> npt.NDArray[np.float32]: ...
+    @overload
+    def distance_field(
+        self, sources: npt.ArrayLike, rule: str = "pass_corner", budget: Optional[float] = None,
+        *, flow: Literal[True]
+    ) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.uint8]]: ...
     def prepare(self, method: str = "shortest", rule: Optional[str] = None) -> None: ...
     def find_path(
         self, start: Cell, goal: Cell, method: str = "shortest", rule: Optional[str] = None, cells: bool = False

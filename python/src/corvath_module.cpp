@@ -96,6 +96,14 @@ constexpr RuleEntry rule_table[] = {
     {"no_corner_cut", CORVATH_RULE_NO_CORNER_CUT},
 };
 
+// The rules of distance fields: every move rule of the grid API.
+constexpr RuleEntry field_rule_table[] = {
+    {"pass_corner", CORVATH_RULE_PASS_CORNER},
+    {"no_corner_cut", CORVATH_RULE_NO_CORNER_CUT},
+    {"four_way", CORVATH_RULE_FOUR_WAY},
+    {"free_diagonal", CORVATH_RULE_FREE_DIAGONAL},
+};
+
 template <class Table>
 std::string names_of(const Table& table) {
   std::string names;
@@ -111,6 +119,13 @@ const MethodEntry& method_named(const std::string& name) {
     if (entry.name == name) return entry;
   }
   fail(CORVATH_BAD_ARGUMENT, "unknown method '" + name + "': expected one of " + names_of(method_table));
+}
+
+corvath_move_rule field_rule_named(const std::string& name) {
+  for (const auto& entry : field_rule_table) {
+    if (entry.name == name) return entry.rule;
+  }
+  fail(CORVATH_BAD_ARGUMENT, "unknown rule '" + name + "': expected one of " + names_of(field_rule_table));
 }
 
 std::string_view rule_name(corvath_move_rule rule) {
@@ -593,6 +608,35 @@ class Grid {
     return count;
   }
 
+  // A distance field from the (k, 2) sources (corvath_distance_field): the
+  // float32 cost of every cell, +inf where none reaches; with `flow`, also
+  // the uint8 flow directions (FLOW_EAST ... FLOW_NONE).
+  py::object distance_field(const py::handle& sources, const std::string& rule, std::optional<double> budget,
+                            bool flow) {
+    const std::vector<int64_t> pairs = cell_pairs_of(sources, "sources");
+    std::vector<corvath_point> points;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+      check_cell(pairs[i], pairs[i + 1], "a source");
+      points.push_back({static_cast<int32_t>(pairs[i]), static_cast<int32_t>(pairs[i + 1])});
+    }
+    if (points.empty()) fail(CORVATH_BAD_ARGUMENT, "a distance field needs at least one source");
+    corvath_field_query q = corvath_field_query_init();
+    q.sources = points.data();
+    q.source_count = points.size();
+    q.rule = field_rule_named(rule);
+    if (budget) q.budget = *budget;
+    const std::vector<py::ssize_t> shape = {height_, width_};
+    py::array_t<float> costs(shape);
+    check(corvath_distance_field(single_search(), handle_, &q, costs.mutable_data(),
+                                 static_cast<size_t>(width_)),
+          "could not grow the distance field");
+    if (!flow) return costs;
+    py::array_t<uint8_t> directions(shape);
+    check(corvath_flow_field(single_search(), directions.mutable_data(), static_cast<size_t>(width_)),
+          "could not read the flow field");
+    return py::make_tuple(costs, directions);
+  }
+
   // A query with its trace: (Path or None, (k, 5) int32 events).
   py::tuple trace(const py::handle& start, const py::handle& goal, const std::string& method,
                   const std::optional<std::string>& rule, bool cells) {
@@ -977,6 +1021,17 @@ that is wrong.)")
 array, True inside it: the cells a path from (x, y) reaches (4-connected
 free cells; no move rule joins two regions diagonally). All False when the
 cell is a wall. OutOfRangeError (IndexError) outside the grid.)")
+      .def("distance_field", &Grid::distance_field, py::arg("sources"), py::arg("rule") = "pass_corner",
+           py::arg("budget") = py::none(), py::arg("flow") = false,
+           R"(The least cost from every cell to the nearest of sources, a (k, 2)
+array of (x, y) cells, as a new (height, width) float32 array: 1 a straight
+step, sqrt 2 a diagonal one (or the grid's costs, a step priced as walked
+toward the source), inf for walls and cells no source reaches. rule: one
+of 'pass_corner', 'no_corner_cut', 'four_way', 'free_diagonal'. With a
+budget, only cells of at most that cost get one (the movement range). With
+flow=True, (costs, directions): directions a uint8 array of each cell's
+next step toward its source, 0 east, 1 south-east, ... clockwise to 7
+north-east, 8 none (a source, a wall, out of reach).)")
       .def("region_size", &Grid::region_size, py::arg("cell"),
            "The number of cells of the region around cell (x, y), as region_fill(cell).sum() counts them "
            "(0 for a wall), without making the mask.")
