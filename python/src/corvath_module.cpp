@@ -717,9 +717,12 @@ class Grid {
       std::atomic<size_t> next{0};
       auto work = [&](corvath_search* search) {
         // Queries are taken in small blocks, so that threads share the
-        // work whatever each query costs.
-        constexpr size_t block = 16;
+        // work whatever each query costs; the blocks shrink towards the end
+        // (a .scen file lists its longest queries last), so that no thread
+        // is left with a long block while the others wait.
         for (;;) {
+          const size_t left = count - std::min(count, next.load(std::memory_order_relaxed));
+          const size_t block = std::clamp<size_t>(left / (4 * static_cast<size_t>(workers)), 1, 16);
           const size_t begin = next.fetch_add(block);
           if (begin >= count) return;
           for (size_t i = begin; i < std::min(count, begin + block); ++i) {
