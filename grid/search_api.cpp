@@ -196,15 +196,26 @@ bool take_any_angle(corvath_search* s) {
 // centres under the toolkit's rule (a diagonal step past one wall corner
 // grazes it), between corners without corner cutting (each step then runs
 // along a free cell or through one). On the walls alone, so that the
-// any-angle search keeps none of the shortest-path search's maps. 0 when
-// there is none to hand.
+// any-angle search keeps none of the shortest-path search's maps; then
+// pulled taut, which leaves it a path. 0 when there is none to hand.
 double octile_bound(corvath_search* s, const Grid& g, const AnyAngleQuery& q) {
   if (q.start_x == q.goal_x && q.start_y == q.goal_y) return 0;
   const WallView view{g.wall_rows, g.wall_columns, g.width, g.height, g.row_stride, g.column_stride};
   const MoveRule rule = q.centres ? MoveRule::kToolkit : MoveRule::kNoCornerCut;
   const ShortestStatus status =
       shortest_path(s->shortest, view, {q.start_x, q.start_y, q.goal_x, q.goal_y, rule, false});
-  const double length = status == ShortestStatus::kFound ? s->shortest.length : 0;
+  double length = status == ShortestStatus::kFound ? s->shortest.length : 0;
+  // Its turns as points (corners or centres of their cells), pulled taut,
+  // in the any-angle search's waypoints, which its query then empties.
+  PoolArray<AnyAnglePoint>& turns = s->any_angle.waypoints;
+  if (length > 0 && pool_array_reserve(turns, s->shortest.waypoints.size())) {
+    const int32_t offset = q.centres ? 1 : 0;
+    turns.clear();
+    for (const ShortestCell& c : s->shortest.waypoints)
+      turns.items[turns.count++] = {2 * c.x + offset, 2 * c.y + offset};
+    length = pulled_length(g, turns.data(), turns.size());
+    turns.clear();
+  }
   shortest_clear(s->shortest);
   return length;
 }

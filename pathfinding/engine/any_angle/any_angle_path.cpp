@@ -177,6 +177,18 @@ bool regions_apart(const Grid& grid, const AnyAngleQuery& q) {
 
 }  // namespace
 
+double pulled_length(const Grid& grid, const AnyAnglePoint* points, size_t count) {
+  if (count < 2) return 0;
+  double length = 0;
+  size_t kept = 0;
+  for (size_t i = 1; i + 1 < count; ++i) {
+    if (segment_clear(grid, points[kept], points[i + 1])) continue;
+    length += distance(points[kept], points[i]);
+    kept = i;
+  }
+  return (length + distance(points[kept], points[count - 1])) / 2;
+}
+
 void any_angle_clear(AnyAngleMemory& memory) {
   memory.waypoints.clear();
   memory.length = 0;

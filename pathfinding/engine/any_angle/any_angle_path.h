@@ -21,7 +21,7 @@
 // the first time the goal is taken from the open list its path is
 // shortest. Before any of it, a clear straight segment from start to goal
 // answers at once. A known path's length (the grid API passes the octile
-// shortest path's, an any-angle path too) bounds the search: a successor
+// shortest path's, an any-angle path too, pulled taut) bounds the search: a successor
 // whose f exceeds it is left out, and each sweep keeps to the ellipse of
 // points w with g + |v w| + |w goal| within it; the goal's own cost
 // tightens the bound as soon as it has one.
@@ -90,6 +90,13 @@ struct AnyAngleQuery {
 // or centre the node is) and every successor's segment go to it.
 AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const AnyAngleQuery& query,
                               const SearchTrace* trace = nullptr);
+
+// The length (in cells) of the path through `points` (doubled; each
+// segment clear) once pulled taut greedily: from each point kept, the
+// farthest later point in clear sight of it is the next. A path's length
+// still, for AnyAngleQuery::bound; much nearer the shortest than an octile
+// path's across open ground.
+double pulled_length(const Grid& grid, const AnyAnglePoint* points, size_t count);
 
 void any_angle_clear(AnyAngleMemory& memory);
 void any_angle_memory_free(AnyAngleMemory& memory);
