@@ -327,7 +327,12 @@ corvath_status run_to_closest(corvath_search* search, const Grid& g, const corva
   // path found are never searched: round a pocket, mostly one search.
   const MoveRule move = engine_move_rule(raw_option(query->rule));
   const double least = grid_has_costs(g) ? grid_least_cost(g) : 1.0;
-  const auto bound = [&](const FieldCell& c) { return least * field_estimate(move, c.x - sx, c.y - sy); };
+  // The any-angle method's paths are priced by their Euclidean length,
+  // which the octile distance may exceed.
+  const bool any_angle = raw_option(query->method) == CORVATH_METHOD_ANY_ANGLE;
+  const auto bound = [&](const FieldCell& c) {
+    return any_angle ? std::hypot(c.x - sx, c.y - sy) : least * field_estimate(move, c.x - sx, c.y - sy);
+  };
   std::sort(near.items, near.items + near.count, [&](const FieldCell& a, const FieldCell& b) {
     const double ba = bound(a), bb = bound(b);
     return ba != bb ? ba < bb : (a.y != b.y ? a.y < b.y : a.x < b.x);

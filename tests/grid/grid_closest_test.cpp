@@ -150,7 +150,8 @@ TEST(ClosestReachable, Cases) {
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) c.set(x, y, k.rows[y][x] == '#');
     auto grid = gridtest::grid_of(c);
-    for (const corvath_method method : kMethods) {
+    for (const corvath_method method : {CORVATH_METHOD_JUMP_POINT, CORVATH_METHOD_ASTAR,
+                                        CORVATH_METHOD_SHORTEST, CORVATH_METHOD_ANY_ANGLE}) {
       const gridtest::Found f =
           gridtest::find(search.get(), grid.get(), method, k.start, k.goal, CORVATH_QUERY_CLOSEST);
       ASSERT_EQ(f.status, CORVATH_PARTIAL_PATH) << "method " << method;
