@@ -25,7 +25,9 @@
  *                         (kept with exact ones, given back after a build of
  *                         scaled ones)
  *   cost layer            4 bytes per cell, once a cost other than 1 is set;
- *                         the least-cost search keeps no maps of its own
+ *                         the least-cost search, per move rule and cost rule
+ *                         used on it: landmark distances of 32 bytes per
+ *                         cell (up to 2^20 cells; 16 up to 2^21; none above)
  *   any-angle search      nothing beyond the region labels
  * So a 16384 x 2 grid (W * H = 16392 * 8) holds 33 KB of walls, and a
  * 1024 x 1024 one 266 KB; the README gives what grids of several shapes

@@ -99,6 +99,44 @@ def read_pairs(path, count, stride):
     return pairs[:count] if count else pairs
 
 
+class Point(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int32), ("y", ctypes.c_int32)]
+
+
+def draw_picture(lib, args):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    path = args.maps[0]
+    text, walls = read_map(path)
+    height, width = walls.shape
+    costs = terrain_field(width, height, args.seed, args.spikes)
+    grid, search = ctypes.c_void_p(), ctypes.c_void_p()
+    lib.corvath_grid_load_map_text(text, ctypes.c_size_t(len(text)), ctypes.byref(grid), None, ctypes.c_size_t(0))
+    lib.corvath_grid_set_costs(grid, costs.ctypes.data_as(ctypes.c_void_p), ctypes.c_size_t(width))
+    lib.corvath_search_create(ctypes.byref(search))
+    sx, sy, gx, gy = read_pairs(path + ".scen", 0, 1)[-1]
+    lines = []
+    for rule, colour in ((RULE_FREE_DIAGONAL, "red"), (RULE_FOUR_WAY, "orange")):
+        q = Query(ctypes.sizeof(Query), sx, sy, gx, gy, METHOD_SHORTEST, rule, 1, COST_MEAN)  # every cell
+        assert lib.corvath_find_path(search, grid, ctypes.byref(q)) == 0
+        cells, count = ctypes.POINTER(Point)(), ctypes.c_size_t()
+        lib.corvath_path_cells(search, ctypes.byref(cells), ctypes.byref(count))
+        lines.append(([cells[i].x for i in range(count.value)], [cells[i].y for i in range(count.value)], colour))
+    shown = np.ma.masked_array(costs, walls)
+    plt.figure(figsize=(width / 40, height / 40), dpi=80)
+    terrain = plt.imshow(shown, cmap="YlGn", vmin=1, vmax=8, interpolation="nearest")
+    plt.imshow(np.ma.masked_array(walls, ~walls), cmap="gray_r", vmin=0, vmax=1, interpolation="nearest")
+    for xs, ys, colour in lines:
+        plt.plot(xs, ys, color=colour, linewidth=1.5)
+    plt.colorbar(terrain, fraction=0.03, label="cost (red: free diagonal, orange: four-way)")
+    plt.axis("off")
+    plt.tight_layout()
+    plt.savefig(args.picture)
+    print(f"terrain_vs_skimage: {args.picture}: ({sx}, {sy}) -> ({gx}, {gy}) on {os.path.basename(path)}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lib", required=True)
@@ -107,6 +145,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--spikes", action="store_true")
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--picture", help="draw the terrain and the longest pair's least-cost path of the "
+                        "first map (free diagonal) into this PNG, with matplotlib, and stop")
     parser.add_argument("maps", nargs="+")
     args = parser.parse_args()
     for path in args.maps:
@@ -115,6 +155,8 @@ def main():
             sys.exit(77)
     lib = ctypes.CDLL(args.lib)
     lib.corvath_status_name.restype = ctypes.c_char_p
+    if args.picture:
+        return draw_picture(lib, args)
     failures = 0
     print(f"{'map':<22} {'rule':<14} {'pairs':>5} {'corvath_us':>11} {'skimage_us':>11} {'ratio':>8} "
           f"{'max_rel_diff':>12}")
