@@ -25,52 +25,21 @@ enum : uint32_t { kEast = 1, kWest = 2, kSouth = 4, kNorth = 8 };
 // The two straight neighbours beside each diagonal step (4 to 7).
 constexpr uint32_t kSides[8] = {0, 0, 0, 0, kEast | kSouth, kWest | kSouth, kEast | kNorth, kWest | kNorth};
 
-bool heap_before(const CostEntry& a, const CostEntry& b) { return a.f < b.f || (a.f == b.f && a.h < b.h); }
+// The open list orders entries by f in fixed point, 2^32 units per unit of
+// cost (rounded down), then by the estimate (the smaller first, towards the
+// goal). Entries whose f differ by less than 2^-32 may leave out of order,
+// so an answer is within 2^-32 of the least cost: far below the 1e-9
+// relative the tests hold it to, costs being at least 1.
+constexpr double kFixedUnit = 0x1.0p32;
 
-// The heap keeps each entry's place in its node's record.
-void heap_place(CostMemory& m, size_t i, const CostEntry& entry) {
-  m.open.items[i] = entry;
-  m.nodes.items[entry.cell].at = static_cast<uint32_t>(i);
+ShortestHeapEntry queue_entry(double f, double h, uint32_t cell) {
+  const float h_rank = static_cast<float>(h);
+  uint32_t h_bits;
+  std::memcpy(&h_bits, &h_rank, sizeof h_bits);  // a float >= 0 orders as its bits
+  return ShortestHeapEntry{static_cast<uint64_t>(f * kFixedUnit), (uint64_t{h_bits} << 32) | cell};
 }
 
-void heap_up(CostMemory& m, size_t i, const CostEntry& entry) {
-  while (i > 0) {
-    const size_t up = (i - 1) / 4;
-    if (!heap_before(entry, m.open.items[up])) break;
-    heap_place(m, i, m.open.items[up]);
-    i = up;
-  }
-  heap_place(m, i, entry);
-}
-
-bool heap_push(CostMemory& m, const CostEntry& entry) {
-  PoolArray<CostEntry>& heap = m.open;
-  if (heap.count == heap.capacity && !pool_array_reserve(heap, heap.count + 1)) return false;
-  heap_up(m, heap.count++, entry);
-  return true;
-}
-
-CostEntry heap_pop(CostMemory& m) {
-  PoolArray<CostEntry>& heap = m.open;
-  const CostEntry top = heap.items[0];
-  const CostEntry last = heap.items[--heap.count];
-  const size_t n = heap.count;
-  if (n == 0) return top;
-  size_t i = 0;
-  for (;;) {
-    const size_t first = 4 * i + 1;
-    if (first >= n) break;
-    size_t best = first;
-    const size_t end = first + 4 < n ? first + 4 : n;
-    for (size_t c = first + 1; c < end; ++c)
-      if (heap_before(heap.items[c], heap.items[best])) best = c;
-    if (!heap_before(heap.items[best], last)) break;
-    heap_place(m, i, heap.items[best]);
-    i = best;
-  }
-  heap_place(m, i, last);
-  return top;
-}
+uint32_t entry_cell(const ShortestHeapEntry& e) { return static_cast<uint32_t>(e.order); }
 
 // A fresh stamp; every record is cleared when the stamps wrap.
 uint32_t next_stamp(CostMemory& m) {
@@ -182,13 +151,16 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
   const uint32_t goal = estimate.none ? UINT32_MAX : static_cast<uint32_t>(q.goal_y * width + q.goal_x);
   CostNode* nodes = m.nodes.items;
   nodes[start] = CostNode{0.0, stamp, 0};
-  m.open.count = 0;
   const double start_h = estimate(q.start_x, q.start_y, start);
-  if (!heap_push(m, CostEntry{start_h, start, static_cast<float>(start_h)})) return ShortestStatus::kNoMemory;
-  while (m.open.count > 0) {
-    const CostEntry top = heap_pop(m);
-    const uint32_t at = top.cell;
+  const ShortestHeapEntry first = queue_entry(start_h, start_h, start);
+  if (!shortest_queue_reset(m.open, first.f) || !shortest_queue_push(m.open, first))
+    return ShortestStatus::kNoMemory;
+  ShortestHeapEntry top;
+  bool out_of_memory = false;
+  while (shortest_queue_pop(m.open, &top, &out_of_memory)) {
+    const uint32_t at = entry_cell(top);
     CostNode& node = nodes[at];
+    if (node.tag & kClosed) continue;  // an entry of a node since reached cheaper
     node.tag |= kClosed;
     ++m.expanded;
     const int32_t x = static_cast<int32_t>(at % static_cast<uint32_t>(width));
@@ -216,20 +188,15 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
       }
       const double g = g_here + step;
       if (seen && g >= to.g) continue;
-      // With landmarks a closed node may be reached cheaper (their float
-      // rounding): it opens again.
-      const bool open = seen && !(to.tag & kClosed);
+      // With landmarks (their float rounding) or entries in the same unit of
+      // the open list, a closed node may be reached cheaper: it opens again.
       to.g = g;
       to.tag = stamp | static_cast<uint32_t>(d);
       const double h = estimate(x + kStepX[d], y + kStepY[d], next);
-      if (open) {  // a cheaper way to an open node: its entry moves up
-        heap_up(m, to.at, CostEntry{g + h, next, static_cast<float>(h)});
-        continue;
-      }
-      if (!heap_push(m, CostEntry{g + h, next, static_cast<float>(h)})) return ShortestStatus::kNoMemory;
+      if (!shortest_queue_push(m.open, queue_entry(g + h, h, next))) return ShortestStatus::kNoMemory;
     }
   }
-  return ShortestStatus::kNoPath;
+  return out_of_memory ? ShortestStatus::kNoMemory : ShortestStatus::kNoPath;
 }
 
 template <MoveRule kRule, bool kTraced>
@@ -271,7 +238,7 @@ void cost_clear(CostMemory& m) {
 
 void cost_memory_free(CostMemory& m) {
   pool_array_free(m.nodes);
-  pool_array_free(m.open);
+  shortest_queue_free(m.open);
   pool_array_free(m.waypoints);
   pool_array_free(m.cells);
   m = CostMemory{};

@@ -14,9 +14,11 @@
 // units in the last place).
 //
 // Memory: a 16-byte node record per cell of the area (generation stamps:
-// a query touches only what it reaches) and a 4-ary heap of 16-byte
-// entries (four children to a cache line) that holds each open node once,
-// a cheaper cost moving its entry up; from the library's list
+// a query touches only what it reaches) and the shortest-path search's
+// open list of buckets of f (16 or 24 bytes an entry), where a cheaper way
+// to a node is a new entry and an entry of a closed node is passed over;
+// the list orders f in fixed point, 2^32 units to a unit of cost, so that
+// an answer lies within 2^-32 of the least cost; from the library's list
 // pool, grown to the largest area and query seen and then reused. One
 // memory per thread; many may search one grid at once while it is not
 // edited.
@@ -27,6 +29,7 @@
 #include "pathfinding/engine/grid/pool_array.h"
 #include "pathfinding/engine/grid/search_trace.h"
 #include "pathfinding/engine/shortest/shortest_path.h"
+#include "pathfinding/engine/shortest/shortest_queue.h"
 
 struct Grid;
 
@@ -38,18 +41,12 @@ enum class CostRule : uint8_t {
 struct CostNode {
   double g;      // cost from the start
   uint32_t tag;  // the query's stamp << 4 | closed (bit 3) | the step it was reached by (bits 0-2)
-  uint32_t at;   // while open: its place in the heap
-};
-
-struct CostEntry {
-  double f;
-  uint32_t cell;
-  float h;  // breaks ties of f towards the goal; only for the order
+  uint32_t unused;
 };
 
 struct CostMemory {
   PoolArray<CostNode> nodes;  // one per cell of the largest area seen
-  PoolArray<CostEntry> open;  // a 4-ary heap on (f, then smaller h), each open node once
+  ShortestQueue open;         // buckets of f (shortest_queue.h); a cheaper way is a new entry
   uint32_t stamp = 0;         // of the latest query, below 2^28
   // The latest answer: waypoints (start, turns, goal), every cell when asked
   // for, the octile length, the cost and the nodes expanded.
