@@ -1,6 +1,6 @@
 // The grid API driven by random operation sequences across several grids
 // and search memories: create (any sizes), free, copy, single-cell,
-// rectangle and whole-buffer edits, .map text loads (well-formed and
+// rectangle and whole-buffer edits of walls and of costs, .map text loads (well-formed and
 // broken), the three searches (the shortest-path search under every move
 // rule, with and without the closest-cell flag), distance fields and their
 // flow, the nearest of many goals, same_region and region_fill, with
@@ -43,6 +43,14 @@ struct Model {
     return !inside(x, y) || walls[static_cast<size_t>(y) * width + x] != 0;
   }
   void set(int32_t x, int32_t y, bool w) { walls[static_cast<size_t>(y) * width + x] = w ? 1 : 0; }
+  // The cost layer: empty while every cell costs 1.
+  std::vector<float> costs;
+  float cost(int32_t x, int32_t y) const {
+    return costs.empty() ? 1.0f : costs[static_cast<size_t>(y) * width + x];
+  }
+  bool has_costs() const {
+    return std::any_of(costs.begin(), costs.end(), [](float c) { return c != 1.0f; });
+  }
 };
 
 struct Slot {
@@ -68,9 +76,17 @@ bool step_allowed(const Model& m, int32_t x, int32_t y, int32_t dx, int32_t dy, 
   return rule == CORVATH_RULE_NO_CORNER_CUT ? !a && !b : !(a && b);
 }
 
+// What a step costs under the cost rule: its length (1 or sqrt 2) times the
+// mean of its cells' costs, or times the cost of the cell it enters.
+double step_cost(const Model& m, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t cost_rule) {
+  const double length = dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0;
+  const double there = m.cost(x + dx, y + dy);
+  return cost_rule == CORVATH_COST_ENTER ? length * there : length * ((m.cost(x, y) + there) * 0.5);
+}
+
 // The least cost from the nearest of `sources` to every cell under the
-// rule (every rule is symmetric without a cost layer); +infinity where
-// none reaches.
+// rule and the mean cost rule (the fields' default; symmetric, so the
+// direction does not matter); +infinity where none reaches.
 std::vector<double> field_reference(const Model& m, const std::vector<corvath_point>& sources, int32_t rule) {
   std::vector<double> best(m.walls.size(), INFINITY);
   using Item = std::pair<double, int32_t>;
@@ -89,7 +105,7 @@ std::vector<double> field_reference(const Model& m, const std::vector<corvath_po
       for (int32_t dx = -1; dx <= 1; ++dx) {
         if ((dx == 0 && dy == 0) || !step_allowed(m, x, y, dx, dy, rule)) continue;
         const int32_t next = (y + dy) * m.width + x + dx;
-        const double through = cost + (dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0);
+        const double through = cost + step_cost(m, x, y, dx, dy, CORVATH_COST_MEAN);
         if (through < best[static_cast<size_t>(next)]) {
           best[static_cast<size_t>(next)] = through;
           open.push({through, next});
@@ -121,9 +137,11 @@ bool reachable(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by, i
   return false;
 }
 
-// Length of a shortest path under the rule (1 straight, sqrt 2 diagonal):
-// Dijkstra on the model, cell by cell; -1 without a path.
-double shortest_length(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t rule) {
+// Length of a shortest path under the rule (1 straight, sqrt 2 diagonal),
+// or with `costs` its least cost under the cost rule: Dijkstra on the
+// model, cell by cell; -1 without a path.
+double shortest_length(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t rule,
+                       bool costs = false, int32_t cost_rule = CORVATH_COST_MEAN) {
   if (m.wall(ax, ay) || m.wall(bx, by)) return -1;
   std::vector<double> best(m.walls.size(), INFINITY);
   using Item = std::pair<double, int32_t>;
@@ -140,7 +158,8 @@ double shortest_length(const Model& m, int32_t ax, int32_t ay, int32_t bx, int32
       for (int32_t dx = -1; dx <= 1; ++dx) {
         if ((dx == 0 && dy == 0) || !step_allowed(m, x, y, dx, dy, rule)) continue;
         const int32_t next = (y + dy) * m.width + x + dx;
-        const double through = cost + (dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0);
+        const double through = cost + (costs ? step_cost(m, x, y, dx, dy, cost_rule)
+                                             : (dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0));
         if (through < best[static_cast<size_t>(next)]) {
           best[static_cast<size_t>(next)] = through;
           open.push({through, next});
@@ -183,6 +202,14 @@ void check_grid(Slot& s, bool changed) {
   FUZZ_CHECK(corvath_grid_get_cells(s.grid, cells.data(), static_cast<size_t>(w)) == CORVATH_OK);
   FUZZ_CHECK(std::memcmp(cells.data(), s.model.walls.data(), s.model.walls.size()) == 0);
   FUZZ_CHECK(cells.back() == 0xee);
+  std::vector<float> costs(static_cast<size_t>(w) * h, -1.0f);
+  FUZZ_CHECK(corvath_grid_get_costs(s.grid, costs.data(), static_cast<size_t>(w)) == CORVATH_OK);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      FUZZ_CHECK_MSG(costs[static_cast<size_t>(y) * w + x] == s.model.cost(x, y),
+                     "a cost differs from the model");
+  int32_t has = -1;
+  FUZZ_CHECK(corvath_grid_has_costs(s.grid, &has) == CORVATH_OK && has == (s.model.has_costs() ? 1 : 0));
   uint64_t edits = 0;
   FUZZ_CHECK(corvath_grid_edit_count(s.grid, &edits) == CORVATH_OK);
   FUZZ_CHECK_MSG(changed ? edits > s.edits : edits == s.edits,
@@ -196,6 +223,7 @@ void adopt(Slot& s, corvath_grid* grid, int32_t w, int32_t h) {
   s.model.width = w;
   s.model.height = h;
   s.model.walls.assign(static_cast<size_t>(w) * h, 0);
+  s.model.costs.clear();
   s.edits = 0;
   if (grid) FUZZ_CHECK(corvath_grid_edit_count(grid, &s.edits) == CORVATH_OK);
 }
@@ -304,8 +332,112 @@ void check_path(corvath_search* search, const Model& m, const corvath_query& q, 
   const double optimum = shortest_length(m, q.start_x, q.start_y, q.goal_x, q.goal_y, rule);
   FUZZ_CHECK_MSG(optimum >= 0, "the reference finds no path");
   FUZZ_CHECK_MSG(length >= optimum - 1e-9 * (1 + optimum), "path shorter than the shortest");
-  if (method == CORVATH_METHOD_SHORTEST)
+  double cost = -1, walked = 0;
+  FUZZ_CHECK(corvath_path_cost(search, &cost) == CORVATH_OK);
+  for (size_t i = 1; i < count; ++i) {
+    const int32_t sx = (points[i].x > points[i - 1].x) - (points[i].x < points[i - 1].x);
+    const int32_t sy = (points[i].y > points[i - 1].y) - (points[i].y < points[i - 1].y);
+    for (int32_t x = points[i - 1].x, y = points[i - 1].y; x != points[i].x || y != points[i].y;
+         x += sx, y += sy)
+      walked += step_cost(m, x, y, sx, sy, q.cost_rule);
+  }
+  FUZZ_CHECK_MSG(std::fabs(walked - cost) <= 1e-9 * (1 + cost), "the path's cost is not its steps' sum");
+  if (method != CORVATH_METHOD_SHORTEST) return;
+  if (!m.has_costs()) {
     FUZZ_CHECK_MSG(length <= optimum + 1e-9 * (1 + optimum), "shortest path longer than the reference's");
+    return;
+  }
+  const double least = shortest_length(m, q.start_x, q.start_y, q.goal_x, q.goal_y, rule, true, q.cost_rule);
+  FUZZ_CHECK_MSG(std::fabs(cost - least) <= 1e-9 * (1 + least),
+                 "the least cost differs from the reference's");
+}
+
+// Cost edits, hostile values among them: one cell, a rectangle, every cell
+// from floats or bytes, or the layer dropped. A refused call changes
+// nothing; an accepted one counts as an edit when a cost changed.
+void do_costs(fuzzing::Input& in, Slot& g) {
+  const uint8_t how = fuzzing::take_u8(in);
+  const auto take_cost = [&]() -> float {
+    switch (fuzzing::take_u8(in) % 8) {
+      case 0: return NAN;
+      case 1: return INFINITY;
+      case 2: return 0.5f;
+      case 3: return 1.0f;
+      default: return 1.0f + static_cast<float>(fuzzing::take_u8(in)) / 8.0f;
+    }
+  };
+  Model next = g.model;
+  if (next.costs.empty()) next.costs.assign(next.walls.size(), 1.0f);
+  corvath_status st = CORVATH_OK, want = CORVATH_OK;
+  switch (how % 5) {
+    case 0:
+    case 1: {
+      const int32_t x = take_coordinate(in, g.model.width), y = take_coordinate(in, g.model.height);
+      const float c = take_cost();
+      st = corvath_grid_set_cost(g.grid, x, y, c);
+      if (!g.model.inside(x, y) || !(c >= 1.0f) || std::isinf(c))
+        want = CORVATH_OUT_OF_RANGE;
+      else
+        next.costs[static_cast<size_t>(y) * next.width + x] = c;
+      break;
+    }
+    case 2: {
+      const int32_t x = take_coordinate(in, g.model.width), y = take_coordinate(in, g.model.height);
+      const int32_t w = take_coordinate(in, g.model.width + 1), h = take_coordinate(in, g.model.height + 1);
+      const float c = take_cost();
+      st = corvath_grid_fill_cost_rect(g.grid, x, y, w, h, c);
+      const bool fits = x >= 0 && y >= 0 && w >= 0 && h >= 0 && int64_t{x} + w <= g.model.width &&
+                        int64_t{y} + h <= g.model.height;
+      if (!fits || !(c >= 1.0f) || std::isinf(c)) {
+        want = CORVATH_OUT_OF_RANGE;
+      } else {
+        for (int32_t j = y; j < y + h; ++j)
+          for (int32_t i = x; i < x + w; ++i) next.costs[static_cast<size_t>(j) * next.width + i] = c;
+      }
+      break;
+    }
+    case 3: {
+      const size_t stride = static_cast<size_t>(g.model.width) + fuzzing::take_u8(in) % 3;
+      const bool bytes = how & 0x10;
+      std::vector<float> floats(stride * g.model.height + 1, 2.0f);
+      std::vector<uint8_t> small(stride * g.model.height + 1, 2);
+      bool bad = false;
+      for (int32_t y = 0; y < g.model.height; ++y)
+        for (int32_t x = 0; x < g.model.width; ++x) {
+          const size_t at = static_cast<size_t>(y) * stride + x;
+          const uint8_t b = fuzzing::take_u8(in);
+          small[at] = b % 9 == 8 ? 0 : static_cast<uint8_t>(1 + b % 9);
+          floats[at] = b == 0xff ? NAN : 1.0f + static_cast<float>(b % 9) * 0.75f;
+          const float c = bytes ? static_cast<float>(small[at]) : floats[at];
+          bad = bad || !(c >= 1.0f);
+          next.costs[static_cast<size_t>(y) * next.width + x] = c;
+        }
+      st = bytes ? corvath_grid_set_costs_u8(g.grid, small.data(), stride)
+                 : corvath_grid_set_costs(g.grid, floats.data(), stride);
+      if (bad) want = CORVATH_OUT_OF_RANGE;
+      break;
+    }
+    default:
+      st = corvath_grid_clear_costs(g.grid);
+      next.costs.clear();
+      break;
+  }
+  if (!g.grid) {
+    FUZZ_CHECK(st == CORVATH_BAD_ARGUMENT);
+    return;
+  }
+  FUZZ_CHECK_MSG(st == want, "a cost edit answered an unexpected status");
+  if (st != CORVATH_OK) {
+    check_grid(g, false);
+    return;
+  }
+  // Counted when some cell's cost changed, a dropped layer included.
+  const std::vector<float> ones(next.walls.size(), 1.0f);
+  const std::vector<float>& before = g.model.costs.empty() ? ones : g.model.costs;
+  const std::vector<float>& after = next.costs.empty() ? ones : next.costs;
+  const bool changed = before != after;
+  g.model.costs = next.has_costs() ? next.costs : std::vector<float>{};
+  check_grid(g, changed);
 }
 
 // A partial path: it must end at a cell the start reaches, no farther from
@@ -398,6 +530,9 @@ void do_query(fuzzing::Input& in, Session& s) {
             ((how & 0x30) == 0x20 && !any_angle ? CORVATH_QUERY_CLOSEST : 0);
   if ((how & 0x70) == 0x70) q.flags = fuzzing::take_u32(in);
   if ((how & 0xc0) == 0x80) q.struct_size = fuzzing::take_range(in, 0, sizeof q + 8);
+  // Mostly the two cost rules; now and then a value no rule has.
+  const uint8_t cost_rule = fuzzing::take_u8(in) % 9;
+  q.cost_rule = static_cast<corvath_cost_rule>(cost_rule < 8 ? cost_rule % 2 : 2);
   q.start_x = take_coordinate(in, g.model.width);
   q.start_y = take_coordinate(in, g.model.height);
   q.goal_x = take_coordinate(in, g.model.width);
@@ -416,7 +551,7 @@ void do_query(fuzzing::Input& in, Session& s) {
   if (method == CORVATH_METHOD_ANY_ANGLE) {
     // Passing corners only, no cells; any other flag it takes.
     const bool takes =
-        rule == CORVATH_RULE_PASS_CORNER &&
+        rule == CORVATH_RULE_PASS_CORNER && q.cost_rule <= CORVATH_COST_ENTER &&
         (q.flags & ~(CORVATH_QUERY_TRACE | CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CENTRES)) == 0;
     if (!takes) {
       FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
@@ -433,7 +568,7 @@ void do_query(fuzzing::Input& in, Session& s) {
   const bool known_rule = rule == CORVATH_RULE_PASS_CORNER ||
                           (rule >= CORVATH_RULE_NO_CORNER_CUT && rule <= CORVATH_RULE_FREE_DIAGONAL &&
                            method == CORVATH_METHOD_SHORTEST);
-  const bool known = known_method && known_rule &&
+  const bool known = known_method && known_rule && q.cost_rule <= CORVATH_COST_ENTER &&
                      (q.flags & ~(CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE | CORVATH_QUERY_CLOSEST)) == 0;
   if (!known) {
     FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
@@ -725,7 +860,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        CORVATH_OK);
           }
           const bool changed = st == CORVATH_OK && cells.walls != g.model.walls;
-          if (st == CORVATH_OK) g.model = cells;
+          if (st == CORVATH_OK) {
+            cells.costs = g.model.costs;  // map text sets walls only
+            g.model = cells;
+          }
           check_grid(g, changed);
         } else {
           corvath_grid* made = nullptr;
@@ -765,6 +903,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_grid(g, false);
         break;
       }
+      case 11: do_costs(in, g); break;
       case 13: do_fields(in, s); break;
       case 14: do_nearest(in, s); break;
       default: do_regions(in, s); break;
