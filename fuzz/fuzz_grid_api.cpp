@@ -531,8 +531,10 @@ void do_query(fuzzing::Input& in, Session& s) {
   if ((how & 0x70) == 0x70) q.flags = fuzzing::take_u32(in);
   if ((how & 0xc0) == 0x80) q.struct_size = fuzzing::take_range(in, 0, sizeof q + 8);
   // Mostly the two cost rules; now and then a value no rule has.
-  const uint8_t cost_rule = fuzzing::take_u8(in) % 9;
-  q.cost_rule = static_cast<corvath_cost_rule>(cost_rule < 8 ? cost_rule % 2 : 2);
+  // Stored as a C caller may (an enum field holds any int), read back as an int.
+  const uint8_t cost_draw = fuzzing::take_u8(in) % 9;
+  const int32_t cost_rule = cost_draw < 8 ? cost_draw % 2 : 2;
+  std::memcpy(&q.cost_rule, &cost_rule, sizeof cost_rule);
   q.start_x = take_coordinate(in, g.model.width);
   q.start_y = take_coordinate(in, g.model.height);
   q.goal_x = take_coordinate(in, g.model.width);
@@ -551,7 +553,7 @@ void do_query(fuzzing::Input& in, Session& s) {
   if (method == CORVATH_METHOD_ANY_ANGLE) {
     // Passing corners only, no cells; any other flag it takes.
     const bool takes =
-        rule == CORVATH_RULE_PASS_CORNER && q.cost_rule <= CORVATH_COST_ENTER &&
+        rule == CORVATH_RULE_PASS_CORNER && cost_rule <= CORVATH_COST_ENTER &&
         (q.flags & ~(CORVATH_QUERY_TRACE | CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CENTRES)) == 0;
     if (!takes) {
       FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);
@@ -568,7 +570,7 @@ void do_query(fuzzing::Input& in, Session& s) {
   const bool known_rule = rule == CORVATH_RULE_PASS_CORNER ||
                           (rule >= CORVATH_RULE_NO_CORNER_CUT && rule <= CORVATH_RULE_FREE_DIAGONAL &&
                            method == CORVATH_METHOD_SHORTEST);
-  const bool known = known_method && known_rule && q.cost_rule <= CORVATH_COST_ENTER &&
+  const bool known = known_method && known_rule && cost_rule <= CORVATH_COST_ENTER &&
                      (q.flags & ~(CORVATH_QUERY_CELLS | CORVATH_QUERY_TRACE | CORVATH_QUERY_CLOSEST)) == 0;
   if (!known) {
     FUZZ_CHECK(status == CORVATH_BAD_ARGUMENT);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -288,7 +289,8 @@ TEST(CostSearch, QueryRecordAndOptions) {
   const corvath_query zeroed = corvath_query_init();
   EXPECT_EQ(zeroed.cost_rule, CORVATH_COST_MEAN);
   q.struct_size = sizeof q;
-  q.cost_rule = static_cast<corvath_cost_rule>(7);
+  const int32_t unknown = 7;  // as a C caller may store it
+  std::memcpy(&q.cost_rule, &unknown, sizeof unknown);
   EXPECT_EQ(corvath_find_path(search.get(), grid.get(), &q), CORVATH_BAD_ARGUMENT);
   q.cost_rule = CORVATH_COST_MEAN;
   for (const int32_t method : {CORVATH_METHOD_JUMP_POINT, CORVATH_METHOD_ASTAR})
@@ -301,7 +303,8 @@ TEST(CostSearch, QueryRecordAndOptions) {
       EXPECT_EQ(corvath_grid_prepare(grid.get(), q.method, q.rule), CORVATH_BAD_ARGUMENT);
     }
   q.method = CORVATH_METHOD_SHORTEST;
-  q.rule = static_cast<corvath_move_rule>(4);
+  const int32_t no_rule = 4;
+  std::memcpy(&q.rule, &no_rule, sizeof no_rule);
   EXPECT_EQ(corvath_find_path(search.get(), grid.get(), &q), CORVATH_BAD_ARGUMENT);
   for (const int32_t rule : kRules)
     EXPECT_EQ(corvath_grid_prepare(grid.get(), CORVATH_METHOD_SHORTEST, static_cast<corvath_move_rule>(rule)),
