@@ -337,7 +337,9 @@ CORVATH_GRID_API corvath_query corvath_query_init(void);
  * give paths of the same length either way. On a grid with costs it also
  * builds the landmark distances under costs of the move rule, for both cost
  * rules (eight floods of the grid each; queries otherwise build them one
- * flood per query). CORVATH_NO_MEMORY when some of
+ * flood per query). For CORVATH_METHOD_ANY_ANGLE the region labels alone
+ * (under 1 ms on the benchmark maps of 512 x 512 and 1024 x 1024): it keeps
+ * nothing else. CORVATH_NO_MEMORY when some of
  * it could not be built: queries then go without it (and still answer). */
 CORVATH_GRID_API corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method method,
                                                      corvath_move_rule rule);

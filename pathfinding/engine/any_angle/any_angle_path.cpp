@@ -232,9 +232,15 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
 
   const int32_t columns = grid.width + 1;
   const int64_t points = static_cast<int64_t>(columns) * (grid.height + 1);
-  if (!pool_array_reserve_exact(memory.nodes, static_cast<size_t>(points + 2)))
-    return AnyAngleStatus::kNoMemory;
-  memory.nodes.count = static_cast<size_t>(points + 2);
+  const size_t records = static_cast<size_t>(points + 2);
+  if (memory.nodes.capacity < records) {
+    // Made afresh rather than grown: calloc's zero pages are faulted in
+    // only where queries go, so a huge grid's memory holds what they touch.
+    pool_array_free(memory.nodes);
+    memory.stamp = 0;
+    if (!pool_array_reserve_exact(memory.nodes, records)) return AnyAngleStatus::kNoMemory;
+  }
+  memory.nodes.count = records;
   if (++memory.stamp >= (1u << 31)) {
     for (AnyAngleNode& n : memory.nodes) n.tag = 0;
     memory.stamp = 1;
