@@ -156,12 +156,19 @@ void BM_ClosestInPocket(benchmark::State& state) {
   // Each goal in its pocket; the start anywhere outside every pocket.
   for (const corvath_point goal : pockets) {
     corvath_point start{};
-    for (bool outside = false; !outside;) {
+    bool outside = false;
+    for (int tries = 0; !outside && tries < 10000; ++tries) {
       start = random_free(base, rng);
       outside = true;
       for (const corvath_point p : pockets)
         if (std::abs(start.x - p.x) <= 7 && std::abs(start.y - p.y) <= 7) outside = false;
+      // In the region round the pocket: a start shut in a region of its
+      // own far away would time the walk to that region instead.
+      int32_t same = 0;
+      corvath_same_region(grid, start.x, start.y, goal.x, goal.y + 7, &same);
+      outside = outside && same;
     }
+    if (!outside) continue;
     corvath_query q = corvath_query_init();
     q.method = CORVATH_METHOD_SHORTEST;
     q.start_x = start.x;
@@ -180,6 +187,12 @@ void BM_ClosestInPocket(benchmark::State& state) {
     pairs.push_back(p);
   }
   state.counters["queries"] = static_cast<double>(pairs.size());
+  if (pairs.empty()) {
+    state.SkipWithError("no goal in a pocket out of reach");
+    corvath_search_free(search);
+    corvath_grid_free(grid);
+    return;
+  }
   const bool closest = state.range(0) != 0;
   size_t i = 0;
   for (auto _ : state) {
