@@ -197,7 +197,7 @@ inline uint64_t landmark_estimate(const uint32_t* table, const GridView& g, Cell
 }
 
 // The estimate a search with a scaled table makes (shortest_path.h): the
-// octile distance or units * (|a - b| - 1) of a column reaching both.
+// octile distance or scale * (|a - b| - 1) of a column reaching both.
 inline uint64_t scaled_estimate(const ShortestLandmarks& l, const GridView& g, Cell c, Cell goal) {
   uint64_t h = octile_estimate(c, goal);
   const uint16_t* at = l.scaled + g.index(c.x, c.y) * static_cast<size_t>(l.count);
@@ -205,7 +205,7 @@ inline uint64_t scaled_estimate(const ShortestLandmarks& l, const GridView& g, C
   for (int k = 0; k < l.count; ++k) {
     if (at[k] == kScaledUnreached || to[k] == kScaledUnreached) continue;
     const int64_t apart = std::abs(int64_t{at[k]} - int64_t{to[k]});
-    if (apart > 1) h = std::max(h, static_cast<uint64_t>(apart - 1) * l.units[k]);
+    if (apart > 1) h = std::max(h, static_cast<uint64_t>(apart - 1) * l.scales[k]);
   }
   return h;
 }
@@ -217,11 +217,11 @@ struct BoundCheck {
 
 // For every free cell c the estimate is at most its exact distance to the
 // goal, and for every step c -> m the rule allows, estimate(c) <= step +
-// estimate(m): in the search's fixed-point costs, compared exactly. `d`:
-// the reference's distances from the goal.
+// `slack` + estimate(m): in the search's fixed-point costs, compared
+// exactly. `d`: the reference's distances from the goal.
 template <class Estimate>
 inline BoundCheck check_bounds_of(const Estimate& landmark_estimate, const GridView& g, MoveRule rule,
-                                  Cell goal, const ReferenceDistances& d) {
+                                  Cell goal, const ReferenceDistances& d, uint64_t slack = 0) {
   BoundCheck out;
   const auto where = [&](Cell c) {
     return "goal (" + std::to_string(goal.x) + ", " + std::to_string(goal.y) + ") cell (" +
@@ -240,7 +240,7 @@ inline BoundCheck check_bounds_of(const Estimate& landmark_estimate, const GridV
         for (int32_t dx = -1; dx <= 1; ++dx) {
           if ((dx == 0 && dy == 0) || !step_allowed(g, x, y, dx, dy, rule)) continue;
           const uint64_t step = dx != 0 && dy != 0 ? kShortestDiagonal : kShortestStraight;
-          if (h > step + landmark_estimate(Cell{x + dx, y + dy}, goal) && out.problem.empty())
+          if (h > step + slack + landmark_estimate(Cell{x + dx, y + dy}, goal) && out.problem.empty())
             out.problem = where(c) + ": estimate falls by more than the step to (" + std::to_string(x + dx) +
                           ", " + std::to_string(y + dy) + ")";
         }
@@ -257,7 +257,11 @@ inline BoundCheck check_bounds(const uint32_t* table, const GridView& g, MoveRul
 inline BoundCheck check_bounds(const ShortestLandmarks& l, const GridView& g, MoveRule rule, Cell goal,
                                const ReferenceDistances& d) {
   if (!l.scaled) return check_bounds(l.table, g, rule, goal, d);
-  return check_bounds_of([&](Cell c, Cell to) { return scaled_estimate(l, g, c, to); }, g, rule, goal, d);
+  // A scaled estimate may fall by a unit of the largest scale more than the step.
+  uint64_t slack = 0;
+  for (int k = 0; k < l.count; ++k) slack = std::max(slack, l.scales[k]);
+  return check_bounds_of([&](Cell c, Cell to) { return scaled_estimate(l, g, c, to); }, g, rule, goal, d,
+                         slack);
 }
 
 // check_bounds at `goals` random free cells; the first problem found, "" when none.
@@ -296,20 +300,18 @@ inline uint16_t expected_scaled(const OctileCost& c, uint64_t scale) {
 // A scaled table just built against its definition: each column, from the
 // one cell among those at 0 whose exact distances it holds, and of
 // kMostScaledLandmarks or as many as its budget allows; the scale the
-// least that holds the column (at least a 4096th of a step), and units
-// that keep the estimate consistent (scale * straight / (straight +
-// scale), rounded down).
-inline std::string check_scaled_table(const ShortestLandmarks& l, const GridView& g, MoveRule rule) {
+// least that holds the column (at least a 4096th of a step, and at least
+// `least_scale`).
+inline std::string check_scaled_table(const ShortestLandmarks& l, const GridView& g, MoveRule rule,
+                                      uint64_t least_scale = 0) {
+  least_scale = std::max(least_scale, kShortestStraight >> 12);
   const size_t n = g.cells();
   if (!l.scaled) return "not a scaled table";
   if (l.count != scaled_landmark_count(n)) return "holds " + std::to_string(l.count) + " landmarks";
   for (int k = 0; k < l.count; ++k) {
     const std::string column = "column " + std::to_string(k);
     const uint64_t scale = l.scales[k];
-    const uint64_t units = static_cast<uint64_t>(static_cast<unsigned __int128>(scale) * kShortestStraight /
-                                                 (kShortestStraight + scale));
-    if (l.units[k] != units) return column + ": units " + std::to_string(l.units[k]) + " for its scale";
-    if (scale < (kShortestStraight >> 12)) return column + ": scale below a 4096th of a step";
+    if (scale < least_scale) return column + ": scale below the least";
     bool matched = false;
     for (size_t at = 0; at < n && !matched; ++at) {
       if (l.scaled[at * l.count + k] != 0 || g.walls[at]) continue;
@@ -325,7 +327,7 @@ inline std::string check_scaled_table(const ShortestLandmarks& l, const GridView
           most = std::max(most, octile_less(OctileCost{65535, 0}, d.cost[i]) ? 65535 * kShortestStraight
                                                                              : fixed_cost(d.cost[i]));
       }
-      if (matched && scale > (kShortestStraight >> 12) && most <= 65534 * (scale - 1))
+      if (matched && scale > least_scale && most <= 65534 * (scale - 1))
         return column + ": a smaller scale holds it";
     }
     if (!matched) return column + ": holds the scaled distances of no cell at 0";

@@ -2,7 +2,9 @@
 // kMaxLandmarkCells keep (16 bits a distance): on small areas told to keep
 // them, the table against floor(d / scale) of the exact distances, the
 // estimate against the exact distances to a goal (never above, never
-// falling by more than a step), searches against the Dijkstra reference
+// falling by more than a step and a unit of the scale), searches against
+// the Dijkstra reference (also with coarse scales, where the search opens
+// closed nodes again)
 // with edits between queries and during a build taken over queries, and
 // every memory request of the build and the patch refused; then on an area
 // large enough to take them of itself.
@@ -37,10 +39,10 @@ bool ready(const LandmarkGrid& f, MoveRule rule) {
 }
 
 // A grid of the process area's size and walls, told to keep scaled tables.
-std::unique_ptr<LandmarkGrid> scaled_grid_of_process_area() {
+std::unique_ptr<LandmarkGrid> scaled_grid_of_process_area(uint64_t least_scale = 0) {
   auto f = std::make_unique<LandmarkGrid>(g_grid.width);
   EXPECT_TRUE(f->built);
-  EXPECT_TRUE(shortest_landmarks_set_scaled(f->grid, true));
+  EXPECT_TRUE(shortest_landmarks_set_scaled(f->grid, true, least_scale));
   testsupport::take_process_area(*f);
   return f;
 }
@@ -142,6 +144,39 @@ TEST(ShortestScaledLandmarks, TableHoldsTheScaledDistancesAndTheEstimateBoundsTh
     }
 }
 
+// Scales of one and of four steps, as coarse as the largest mazes' or
+// coarser: the estimate falls by up to a scale more than a step, the
+// search opens closed nodes again, and every answer is still the
+// reference's.
+TEST(ShortestScaledLandmarks, CoarseScalesStillGiveExactAnswers) {
+  const uint32_t seed = testsupport::test_seed(1732);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  const Kind kinds[] = {
+      {"random walls 35%", 72, [](int32_t n, std::mt19937& r) { testsupport::build_scatter(n, 0.35, r); }},
+      {"rooms with doors", 80,
+       [](int32_t n, std::mt19937& r) { testsupport::build_rooms(n, 8, 0.6, 0.02, r); }},
+      {"maze with loops", 64, [](int32_t n, std::mt19937& r) { testsupport::build_maze(n, 1, 0.2, r); }},
+  };
+  ShortestMemory m;
+  const testsupport::FreedAtEnd freed{m};
+  for (const uint64_t steps : {1, 4})
+    for (const Kind& kind : kinds)
+      for (const MoveRule rule : kRules) {
+        const std::string where =
+            std::string(kind.name) + " " + rule_name(rule) + ", scale " + std::to_string(steps) + " steps";
+        kind.build(kind.size, rng);
+        const auto f = scaled_grid_of_process_area(steps * kShortestStraight);
+        ASSERT_TRUE(shortest_landmarks_finish(f->grid, rule)) << where;
+        const GridView view = f->view();
+        const ShortestLandmarks l = scaled_table(*f, rule, where);
+        if (!l.scaled) continue;
+        EXPECT_EQ(l.scales[0], steps * kShortestStraight) << where;
+        EXPECT_EQ(testsupport::bounds_problem(l, view, rule, rng, 2), "") << where;
+        for (const Problem& p : make_problems(view, rule, rng, 4, 10)) expect_exact(*f, m, p, where);
+      }
+}
+
 struct BuildRun {
   int queries = 0;  // until the table was ready
   uint64_t steps = 0;
@@ -184,7 +219,9 @@ TEST(ShortestScaledLandmarks, EditsBetweenQueriesAndDuringBuildsOverQueriesKeepA
   for (const MoveRule rule : kRules) {
     const std::string where = rule_name(rule);
     testsupport::build_rooms(kSize, 12, 0.7, 0.03, rng);
-    const auto f = scaled_grid_of_process_area();
+    // Without corner cutting, scales of two steps: patches keep to their coarser bound.
+    const uint64_t least_scale = rule == MoveRule::kNoCornerCut ? 2 * kShortestStraight : 0;
+    const auto f = scaled_grid_of_process_area(least_scale);
     GridView view = f->view();
     const auto free_a_wall = [&] {
       for (;;) {
@@ -207,7 +244,8 @@ TEST(ShortestScaledLandmarks, EditsBetweenQueriesAndDuringBuildsOverQueriesKeepA
         query_until_ready(*f, m, make_problems(view, rule, rng, 3, 16), kLimit, where + " first build");
     ASSERT_TRUE(ready(*f, rule)) << where << ": not built after " << run.queries << " queries";
     EXPECT_GT(run.steps, 1u) << where << ": built in one step";
-    EXPECT_EQ(testsupport::check_scaled_table(scaled_table(*f, rule, where), view, rule), "") << where;
+    EXPECT_EQ(testsupport::check_scaled_table(scaled_table(*f, rule, where), view, rule, least_scale), "")
+        << where;
 
     add_walls(20);
     EXPECT_TRUE(ready(*f, rule)) << where << ": added walls set the table aside";

@@ -1,5 +1,6 @@
 #include "pathfinding/engine/shortest/shortest_landmarks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -108,19 +109,16 @@ void clear_pass(ShortestRuleLandmarksState& st) {
 size_t settled_words(size_t cells) { return (cells + 63) / 64; }
 
 // A scaled column holds floor(d / scale), at most 65534, of each cell's
-// distance d from its landmark. Across a step of cost w, where the
-// distances differ by at most w, the units then differ by at most
-// floor(w / scale) + 1; so units(k) * (|a - b| - 1), with units(k) =
-// scale * straight / (straight + scale) rounded down, falls by at most w
-// across any step (w >= straight), and is 0 at the goal: consistent, and
-// so a lower bound. The scale is the least that holds the column's
-// largest distance in 16 bits.
-void begin_quantize(ShortestRuleLandmarksState& st) {
+// distance d from its landmark, so scale * (|a - b| - 1) bounds the
+// distance between two cells from below. Across a step of cost w, where
+// the distances differ by at most w, the units differ by at most floor(w /
+// scale) + 1 (what a patch keeps to), so the bound falls by at most w +
+// scale. The scale is the least that holds the column's largest distance
+// in 16 bits.
+void begin_quantize(ShortestRuleLandmarksState& st, uint64_t least_scale) {
   const int k = st.landmark;
-  const uint64_t scale = std::max<uint64_t>(kStraight >> 12, (st.pass_most + 65533) / 65534);
+  const uint64_t scale = std::max<uint64_t>({kStraight >> 12, least_scale, (st.pass_most + 65533) / 65534});
   st.scale[k] = scale;
-  st.units[k] =
-      static_cast<uint64_t>(static_cast<unsigned __int128>(scale) * kStraight / (kStraight + scale));
   st.straight_units[k] = static_cast<uint32_t>(kStraight / scale + 1);
   st.diagonal_units[k] = static_cast<uint32_t>(kDiagonal / scale + 1);
   st.phase = kQuantize;
@@ -271,7 +269,8 @@ bool build_until(const Grid& grid, ShortestRuleLandmarksState& st,
           if (st.probe < kProbes && !probe_cell(grid, st.probe, &st.source)) return true;
           st.landmark = 0;
         } else if (st.scaled) {
-          begin_quantize(st);
+          const ShortestLandmarksState* state = landmarks_existing(grid);
+          begin_quantize(st, state ? state->least_scale.load(std::memory_order_relaxed) : 0);
           break;
         } else if (++st.landmark == st.count) {
           return true;
@@ -623,10 +622,7 @@ bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmar
     out->table = st.table;
     out->scaled = st.scaled;
     out->count = st.count;
-    for (int k = 0; k < kMostScaledLandmarks; ++k) {
-      out->units[k] = st.units[k];
-      out->scales[k] = st.scale[k];
-    }
+    for (int k = 0; k < kMostScaledLandmarks; ++k) out->scales[k] = st.scale[k];
     return true;
   };
   if (usable(grid, st)) return give();
@@ -664,10 +660,12 @@ void shortest_landmarks_set_off(const Grid& grid, bool off) {
   if (ShortestLandmarksState* state = landmarks_made(grid)) state->off.store(off, std::memory_order_relaxed);
 }
 
-bool shortest_landmarks_set_scaled(const Grid& grid, bool scaled) {
+bool shortest_landmarks_set_scaled(const Grid& grid, bool scaled, uint64_t least_scale) {
   ShortestLandmarksState* state = landmarks_made(grid);
-  if (state) state->scaled.store(scaled, std::memory_order_relaxed);
-  return state != nullptr;
+  if (!state) return false;
+  state->scaled.store(scaled, std::memory_order_relaxed);
+  state->least_scale.store(least_scale, std::memory_order_relaxed);
+  return true;
 }
 
 ShortestLandmarkStats shortest_landmarks_stats(const Grid& grid) {

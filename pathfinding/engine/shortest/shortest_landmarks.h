@@ -7,7 +7,8 @@
 // changes by at most the cost of a step from one cell to the next; the
 // search takes the largest of these over the landmarks it reads and the
 // octile distance as its estimate, which is then still consistent: a
-// closed node stays final and the length stays the shortest. On rooms and
+// closed node stays final and the length stays the shortest (scaled tables,
+// below, give up consistency). On rooms and
 // mazes this cuts the nodes expanded two- to fivefold; on open ground the
 // octile distance is already exact and they change little.
 //
@@ -50,13 +51,14 @@
 // Scaled tables: areas beyond kMaxLandmarkCells keep each distance d in 16
 // bits as floor(d / scale), the scale per landmark the least that holds its
 // largest distance (at most 65534 units; about a tenth of a step on a 4096
-// x 4096 city map). Across a step the units differ by at most floor(w /
-// scale) + 1, so the search takes units * (|a - b| - 1), units = scale *
-// straight / (straight + scale) rounded down, which falls by at most a
-// step's cost across any step: consistent, a closed node still final, for
-// about 8% of the exact bound lost to the scale. A patch after a freed cell
-// lowers units until no step breaks that difference again (not to the
-// exact scaled distances, but to as sound a bound); a build and its steps
+// x 4096 city map, a step on a maze of 4096 x 4096). The search takes
+// scale * (|a - b| - 1), a lower bound that loses a unit to the scale; as
+// the units differ by at most floor(w / scale) + 1 across a step of cost
+// w, it falls by at most w + scale across one: not consistent, so the
+// search opens a closed node again where it finds it cheaper (rare where
+// the scale is a fraction of a step). A patch after a freed cell lowers
+// units until no step breaks that difference again (not to the exact
+// scaled distances, but to as sound a bound); a build and its steps
 // are as above, with a pass over the cells after each landmark's to scale
 // its distances. At most kMostScaledLandmarks (4), as many as
 // kScaledLandmarkBudget (1.25 GiB per rule) holds: 4 up to about 12950 x
@@ -105,10 +107,12 @@ bool shortest_landmarks_finish(const Grid& grid, MoveRule rule);
 void shortest_landmarks_set_off(const Grid& grid, bool off);
 
 // Tables built from now on are scaled whatever the area's size, as on
-// large areas, so that small ones test them. Before the grid's first query
-// (a table already built keeps its kind until its next build). False
-// without memory for the grid's landmark state.
-bool shortest_landmarks_set_scaled(const Grid& grid, bool scaled);
+// large areas, so that small ones test them, with scales of at least
+// `least_scale` (fixed point; as coarse as the largest areas', so that the
+// search opens closed nodes again). Before the grid's first query (a table
+// already built keeps its kind until its next build). False without memory
+// for the grid's landmark state.
+bool shortest_landmarks_set_scaled(const Grid& grid, bool scaled, uint64_t least_scale = 0);
 
 struct ShortestLandmarkStats {
   uint64_t builds;   // completed builds, both rules

@@ -44,10 +44,9 @@ struct ShortestRuleLandmarksState {
   uint32_t* table = nullptr;
   uint16_t* scaled = nullptr;
   // Per column of a scaled table: the cost of one unit (the column's
-  // scale), the estimate per unit of difference beyond the first, and the
-  // most the units may differ across a straight and a diagonal step.
+  // scale), and the most the units may differ across a straight and a
+  // diagonal step.
   uint64_t scale[kMostScaledLandmarks] = {};
-  uint64_t units[kMostScaledLandmarks] = {};
   uint32_t straight_units[kMostScaledLandmarks] = {};
   uint32_t diagonal_units[kMostScaledLandmarks] = {};
   void* table_block = nullptr;  // the pool block holding `table`, which starts at a cache line in it
@@ -101,7 +100,8 @@ struct ShortestRuleLandmarksState {
 };
 
 struct ShortestLandmarksState {
-  ShortestRuleLandmarksState rules[2];  // by MoveRule
-  std::atomic<bool> off{false};         // testing and measuring: queries go without
-  std::atomic<bool> scaled{false};      // testing: scaled tables on areas of any size
+  ShortestRuleLandmarksState rules[2];   // by MoveRule
+  std::atomic<bool> off{false};          // testing and measuring: queries go without
+  std::atomic<bool> scaled{false};       // testing: scaled tables on areas of any size
+  std::atomic<uint64_t> least_scale{0};  // testing: their scale at least this
 };

@@ -88,7 +88,7 @@ struct Search {
   // estimate reads the `active` ones, with the goal's distances as costs.
   const uint32_t* marks = nullptr;
   const uint16_t* scaled = nullptr;  // or scaled ones (goal_marks: the goal's units)
-  uint64_t units[kActiveLandmarks] = {};
+  uint64_t scales[kActiveLandmarks] = {};
   int mark_count = 0;
   int active_count = 0;
   int active[kActiveLandmarks] = {};
@@ -127,7 +127,7 @@ struct Search {
       if (v == kScaledUnreached) continue;
       const uint64_t gv = goal_marks[j];
       const uint64_t apart = v > gv ? v - gv : gv - v;
-      const uint64_t bound = apart > 1 ? (apart - 1) * units[j] : 0;
+      const uint64_t bound = apart > 1 ? (apart - 1) * scales[j] : 0;
       if (bound > h) h = bound;
     }
     return h;
@@ -141,7 +141,7 @@ struct Search {
     for (int k = 0; k < mark_count; ++k) {
       if (to[k] == kScaledUnreached) continue;
       active[active_count] = k;
-      units[active_count] = l->units[k];
+      scales[active_count] = l->scales[k];
       goal_marks[active_count++] = to[k];
     }
   }
@@ -215,9 +215,11 @@ struct Search {
     uint32_t& tag = n.tag;
     const uint32_t arrival = 1u << dir;
     if ((tag >> kStampShift) == stamp) {
-      if ((tag & kClosed) || g > n.g) return;
+      // A closed node is reached at a lower cost only under the scaled
+      // landmarks' estimate, which is not consistent: it is opened again.
+      if (g > n.g) return;
       if (g == n.g) {
-        tag |= arrival;
+        if (!(tag & kClosed)) tag |= arrival;
         return;
       }
     }
@@ -538,8 +540,6 @@ bool scaled_rule_out_octile(const ShortestLandmarks& l, int32_t width, const Sho
   const uint64_t direct = octile(q.goal_x - q.start_x, q.goal_y - q.start_y);
   for (int k = 0; k < l.count; ++k) {
     if (s[k] == kScaledUnreached || g[k] == kScaledUnreached) continue;
-    // A lower bound need not be consistent: scale * (|a - b| - 1) bounds
-    // the distance more tightly than the search's estimate can.
     const uint64_t apart = s[k] > g[k] ? s[k] - g[k] : g[k] - s[k];
     if (apart > 1 && (apart - 1) * l.scales[k] > direct) return true;
   }

@@ -25,7 +25,11 @@
 // (shortest_landmarks.h), the larger of it and the bound of the six
 // landmarks that bound start and goal apart best (a query reads only
 // those: they bound the cells in between best too); both are consistent in
-// exact arithmetic, so a closed node is final. The length
+// exact arithmetic, so a closed node is final. Scaled landmarks (large
+// areas) bound the distance as tightly less a unit of their scale, which
+// may fall by up to that unit more than a step's cost across a step: a
+// closed node reached at a lower cost is then opened again, so the first
+// time the goal is taken its cost is still the least. The length
 // returned is summed from the path's step counts.
 //
 // Memory: a flat node record per cell of the width x height area (cell
@@ -115,15 +119,13 @@ struct ShortestEvents {
 // them the estimate is sharper; without, the octile distance alone. Either
 // exact (`table`) or scaled to 16 bits (`scaled`, on large areas), where
 // distances a and b of column k bound the distance between their cells by
-// units[k] * (|a - b| - 1) consistently (scales[k] * (|a - b| - 1) is a
-// tighter bound, not consistent), and kScaledUnreached adds nothing.
+// scales[k] * (|a - b| - 1), and kScaledUnreached adds nothing.
 inline constexpr int kMostScaledLandmarks = 4;
 inline constexpr uint16_t kScaledUnreached = 0xFFFF;
 struct ShortestLandmarks {
-  const uint32_t* table = nullptr;   // per cell, `count` packed distances
-  const uint16_t* scaled = nullptr;  // per cell, `count` scaled distances
-  int32_t count = 0;                 // 1 to kMostLandmarks (kMostScaledLandmarks scaled)
-  uint64_t units[kMostScaledLandmarks] = {};
+  const uint32_t* table = nullptr;             // per cell, `count` packed distances
+  const uint16_t* scaled = nullptr;            // per cell, `count` scaled distances
+  int32_t count = 0;                           // 1 to kMostLandmarks (kMostScaledLandmarks scaled)
   uint64_t scales[kMostScaledLandmarks] = {};  // the cost of one unit, per column
 };
 
