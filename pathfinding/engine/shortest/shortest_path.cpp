@@ -528,8 +528,6 @@ int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
                              : search_with<kRule, true, NoTrace, false>(m, w, q, e, l, NoTrace{});
 }
 
-// True when a landmark's bound shows the goal farther from the start than
-// the octile distance, so that no path that short exists.
 bool scaled_rule_out_octile(const ShortestLandmarks& l, int32_t width, const ShortestQuery& q) {
   const auto at = [&](int32_t x, int32_t y) {
     return l.scaled + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
@@ -546,6 +544,8 @@ bool scaled_rule_out_octile(const ShortestLandmarks& l, int32_t width, const Sho
   return false;
 }
 
+// True when a landmark's bound shows the goal farther from the start than
+// the octile distance, so that no path that short exists.
 bool landmarks_rule_out_octile(const ShortestLandmarks* l, int32_t width, const ShortestQuery& q) {
   if (l && l->scaled && l->count >= 1 && l->count <= kMostScaledLandmarks)
     return scaled_rule_out_octile(*l, width, q);
