@@ -20,6 +20,7 @@ module raises ImportError saying so).
 
 import math
 import pickle
+import uuid
 
 try:
     import distributed
@@ -36,17 +37,35 @@ from ._corvath import Grid
 __all__ = ["Runner", "find_paths"]
 
 
-def _run_chunk(grid, starts, goals, method, rule, threads, cells):
+# A worker's own copies of the grids shipped to it, by the name of their
+# shipment, kept with everything they built. Dask may drop a broadcast copy
+# from a worker's memory (its active memory manager keeps one replica of
+# data no task waits for) and fetch it again for a later task: a new copy,
+# which would build its maps again. The first copy a worker saw is used
+# instead, until the Runner forgets the grid.
+_worker_grids = {}
+
+
+def _worker_copy(grid, name):
+    return _worker_grids.setdefault(name, grid)
+
+
+def _forget_copy(name):
+    _worker_grids.pop(name, None)
+
+
+def _run_chunk(grid, name, starts, goals, method, rule, threads, cells):
     """One task on a worker: a batch on the worker's copy of the grid,
     pickled here as one object: dask would otherwise serialize a list item
     by item, which costs several times the search."""
-    paths = grid.find_paths(starts, goals, method=method, rule=rule, threads=threads, cells=cells)
+    paths = _worker_copy(grid, name).find_paths(starts, goals, method=method, rule=rule, threads=threads,
+                                                cells=cells)
     return pickle.dumps(paths, protocol=pickle.HIGHEST_PROTOCOL)
 
 
-def _prepare(grid, method, rule):
+def _prepare(grid, name, method, rule):
     """One task on a worker: its copy of the grid prepared."""
-    grid.prepare(method, rule)
+    _worker_copy(grid, name).prepare(method, rule)
 
 
 def _cells(name, cells):
@@ -71,32 +90,39 @@ class Runner:
         if not isinstance(client, distributed.Client):
             raise TypeError(f"Runner takes a distributed.Client, got {type(client).__name__}")
         self.client = client
-        self._shipped = {}  # id(grid) -> (grid, edit_count, future)
+        self._shipped = {}  # id(grid) -> (grid, edit_count, future, the workers' name of their copies)
 
     def shipped(self, grid):
         """The future of `grid` on every worker: scattered (broadcast) the
         first time, and again only after the grid was edited."""
+        return self._shipment(grid)[0]
+
+    def _shipment(self, grid):
+        """(future, name): the grid's shipment, and the name the workers
+        keep their copies by (in a task's arguments the future's key itself
+        would be taken for the grid)."""
         if not isinstance(grid, Grid):
             raise TypeError(f"find_paths searches a corvath.Grid, got {type(grid).__name__}")
         entry = self._shipped.get(id(grid))
         if entry is not None and entry[0] is grid and entry[1] == grid.edit_count:
-            return entry[2]
+            return entry[2], entry[3]
         if entry is not None:
-            entry[2].release()
+            self._release(entry[2], entry[3])
         future = self.client.scatter(grid, broadcast=True, hash=False)
-        self._shipped[id(grid)] = (grid, grid.edit_count, future)
-        return future
+        name = f"corvath-copy-{uuid.uuid4().hex}"
+        self._shipped[id(grid)] = (grid, grid.edit_count, future, name)
+        return future, name
 
     def prepare(self, grid, method="shortest", rule=None):
         """Grid.prepare(method, rule) on every worker's copy of `grid`, all
         workers at once (each worker builds its own). Without it the first
         tasks on each worker build the same as they go; a worker that joins
         later does so too."""
-        shipped = self.shipped(grid)
+        shipped, name = self._shipment(grid)
         grid.find_paths(np.zeros((0, 2), np.int32), np.zeros((0, 2), np.int32), method=method, rule=rule)
         futures = [
-            self.client.submit(_prepare, shipped, method, rule, workers=[worker], allow_other_workers=False,
-                               pure=False)
+            self.client.submit(_prepare, shipped, name, method, rule, workers=[worker],
+                               allow_other_workers=False, pure=False)
             for worker in self.client.scheduler_info()["workers"]
         ]
         self.client.gather(futures)
@@ -105,11 +131,16 @@ class Runner:
         """Lets the workers drop their copy of `grid`."""
         entry = self._shipped.pop(id(grid), None)
         if entry is not None:
-            entry[2].release()
+            self._release(entry[2], entry[3])
+
+    def _release(self, future, name):
+        """The shipment and every worker's own copy of it dropped."""
+        self.client.run(_forget_copy, name, on_error="ignore")
+        future.release()
 
     def close(self):
         """Lets the workers drop every grid this runner shipped."""
-        for grid, _, _ in list(self._shipped.values()):
+        for grid, *_ in list(self._shipped.values()):
             self.forget(grid)
 
     def find_paths(self, grid, starts, goals, method="shortest", rule=None, cells=False, chunk_size=None,
@@ -171,7 +202,7 @@ class Runner:
             chunk_size = math.ceil(len(starts) / (2 * (sum(nthreads.values()) or 1)))
         if chunk_size < 1:
             raise ValueError(f"chunk_size must be at least 1, got {chunk_size}")
-        shipped = self.shipped(grid)
+        shipped, name = self._shipment(grid)
         # Chunk k takes every chunks-th query from k on, so that each chunk
         # gets the same mix of short and long queries (a .scen file lists
         # them by length): no chunk is left running alone at the end.
@@ -181,8 +212,8 @@ class Runner:
         # so that another worker takes a chunk whose worker is gone or busy.
         offered = [address for address, count in sorted(nthreads.items()) for _ in range(max(1, count))]
         futures = [
-            self.client.submit(_run_chunk, shipped, starts[k::chunks], goals[k::chunks], method, rule,
-                               threads_per_task, cells, pure=False,
+            self.client.submit(_run_chunk, shipped, name, starts[k::chunks], goals[k::chunks], method,
+                               rule, threads_per_task, cells, pure=False,
                                workers=[offered[k % len(offered)]] if offered else None,
                                allow_other_workers=True)
             for k in range(chunks)

@@ -146,3 +146,33 @@ def test_every_scen_line_of_a_folder(client, tmp_path):
     for path, (lines, paths) in answers.items():
         assert len(lines.starts) == 150
         assert [as_tuple(p) for p in paths] == expected[path.name]
+
+
+def _copies_held(names):
+    from corvath import dask as worker_side
+
+    return sorted(name for name in names if name in worker_side._worker_grids)
+
+
+def test_workers_keep_one_copy_of_each_grid_until_forgotten(client):
+    """Each worker keeps the first copy of a shipped grid it meets, with the
+    maps it built, whatever copies dask moves around later; an edit's new
+    shipment replaces it, and forget/close drop it."""
+    runner = corvath_dask.Runner(client)
+    grids = [corvath.Grid(seeded_walls(90 + i, 70, 50, 0.3)) for i in range(3)]
+    for grid in grids:
+        runner.prepare(grid)
+    for _ in range(2):
+        for grid in grids:
+            starts, goals = seeded_queries(90, grid.walls, 120)
+            assert [as_tuple(p) for p in runner.find_paths(grid, starts, goals, chunk_size=10)] == \
+                [as_tuple(p) for p in grid.find_paths(starts, goals)]
+    names = [runner._shipment(grid)[1] for grid in grids]
+    assert set(map(tuple, client.run(_copies_held, names).values())) == {tuple(sorted(names))}
+    grids[0].set_wall(0, 0, True)
+    runner.prepare(grids[0])
+    renamed = runner._shipment(grids[0])[1]
+    assert renamed != names[0]
+    assert all(held == sorted([renamed] + names[1:]) for held in client.run(_copies_held, [renamed] + names).values())
+    runner.close()
+    assert all(held == [] for held in client.run(_copies_held, [renamed] + names).values())
