@@ -24,16 +24,17 @@ corvath_status put_all(corvath_grid* h, CostOf&& cost_of) {
     if (all_one) return CORVATH_OK;  // as without a layer: nothing changes
     if (!make_layer(h)) return CORVATH_NO_MEMORY;
   }
-  bool changed = false, lowered = false;
+  bool changed = false;
+  double lowered_by = 0;
   for (int32_t y = 0; y < h->height; ++y)
     for (int32_t x = 0; x < h->width; ++x) {
       const float cost = cost_of(x, y), before = cell_cost(h->grid, x + 1, y + 1);
       if (before == cost) continue;
       cell_cost_write(h->grid, x + 1, y + 1, cost);
       changed = true;
-      lowered = lowered || cost < before;
+      if (cost < before) lowered_by += static_cast<double>(before) - cost;
     }
-  cell_costs_note_bulk_edit(h->grid, changed, lowered);
+  cell_costs_note_bulk_edit(h->grid, changed, lowered_by);
   return CORVATH_OK;
 }
 
@@ -58,21 +59,22 @@ corvath_status corvath_grid_fill_cost_rect(corvath_grid* grid, int32_t x, int32_
     if (!make_layer(grid)) return CORVATH_NO_MEMORY;
   }
   const bool bulk = int64_t{w} * h > kMostSingleCostEdits;
-  bool changed = false, lowered = false;
+  bool changed = false;
+  double lowered_by = 0;
   for (int32_t j = y; j < y + h; ++j)
     for (int32_t i = x; i < x + w; ++i) {
       if (!bulk) {
-        changed = cell_cost_put(g, i + 1, j + 1, cost, &lowered) || changed;
+        changed = cell_cost_put(g, i + 1, j + 1, cost, &lowered_by) || changed;
       } else if (const float before = cell_cost(g, i + 1, j + 1); before != cost) {
         cell_cost_write(g, i + 1, j + 1, cost);
         changed = true;
-        lowered = lowered || cost < before;
+        if (cost < before) lowered_by += static_cast<double>(before) - cost;
       }
     }
   if (bulk)
-    cell_costs_note_bulk_edit(g, changed, lowered);
+    cell_costs_note_bulk_edit(g, changed, lowered_by);
   else if (changed)
-    cell_costs_note_edit(g, lowered);
+    cell_costs_note_edit(g, lowered_by);
   return CORVATH_OK;
 }
 

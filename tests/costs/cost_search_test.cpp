@@ -342,9 +342,9 @@ TEST(CostSearch, TraceListsExpansions) {
 namespace {
 
 // Landmark distances under costs: once built they sharpen the estimate
-// (fewer nodes), stay in use through added walls and raised costs, and are
-// dropped after a lowered cost or a freed cell; the answers match the
-// reference throughout.
+// (fewer nodes), stay in use through added walls, raised costs and a
+// little lowering, and are dropped after a band of lowered costs or freed
+// cells; the answers match the reference throughout.
 TEST(CostSearch, LandmarksStayExactThroughEdits) {
   const uint32_t seed = costtest::seed_or(2803);
   std::mt19937 rng(seed);
@@ -386,6 +386,26 @@ TEST(CostSearch, LandmarksStayExactThroughEdits) {
                     cost_rule, where + ", building, query " + std::to_string(i));
       const uint64_t with_marks = expanded_of(rule, cost_rule);
       EXPECT_LT(with_marks, before) << where << ": the landmarks did not sharpen the estimate";
+      // A cost lowered a little keeps them, less its slack: still sharp and
+      // exact. The costliest cell of the long path goes to 1,
+      // so that a bound without the slack would overshoot there.
+      {
+        corvath_query q = shortest_query(far_start, far_goal, rule, cost_rule);
+        ASSERT_EQ(corvath_find_path(search.get(), grid.get(), &q), CORVATH_OK);
+        const corvath_point* cells = nullptr;
+        size_t count = 0;
+        corvath_path_cells(search.get(), &cells, &count);
+        corvath_point low = far_start;
+        for (size_t i = 0; i < count; ++i)
+          if (m.cost(cells[i].x, cells[i].y) > m.cost(low.x, low.y)) low = cells[i];
+        m.costs[static_cast<size_t>(low.y) * w + low.x] = 1.0f;
+        ASSERT_EQ(corvath_grid_set_cost(grid.get(), low.x, low.y, 1.0f), CORVATH_OK);
+      }
+      EXPECT_LT(expanded_of(rule, cost_rule), before) << where << ": one lowered cost dropped the landmarks";
+      check_query(search.get(), grid.get(), m, far_start, far_goal, rule, cost_rule, where + ", lowered");
+      for (int i = 0; i < 4; ++i)
+        check_query(search.get(), grid.get(), m, random_cell(m, rng, true), random_cell(m, rng, true), rule,
+                    cost_rule, where + ", after one lowered cost, query " + std::to_string(i));
       // Edits that only lengthen paths keep the tables (rounds 0 to 19);
       // a band of lowered costs (round 20) and freed walls (round 25) drop
       // them, and the next queries rebuild them.

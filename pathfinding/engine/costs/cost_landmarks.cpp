@@ -14,6 +14,10 @@ constexpr int kKeys = 8;  // 4 move rules x 2 cost rules
 constexpr int32_t kMostLandmarks = 8;
 constexpr int64_t kMostCellsFor8 = int64_t{1} << 20;
 constexpr int64_t kMostCellsFor4 = int64_t{1} << 21;
+// Lowered costs keep the tables while the slack they cost the estimate is
+// at most this many times the least cost (a few cells lowered by a few
+// units); more is a rebuild.
+constexpr double kMostSlack = 16;
 
 // The tables of one move rule and cost rule, and how far their build got.
 struct KeyState {
@@ -25,8 +29,8 @@ struct KeyState {
   uint32_t next_cell = 0;  // the landmark of column `built`
   int64_t cells = 0;       // of the area the table was made for
   uint64_t start_walls = 0;
-  uint64_t start_costs = 0;
-  CostMemory scratch;  // the floods' memory, given back once the tables are done
+  double start_lowered = 0;  // the layer's lowered_total when the build began
+  CostMemory scratch;        // the floods' memory, given back once the tables are done
 };
 
 struct CostLandmarksState {
@@ -55,10 +59,20 @@ int32_t landmarks_for(int64_t cells) {
   return cells <= kMostCellsFor4 ? 4 : 0;
 }
 
-// Nothing since the build began could have shortened a path.
+// What costs lowered since the build began may have taken off a least
+// cost: sqrt 2 times their sum (cell_costs_record.h), with a margin for
+// the sums' rounding.
+double slack_of(const Grid& grid, const KeyState& k) {
+  return (grid.costs.lowered_total - k.start_lowered) * (M_SQRT2 * (1 + 0x1.0p-40));
+}
+
+// No wall freed since the build began (nothing bounds what a new way
+// saves), and so little cost lowered that the tables, less the slack, still
+// bound well; past that they are built again.
 bool still_lower_bounds(const Grid& grid, const KeyState& k) {
   return k.table && k.cells == grid_cells(grid) && grid.changes.area_version <= k.start_walls &&
-         grid.changes.freed_version <= k.start_walls && grid.costs.lowered <= k.start_costs;
+         grid.changes.freed_version <= k.start_walls &&
+         slack_of(grid, k) <= kMostSlack * grid_least_cost(grid);
 }
 
 float rounded_down(double d) {
@@ -143,7 +157,7 @@ bool restart(const Grid& grid, KeyState& k) {
   k.built = 0;
   k.seeded = false;
   k.start_walls = wall_version(grid.changes);
-  k.start_costs = grid.costs.edits;
+  k.start_lowered = grid.costs.lowered_total;
   return true;
 }
 
@@ -172,6 +186,7 @@ bool current(const Grid& grid, MoveRule rule, CostRule cost_rule, bool finish, C
   if (!ready) return false;
   out->table = k.table;
   out->count = k.count;
+  out->slack = slack_of(grid, k);
   out->both_ways = cost_rule == CostRule::kMean;
   return true;
 }

@@ -8,11 +8,13 @@
 //
 // Exact under edits without a rebuild where that holds: an added wall or a
 // raised cost only lengthens paths, so distances of the walls and costs
-// before stay lower bounds (and consistent ones). A freed cell, a lowered
-// cost, a bulk wall edit or a dropped layer voids the tables; they are then
-// built again in steps, one landmark's flood per query, the first eight
-// queries after the edit each paying about one search of the whole area,
-// while the octile bound serves.
+// before stay lower bounds. A lowered cost shortens a least cost by at most
+// sqrt 2 times the decrease (a path crosses the cell once), so the tables
+// stay and each bound gives up that slack, until the slack passes 16 times
+// the least cost. A freed cell, a bulk wall edit, or more lowering than
+// that voids the tables; they are then built again in steps, one
+// landmark's flood per query, the first eight queries after the edit each
+// paying about one search of the whole area, while the octile bound serves.
 //
 // Memory, from the bitmap pool, per (move rule, cost rule) used on a grid
 // with costs: 8 landmarks of a float each, 32 bytes per cell, for areas of up
@@ -32,6 +34,7 @@ struct CostLandmarks {
   const float* table = nullptr;  // per cell, `count` distances (infinity: unreached)
   int32_t count = 0;
   bool both_ways = false;  // the mean rule: the second bound holds too
+  double slack = 0;        // to take off each bound: what lowered costs may have saved since the build
 };
 
 // True, with the tables in *out, when the grid's landmark distances for

@@ -92,10 +92,10 @@ struct Estimate {
       const double to_here = here[i], to_goal = goal_marks[i];
       if (std::isinf(to_here) || std::isinf(to_goal)) continue;
       // Each stored distance is at most the true one and above it / (1 + 2^-22).
-      const double ahead = to_goal - to_here * kMarkMargin;
+      const double ahead = to_goal - to_here * kMarkMargin - marks->slack;
       h = ahead > h ? ahead : h;
       if (marks->both_ways) {
-        const double behind = to_here - to_goal * kMarkMargin;
+        const double behind = to_here - to_goal * kMarkMargin - marks->slack;
         h = behind > h ? behind : h;
       }
     }

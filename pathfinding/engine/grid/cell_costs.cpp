@@ -42,25 +42,31 @@ bool cell_costs_make(Grid& grid, int32_t counted_width, int32_t counted_height) 
   return true;
 }
 
-bool cell_cost_put(Grid& grid, int32_t x, int32_t y, float cost, bool* lowered) {
+bool cell_cost_put(Grid& grid, int32_t x, int32_t y, float cost, double* lowered_by) {
   float& slot = grid.costs.values[static_cast<int64_t>(y) * grid.width + x];
   if (slot == cost) return false;
-  if (cost < slot) *lowered = true;
+  if (cost < slot) *lowered_by += static_cast<double>(slot) - cost;
   grid.costs.not_one += (cost != 1.0f) - (slot != 1.0f);
   slot = cost;
   if (cost < grid.costs.least) grid.costs.least = cost;
   return true;
 }
 
-void cell_costs_note_bulk_edit(Grid& grid, bool changed, bool lowered) {
+void cell_costs_note_bulk_edit(Grid& grid, bool changed, double lowered_by) {
   if (!changed) return;
   recount(grid);
-  cell_costs_note_edit(grid, lowered);
+  cell_costs_note_edit(grid, lowered_by);
 }
 
 void cell_costs_drop(Grid& grid) {
   if (!grid.costs.values) return;
-  if (grid.costs.not_one > 0) cell_costs_note_edit(grid, true);
+  if (grid.costs.not_one > 0) {
+    double lowered_by = 0;  // every cell back to 1
+    const CellCosts& c = grid.costs;
+    for (int32_t y = 1; y <= c.counted_height; ++y)
+      for (int32_t x = 1; x <= c.counted_width; ++x) lowered_by += cell_cost(grid, x, y) - 1.0;
+    cell_costs_note_edit(grid, lowered_by);
+  }
   cell_costs_release(grid);
 }
 

@@ -34,22 +34,23 @@ inline float grid_least_cost(const Grid& grid) { return grid.costs.values ? grid
 bool cell_costs_make(Grid& grid, int32_t counted_width, int32_t counted_height);
 
 // Sets one cell's cost (the layer must exist, the cell be counted and the
-// cost valid), keeping the counts; true when it changed, and *lowered set
-// when the cost went down. The caller then counts its call once with
-// cell_costs_note_edit.
-bool cell_cost_put(Grid& grid, int32_t x, int32_t y, float cost, bool* lowered);
-inline void cell_costs_note_edit(Grid& grid, bool lowered) {
+// cost valid), keeping the counts; true when it changed, with what the
+// cost went down by added to *lowered_by. The caller then counts its call
+// once with cell_costs_note_edit and the sum.
+bool cell_cost_put(Grid& grid, int32_t x, int32_t y, float cost, double* lowered_by);
+inline void cell_costs_note_edit(Grid& grid, double lowered_by) {
   ++grid.costs.edits;
-  if (lowered) grid.costs.lowered = grid.costs.edits;
+  grid.costs.lowered_total += lowered_by;
 }
 
 // Bulk edits: any number of cell_cost_write calls, then one
-// cell_costs_note_bulk_edit with whether any cell changed and whether any
-// went down: it counts the costs again (exactly) and the call as one edit.
+// cell_costs_note_bulk_edit with whether any cell changed and what the
+// costs went down by in all: it counts the costs again (exactly) and the
+// call as one edit.
 inline void cell_cost_write(Grid& grid, int32_t x, int32_t y, float cost) {
   grid.costs.values[static_cast<int64_t>(y) * grid.width + x] = cost;
 }
-void cell_costs_note_bulk_edit(Grid& grid, bool changed, bool lowered);
+void cell_costs_note_bulk_edit(Grid& grid, bool changed, double lowered_by);
 
 // Drops the layer: every cell costs 1 again. Counts as an edit when some
 // cell cost more.

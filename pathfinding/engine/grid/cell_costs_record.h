@@ -23,8 +23,10 @@ struct CellCosts {
   // Calls that changed at least one cell's cost; the grid's edit counter
   // adds them to its wall version.
   uint64_t edits = 0;
-  // The value of `edits` after the latest edit that lowered some cell's
-  // cost (or dropped the layer): maps of least costs built after it stay
-  // lower bounds, since raised costs only lengthen paths.
-  uint64_t lowered = 0;
+  // Every decrease of a cell's cost ever made (a dropped layer's included),
+  // summed: a path visits a cell once, and the cell's share of a step's
+  // cost is at most sqrt 2 times its cost, so least costs known before a
+  // run of edits are still lower bounds once sqrt 2 times what this grew
+  // by meanwhile is taken off them (raised costs only lengthen paths).
+  double lowered_total = 0;
 };
