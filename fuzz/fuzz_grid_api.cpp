@@ -651,7 +651,7 @@ void do_fields(fuzzing::Input& in, Session& s) {
     const int32_t dx = cells[i].x - cells[i - 1].x, dy = cells[i].y - cells[i - 1].y;
     FUZZ_CHECK_MSG(step_allowed(g.model, cells[i - 1].x, cells[i - 1].y, dx, dy, rule),
                    "an illegal flow step");
-    sum += dx != 0 && dy != 0 ? std::sqrt(2.0) : 1.0;
+    sum += step_cost(g.model, cells[i - 1].x, cells[i - 1].y, dx, dy, CORVATH_COST_MEAN);
   }
   FUZZ_CHECK_MSG(want[static_cast<size_t>(cells[count - 1].y) * g.model.width + cells[count - 1].x] == 0,
                  "the flow ends off a source");
