@@ -90,16 +90,24 @@ void record_event(void* context, TraceKind kind, int32_t ax, int32_t ay, int32_t
   if (!pool_array_push(sink->search->trace, event)) sink->out_of_memory = true;
 }
 
+// A search's waypoints and, on request, its cells in the caller's
+// coordinates. False without memory.
+bool take_cells(corvath_search* s, const PoolArray<ShortestCell>& waypoints,
+                const PoolArray<ShortestCell>& cells, bool with_cells) {
+  if (!pool_array_reserve(s->points, waypoints.size())) return false;
+  for (const ShortestCell& c : waypoints)
+    s->points.items[s->points.count++] = corvath_point{c.x - 1, c.y - 1};
+  if (with_cells) {
+    if (!pool_array_reserve(s->cells, cells.size())) return false;
+    for (const ShortestCell& c : cells) s->cells.items[s->cells.count++] = corvath_point{c.x - 1, c.y - 1};
+  }
+  return true;
+}
+
 // The shortest-path search's answer in the caller's coordinates.
 bool take_shortest(corvath_search* s, bool with_cells) {
   const ShortestMemory& m = s->shortest;
-  if (!pool_array_reserve(s->points, m.waypoints.size())) return false;
-  for (const ShortestCell& c : m.waypoints)
-    s->points.items[s->points.count++] = corvath_point{c.x - 1, c.y - 1};
-  if (with_cells) {
-    if (!pool_array_reserve(s->cells, m.cells.size())) return false;
-    for (const ShortestCell& c : m.cells) s->cells.items[s->cells.count++] = corvath_point{c.x - 1, c.y - 1};
-  }
+  if (!take_cells(s, m.waypoints, m.cells, with_cells)) return false;
   s->length = m.length;
   s->cost = m.length;  // every cell costs 1
   s->expanded = m.expanded;
@@ -109,13 +117,7 @@ bool take_shortest(corvath_search* s, bool with_cells) {
 // The least-cost search's answer in the caller's coordinates.
 bool take_costs(corvath_search* s, bool with_cells) {
   const CostMemory& m = s->costs;
-  if (!pool_array_reserve(s->points, m.waypoints.size())) return false;
-  for (const ShortestCell& c : m.waypoints)
-    s->points.items[s->points.count++] = corvath_point{c.x - 1, c.y - 1};
-  if (with_cells) {
-    if (!pool_array_reserve(s->cells, m.cells.size())) return false;
-    for (const ShortestCell& c : m.cells) s->cells.items[s->cells.count++] = corvath_point{c.x - 1, c.y - 1};
-  }
+  if (!take_cells(s, m.waypoints, m.cells, with_cells)) return false;
   s->length = m.length;
   s->cost = m.cost;
   s->expanded = m.expanded;
