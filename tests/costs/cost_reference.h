@@ -24,30 +24,16 @@
 #include <vector>
 
 #include "grid/corvath_grid.h"
+#include "tests/grid/grid_test_support.h"
 
 namespace costtest {
 
 inline constexpr double kRelative = 1e-9;
 
-struct GridFree {
-  void operator()(corvath_grid* g) const { corvath_grid_free(g); }
-};
-struct SearchFree {
-  void operator()(corvath_search* s) const { corvath_search_free(s); }
-};
-using GridPtr = std::unique_ptr<corvath_grid, GridFree>;
-using SearchPtr = std::unique_ptr<corvath_search, SearchFree>;
-
-inline GridPtr new_grid(int32_t w, int32_t h) {
-  corvath_grid* g = nullptr;
-  EXPECT_EQ(corvath_grid_create(w, h, &g), CORVATH_OK);
-  return GridPtr(g);
-}
-inline SearchPtr new_search() {
-  corvath_search* s = nullptr;
-  EXPECT_EQ(corvath_search_create(&s), CORVATH_OK);
-  return SearchPtr(s);
-}
+using gridtest::GridPtr;
+using gridtest::new_grid;
+using gridtest::new_search;
+using gridtest::SearchPtr;
 
 // Walls and costs as the caller set them.
 struct Model {
