@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "pathfinding/engine/grid/cell_costs.h"
 
@@ -86,6 +87,103 @@ void finish(FieldMemory& m, bool keep) {
   m.ready = keep;
 }
 
+// Room for four more entries in a queue whose first `head` are taken: the
+// taken ones are dropped first when it is full, so that a queue holds
+// about the cells pending, not every entry it ever had.
+bool queue_room(PoolArray<uint32_t>& queue, size_t& head) {
+  if (queue.count + 4 <= queue.capacity) return true;
+  if (head > 0) {
+    std::copy(queue.items + head, queue.items + queue.count, queue.items);
+    queue.count -= head;
+    head = 0;
+    if (queue.count + 4 <= queue.capacity) return true;
+  }
+  return pool_array_reserve(queue, queue.count + 4);
+}
+
+// Dijkstra's for the two step costs of a grid without costs, with no heap
+// and no buckets: the cells taken in order of cost push their straight
+// successors, at cost + 1, onto one first-in first-out queue and their
+// diagonal ones, at cost + sqrt 2, onto another, so each queue stays in
+// order of cost and the next cell is the cheaper of the two heads (the
+// straight one on a tie). A cell is pushed at most once on each queue (a
+// later push onto the same queue never costs less), and its entry on one
+// queue is void once the other lowered it: then its direction is of the
+// other kind. Sources start on the straight queue (kNoDirection is even).
+bool grow_unit_costs(const Grid& grid, FieldMemory& m, MoveRule rule, double budget) {
+  double* cost = m.cost.items;
+  uint8_t* toward = m.toward.items;
+  const int64_t w = grid.width;
+  const uint8_t* legal = kLegalTables[static_cast<size_t>(rule)].data();
+  PoolArray<uint32_t>& straight = m.buckets[0];
+  PoolArray<uint32_t>& diagonal = m.buckets[1];
+  size_t straight_head = 0, diagonal_head = 0;
+  // An empty queue's head reads cell 0, a corner of the walled ring, whose
+  // cost stays +infinity.
+  const uint32_t kNone = 0;
+  for (;;) {
+    const bool any_straight = straight_head < straight.count, any_diagonal = diagonal_head < diagonal.count;
+    if (!any_straight && !any_diagonal) break;
+    const uint32_t a = any_straight ? straight.items[straight_head] : kNone;
+    const uint32_t b = any_diagonal ? diagonal.items[diagonal_head] : kNone;
+    // A void or settled head shows a cost below its entry's, so it may come
+    // off early, which only drops it sooner; a live head still comes off in
+    // order of cost.
+    const bool take_straight = any_straight && cost[a] <= cost[b];
+    const uint32_t cell = take_straight ? a : b;
+    const double here = cost[cell];
+    const bool live = !std::signbit(here) && is_diagonal(toward[cell]) != take_straight;
+    if (!live) {
+      straight_head += take_straight ? 1 : 0;
+      diagonal_head += take_straight ? 0 : 1;
+      continue;
+    }
+    if (here > budget) break;  // every pending cell costs as much or more
+    // Room first: a cell marked settled is always on the reached list.
+    if (!queue_room(straight, straight_head) || !queue_room(diagonal, diagonal_head) ||
+        !pool_array_push(m.reached, cell))
+      return false;
+    straight_head += take_straight ? 1 : 0;
+    diagonal_head += take_straight ? 0 : 1;
+    cost[cell] = -here;
+    // Every direction written without a branch on the comparison, which no
+    // predictor guesses; a neighbour the rule forbids (or a wall, whose
+    // cost stays infinite) keeps its cost and direction.
+    const uint32_t moves = legal[field_walls_around(grid, cell)];
+    const double by_straight = here + 1.0, by_diagonal = here + kFieldSqrt2;
+    uint32_t* straight_tail = straight.items + straight.count;
+    uint32_t* diagonal_tail = diagonal.items + diagonal.count;
+    const auto relax = [&](uint32_t d, double through, uint32_t*& tail) {
+      const uint32_t next = static_cast<uint32_t>(cell + kDirectionDy[d] * w + kDirectionDx[d]);
+      const double old = cost[next];
+      const uint32_t cheaper = ((moves >> d) & 1u) & (through < old ? 1u : 0u);
+      const uint64_t mask = 0 - uint64_t{cheaper};
+      uint64_t old_bits = 0, through_bits = 0;
+      std::memcpy(&old_bits, &old, sizeof old);
+      std::memcpy(&through_bits, &through, sizeof through);
+      const uint64_t bits = old_bits ^ ((old_bits ^ through_bits) & mask);
+      std::memcpy(&cost[next], &bits, sizeof bits);
+      const uint8_t was = toward[next];
+      toward[next] = static_cast<uint8_t>(was ^ ((was ^ opposite(d)) & static_cast<uint8_t>(mask)));
+      *tail = next;
+      tail += cheaper;
+    };
+    relax(0, by_straight, straight_tail);
+    relax(2, by_straight, straight_tail);
+    relax(4, by_straight, straight_tail);
+    relax(6, by_straight, straight_tail);
+    if (rule != MoveRule::kFourWay) {
+      relax(1, by_diagonal, diagonal_tail);
+      relax(3, by_diagonal, diagonal_tail);
+      relax(5, by_diagonal, diagonal_tail);
+      relax(7, by_diagonal, diagonal_tail);
+    }
+    straight.count = static_cast<size_t>(straight_tail - straight.items);
+    diagonal.count = static_cast<size_t>(diagonal_tail - diagonal.items);
+  }
+  return true;
+}
+
 bool fail(FieldMemory& m) {
   finish(m, false);
   return false;
@@ -131,7 +229,6 @@ bool field_grow(const Grid& grid, FieldMemory& m, const FieldCell* sources, size
   }
   double* cost = m.cost.items;
   uint8_t* toward = m.toward.items;
-  size_t pending = 0;
   for (size_t i = 0; i < count; ++i) {
     if (wall_bit(grid, sources[i].x, sources[i].y)) continue;
     const uint32_t cell = static_cast<uint32_t>(int64_t{sources[i].y} * grid.width + sources[i].x);
@@ -139,60 +236,8 @@ bool field_grow(const Grid& grid, FieldMemory& m, const FieldCell* sources, size
     if (!pool_array_push(m.buckets[0], cell)) return fail(m);
     cost[cell] = 0;
     toward[cell] = kNoDirection;
-    ++pending;
   }
-  int64_t offset[8] = {};
-  direction_offsets(grid.width, offset);
-  const LegalTable& legal = kLegalTables[static_cast<size_t>(rule)];
-  for (uint64_t k = 0; pending > 0 && static_cast<double>(k) <= budget; ++k) {
-    PoolArray<uint32_t>& bucket = m.buckets[k % kFieldBuckets];
-    PoolArray<uint32_t>& next_bucket = m.buckets[(k + 1) % kFieldBuckets];
-    PoolArray<uint32_t>& after_next = m.buckets[(k + 2) % kFieldBuckets];
-    const double next_limit = static_cast<double>(k + 2);
-    // Steps cost at least 1 and at most kFieldLongestStep, so every push
-    // below goes to one of the next two buckets.
-    for (size_t j = 0; j < bucket.count; ++j) {
-      const uint32_t cell = bucket.items[j];
-      const double here = cost[cell];
-      if (std::signbit(here)) continue;
-      if (here > budget) {
-        cost[cell] = kUnreached;
-        continue;
-      }
-      // Room first: a cell marked settled is always on the reached list.
-      if (!pool_array_push(m.reached, cell) || !pool_array_reserve(next_bucket, next_bucket.count + 8) ||
-          !pool_array_reserve(after_next, after_next.count + 8)) {
-        if (m.reached.count > 0 && m.reached.items[m.reached.count - 1] == cell) --m.reached.count;
-        return fail(m);
-      }
-      cost[cell] = -here;
-      // Without branches on the comparisons, which no predictor guesses:
-      // every legal neighbour is written, and pushed only when cheaper.
-      uint32_t* near_items = next_bucket.items;
-      uint32_t* far_items = after_next.items;
-      size_t near_count = next_bucket.count, far_count = after_next.count;
-      for (uint32_t moves = legal[field_walls_around(grid, cell)]; moves != 0; moves &= moves - 1) {
-        const uint32_t d = static_cast<uint32_t>(__builtin_ctz(moves));
-        const uint32_t next = static_cast<uint32_t>(cell + offset[d]);
-        const double through = here + field_step_cost(is_diagonal(d));
-        const double old = cost[next];
-        const uint32_t cheaper = through < old ? 1u : 0u;
-        const uint8_t was = toward[next];
-        cost[next] = cheaper ? through : old;
-        toward[next] = static_cast<uint8_t>(was ^ ((was ^ opposite(d)) & (0u - cheaper)));
-        const bool near = through < next_limit;
-        near_items[near_count] = next;
-        far_items[far_count] = next;
-        near_count += cheaper & near;
-        far_count += cheaper & !near;
-      }
-      pending += near_count - next_bucket.count + far_count - after_next.count;
-      next_bucket.count = near_count;
-      after_next.count = far_count;
-    }
-    pending -= bucket.count;
-    bucket.count = 0;
-  }
+  if (!grow_unit_costs(grid, m, rule, budget)) return fail(m);
   finish(m, true);
   return true;
 }
