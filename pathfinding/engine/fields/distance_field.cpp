@@ -87,12 +87,11 @@ void finish(FieldMemory& m, bool keep) {
   m.ready = keep;
 }
 
-// Room for four more entries in a queue whose first `head` are taken: the
-// taken ones are dropped first when it is full, so that a queue holds
+// Room for four more entries in a full queue whose first `head` are
+// taken: the taken ones are dropped first when they are half of it or more, so that a queue holds
 // about the cells pending, not every entry it ever had.
-bool queue_room(PoolArray<uint32_t>& queue, size_t& head) {
-  if (queue.count + 4 <= queue.capacity) return true;
-  if (head > 0) {
+bool queue_make_room(PoolArray<uint32_t>& queue, size_t& head) {
+  if (head > 0 && head >= queue.count / 2) {
     std::copy(queue.items + head, queue.items + queue.count, queue.items);
     queue.count -= head;
     head = 0;
@@ -113,7 +112,8 @@ bool queue_room(PoolArray<uint32_t>& queue, size_t& head) {
 bool grow_unit_costs(const Grid& grid, FieldMemory& m, MoveRule rule, double budget) {
   double* cost = m.cost.items;
   uint8_t* toward = m.toward.items;
-  const int64_t w = grid.width;
+  int64_t offset[8] = {};
+  direction_offsets(grid.width, offset);
   const uint8_t* legal = kLegalTables[static_cast<size_t>(rule)].data();
   PoolArray<uint32_t>& straight = m.buckets[0];
   PoolArray<uint32_t>& diagonal = m.buckets[1];
@@ -140,43 +140,33 @@ bool grow_unit_costs(const Grid& grid, FieldMemory& m, MoveRule rule, double bud
     }
     if (here > budget) break;  // every pending cell costs as much or more
     // Room first: a cell marked settled is always on the reached list.
-    if (!queue_room(straight, straight_head) || !queue_room(diagonal, diagonal_head) ||
+    if ((straight.count + 4 > straight.capacity && !queue_make_room(straight, straight_head)) ||
+        (diagonal.count + 4 > diagonal.capacity && !queue_make_room(diagonal, diagonal_head)) ||
         !pool_array_push(m.reached, cell))
       return false;
     straight_head += take_straight ? 1 : 0;
     diagonal_head += take_straight ? 0 : 1;
     cost[cell] = -here;
-    // Every direction written without a branch on the comparison, which no
-    // predictor guesses; a neighbour the rule forbids (or a wall, whose
-    // cost stays infinite) keeps its cost and direction.
-    const uint32_t moves = legal[field_walls_around(grid, cell)];
-    const double by_straight = here + 1.0, by_diagonal = here + kFieldSqrt2;
+    // The comparisons first, without a branch each (no predictor guesses
+    // them); then only the neighbours that get cheaper, few on a wave
+    // front, are written. A neighbour the rule forbids is masked out; a
+    // settled one (a negative cost) never compares above.
+    const double through[2] = {here + 1.0, here + kFieldSqrt2};
+    uint32_t cheaper = 0;
+    for (uint32_t d = 0; d < 8; ++d)
+      cheaper |= (through[d & 1] < cost[cell + offset[d]] ? 1u : 0u) << d;
+    cheaper &= legal[field_walls_around(grid, cell)];
     uint32_t* straight_tail = straight.items + straight.count;
     uint32_t* diagonal_tail = diagonal.items + diagonal.count;
-    const auto relax = [&](uint32_t d, double through, uint32_t*& tail) {
-      const uint32_t next = static_cast<uint32_t>(cell + kDirectionDy[d] * w + kDirectionDx[d]);
-      const double old = cost[next];
-      const uint32_t cheaper = ((moves >> d) & 1u) & (through < old ? 1u : 0u);
-      const uint64_t mask = 0 - uint64_t{cheaper};
-      uint64_t old_bits = 0, through_bits = 0;
-      std::memcpy(&old_bits, &old, sizeof old);
-      std::memcpy(&through_bits, &through, sizeof through);
-      const uint64_t bits = old_bits ^ ((old_bits ^ through_bits) & mask);
-      std::memcpy(&cost[next], &bits, sizeof bits);
-      const uint8_t was = toward[next];
-      toward[next] = static_cast<uint8_t>(was ^ ((was ^ opposite(d)) & static_cast<uint8_t>(mask)));
-      *tail = next;
-      tail += cheaper;
-    };
-    relax(0, by_straight, straight_tail);
-    relax(2, by_straight, straight_tail);
-    relax(4, by_straight, straight_tail);
-    relax(6, by_straight, straight_tail);
-    if (rule != MoveRule::kFourWay) {
-      relax(1, by_diagonal, diagonal_tail);
-      relax(3, by_diagonal, diagonal_tail);
-      relax(5, by_diagonal, diagonal_tail);
-      relax(7, by_diagonal, diagonal_tail);
+    for (; cheaper != 0; cheaper &= cheaper - 1) {
+      const uint32_t d = static_cast<uint32_t>(__builtin_ctz(cheaper));
+      const uint32_t next = static_cast<uint32_t>(cell + offset[d]);
+      cost[next] = through[d & 1];
+      toward[next] = opposite(d);
+      *straight_tail = next;
+      *diagonal_tail = next;
+      straight_tail += ~d & 1;
+      diagonal_tail += d & 1;
     }
     straight.count = static_cast<size_t>(straight_tail - straight.items);
     diagonal.count = static_cast<size_t>(diagonal_tail - diagonal.items);
