@@ -153,8 +153,7 @@ bool grow_unit_costs(const Grid& grid, FieldMemory& m, MoveRule rule, double bud
     // settled one (a negative cost) never compares above.
     const double through[2] = {here + 1.0, here + kFieldSqrt2};
     uint32_t cheaper = 0;
-    for (uint32_t d = 0; d < 8; ++d)
-      cheaper |= (through[d & 1] < cost[cell + offset[d]] ? 1u : 0u) << d;
+    for (uint32_t d = 0; d < 8; ++d) cheaper |= (through[d & 1] < cost[cell + offset[d]] ? 1u : 0u) << d;
     cheaper &= legal[field_walls_around(grid, cell)];
     uint32_t* straight_tail = straight.items + straight.count;
     uint32_t* diagonal_tail = diagonal.items + diagonal.count;
