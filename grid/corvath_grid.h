@@ -431,9 +431,11 @@ CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search,
  * to the nearest of a set of sources under a move rule (octile costs: 1 a
  * straight step, sqrt 2 a diagonal one; on a grid with costs, each step
  * priced by the cost rule as it is walked toward the source), +infinity for
- * walls and cells no source reaches. It is grown by Dijkstra's search on buckets of one unit
- * of cost from all sources at once, exact, in time in proportion to the
- * cells it reaches (about 10 ns a cell), and kept in the search memory: per
+ * walls and cells no source reaches. It is grown by Dijkstra's search from
+ * all sources at once (without costs on two first-in first-out queues, one
+ * per kind of step; with costs on a binary heap), exact, in time in
+ * proportion to the cells it reaches (about NSCELL ns a cell without costs),
+ * and kept in the search memory: per
  * cell of the grid's padded area (W x H, as above) 8 bytes of cost and a
  * byte of direction, laid out by the first field on a grid of that size,
  * plus 8 bytes per cell reached. It stays there, unchanged by edits, until
@@ -471,9 +473,8 @@ CORVATH_GRID_API corvath_status corvath_distance_field(corvath_search* search, c
 CORVATH_GRID_API corvath_status corvath_field_cost(const corvath_search* search, int32_t x, int32_t y,
                                                    double* cost);
 
-/* The cells the latest field settled, by whole units of cost (every cell of
- * cost below 1, the sources first, then every cell of cost in [1, 2), ...;
- * in no set order within a unit): with a budget, every cell within reach. Owned by `search`, valid until
+/* The cells the latest field settled, in order of cost (the sources
+ * first; cells of equal cost in no set order): with a budget, every cell within reach. Owned by `search`, valid until
  * its next query or field. */
 CORVATH_GRID_API corvath_status corvath_field_reached(corvath_search* search, const corvath_point** cells,
                                                       size_t* count);

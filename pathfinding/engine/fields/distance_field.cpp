@@ -13,7 +13,8 @@ constexpr double kUnreached = __builtin_inf();
 void clear_lists(FieldMemory& m) {
   m.touched.count = 0;
   m.reached.count = 0;
-  for (PoolArray<uint32_t>& b : m.buckets) b.count = 0;
+  m.straight.count = 0;
+  m.diagonal.count = 0;
   m.heap.count = 0;
 }
 
@@ -69,12 +70,13 @@ bool grow_with_costs(const Grid& grid, FieldMemory& m, MoveRule rule, CostRule c
   return true;
 }
 
-// Ends a field: tentative costs left in the buckets go back to +infinity
+// Ends a field: tentative costs left in the queues go back to +infinity
 // and, when `keep`, settled ones lose their mark (else they go too). After
 // it the only finite costs are those of the cells listed in `reached`.
 void finish(FieldMemory& m, bool keep) {
   double* cost = m.cost.items;
-  for (PoolArray<uint32_t>& b : m.buckets) {
+  for (PoolArray<uint32_t>* queue : {&m.straight, &m.diagonal}) {
+    PoolArray<uint32_t>& b = *queue;
     for (const uint32_t cell : b)
       if (!std::signbit(cost[cell])) cost[cell] = kUnreached;
     b.count = 0;
@@ -109,14 +111,17 @@ bool queue_make_room(PoolArray<uint32_t>& queue, size_t& head) {
 // later push onto the same queue never costs less), and its entry on one
 // queue is void once the other lowered it: then its direction is of the
 // other kind. Sources start on the straight queue (kNoDirection is even).
+// The four-way rule (kDiagonals false) is a plain breadth-first search on
+// the straight queue alone.
+template <bool kDiagonals>
 bool grow_unit_costs(const Grid& grid, FieldMemory& m, MoveRule rule, double budget) {
   double* cost = m.cost.items;
   uint8_t* toward = m.toward.items;
   int64_t offset[8] = {};
   direction_offsets(grid.width, offset);
   const uint8_t* legal = kLegalTables[static_cast<size_t>(rule)].data();
-  PoolArray<uint32_t>& straight = m.buckets[0];
-  PoolArray<uint32_t>& diagonal = m.buckets[1];
+  PoolArray<uint32_t>& straight = m.straight;
+  PoolArray<uint32_t>& diagonal = m.diagonal;
   size_t straight_head = 0, diagonal_head = 0;
   // An empty queue's head reads cell 0, a corner of the walled ring, whose
   // cost stays +infinity.
@@ -153,7 +158,8 @@ bool grow_unit_costs(const Grid& grid, FieldMemory& m, MoveRule rule, double bud
     // settled one (a negative cost) never compares above.
     const double through[2] = {here + 1.0, here + kFieldSqrt2};
     uint32_t cheaper = 0;
-    for (uint32_t d = 0; d < 8; ++d) cheaper |= (through[d & 1] < cost[cell + offset[d]] ? 1u : 0u) << d;
+    for (uint32_t d = 0; d < 8; d += kDiagonals ? 1 : 2)
+      cheaper |= (through[d & 1] < cost[cell + offset[d]] ? 1u : 0u) << d;
     cheaper &= legal[field_walls_around(grid, cell)];
     uint32_t* straight_tail = straight.items + straight.count;
     uint32_t* diagonal_tail = diagonal.items + diagonal.count;
@@ -222,11 +228,13 @@ bool field_grow(const Grid& grid, FieldMemory& m, const FieldCell* sources, size
     if (wall_bit(grid, sources[i].x, sources[i].y)) continue;
     const uint32_t cell = static_cast<uint32_t>(int64_t{sources[i].y} * grid.width + sources[i].x);
     if (cost[cell] == 0) continue;
-    if (!pool_array_push(m.buckets[0], cell)) return fail(m);
+    if (!pool_array_push(m.straight, cell)) return fail(m);
     cost[cell] = 0;
     toward[cell] = kNoDirection;
   }
-  if (!grow_unit_costs(grid, m, rule, budget)) return fail(m);
+  if (!(rule == MoveRule::kFourWay ? grow_unit_costs<false>(grid, m, rule, budget)
+                                   : grow_unit_costs<true>(grid, m, rule, budget)))
+    return fail(m);
   finish(m, true);
   return true;
 }
@@ -237,6 +245,7 @@ void field_memory_free(FieldMemory& m) {
   pool_array_free(m.touched);
   pool_array_free(m.reached);
   pool_array_free(m.heap);
-  for (PoolArray<uint32_t>& b : m.buckets) pool_array_free(b);
+  pool_array_free(m.straight);
+  pool_array_free(m.diagonal);
   m = FieldMemory{};
 }

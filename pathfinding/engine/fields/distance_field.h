@@ -4,20 +4,20 @@
 // next step toward that source (the flow field). Internal to the library;
 // the grid API wraps it.
 //
-// The search is Dijkstra's on buckets one unit of cost wide: every step
-// costs at least 1 (field_moves.h), so no cell of the bucket being taken
-// can lower another cell of that bucket, and each bucket is taken in any
-// order, with no heap. A step costs at most kFieldLongestStep, so a ring of
-// three buckets holds every pending cell. A cell is settled when it is
-// taken, its cost's sign bit marking it settled (a settled cost then
-// compares below every new one, so a relaxation needs no other test, and
-// is written without a branch).
+// Without costs the search is Dijkstra's with no heap and no buckets: a
+// step costs 1 or sqrt 2, so two first-in first-out queues, one per kind
+// of step, each stay in order of cost, and the next cell is the cheaper of
+// their heads (distance_field.cpp says why). On a grid with costs it is
+// Dijkstra's on a binary heap. A cell is settled when it is taken, its
+// cost's sign bit marking it settled (a settled cost then compares below
+// every new one, so a relaxation needs no other test).
 //
 // Memory, from the library's list pool, per cell of the width x height
 // area: 8 bytes of cost and 1 byte of direction, laid out once for the area
 // (the first field on an area of a new size fills it, O(cells)); then
 // 4 bytes per cell settled (the list that the caller reads and that resets
-// them at the next field) and 4 per pending entry.
+// them at the next field) and 4 per pending entry (a cell is pending at
+// most once on each queue).
 // After that, a field costs time in proportion to the cells it reaches:
 // with a budget, the cells within it and their neighbours. One memory per
 // thread; many memories may read one area at once while its walls do not
@@ -33,8 +33,6 @@
 #include "pathfinding/engine/grid/grid.h"
 #include "pathfinding/engine/grid/pool_array.h"
 
-inline constexpr size_t kFieldBuckets = 3;  // floor(kFieldLongestStep / 1) + 2
-
 struct FieldCell {
   int32_t x;
   int32_t y;
@@ -49,8 +47,9 @@ struct FieldMemory {
   PoolArray<double> cost;       // per cell of the area: +infinity where no field reached
   PoolArray<uint8_t> toward;    // per cell reached: the next step's direction, kNoDirection at a source
   PoolArray<uint32_t> touched;  // cells the nearest-goal search gave a cost
-  PoolArray<uint32_t> reached;  // settled cells, bucket by bucket
-  PoolArray<uint32_t> buckets[kFieldBuckets];
+  PoolArray<uint32_t> reached;  // settled cells, in order of cost
+  PoolArray<uint32_t> straight;  // without costs: cells pushed by a straight step (and the sources)
+  PoolArray<uint32_t> diagonal;  // and by a diagonal one
   PoolArray<FieldEntry> heap;  // the open list on a grid with costs
   int64_t cells = 0;           // the area the per-cell arrays are laid out for, 0 none
   int32_t width = 0;
@@ -67,7 +66,7 @@ bool field_memory_reset(FieldMemory& memory, const Grid& grid);
 // is at most `budget` (+infinity: the whole region of each source). On a
 // grid with costs each step is priced by `cost_rule` as it is walked,
 // toward the source, and the open list is a binary heap (Dijkstra's, 16
-// bytes an entry) instead of the buckets. False without memory.
+// bytes an entry) instead of the two queues. False without memory.
 bool field_grow(const Grid& grid, FieldMemory& memory, const FieldCell* sources, size_t count, MoveRule rule,
                 CostRule cost_rule, double budget);
 
