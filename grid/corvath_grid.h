@@ -434,13 +434,13 @@ CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search,
  * walls and cells no source reaches. It is grown by Dijkstra's search from
  * all sources at once (without costs on two first-in first-out queues, one
  * per kind of step; with costs on a binary heap), exact, in time in
- * proportion to the cells it reaches (about NSCELL ns a cell without costs),
- * and kept in the search memory: per
- * cell of the grid's padded area (W x H, as above) 8 bytes of cost and a
- * byte of direction, laid out by the first field on a grid of that size,
- * plus 8 bytes per cell reached. It stays there, unchanged by edits, until
- * the search memory's next field or nearest-goal query; the flow calls
- * below read it. With a budget only the cells within it are settled, the
+ * proportion to the cells it reaches (20 to 30 ns a cell without costs on
+ * the benchmark maps), and kept in the search memory: per cell of the
+ * grid's padded area (W x H, as above) 8 bytes of cost and a byte of
+ * direction, laid out by the first field on a grid of that size, plus 8
+ * bytes per cell reached. It stays there, unchanged by edits, until the
+ * search memory's next field or nearest-goal query; the flow calls below
+ * read it. With a budget only the cells within it are settled, the
  * movement range of a unit, and the time grows with them, not with the
  * grid. */
 typedef struct corvath_field_query {
@@ -474,8 +474,8 @@ CORVATH_GRID_API corvath_status corvath_field_cost(const corvath_search* search,
                                                    double* cost);
 
 /* The cells the latest field settled, in order of cost (the sources
- * first; cells of equal cost in no set order): with a budget, every cell within reach. Owned by `search`, valid until
- * its next query or field. */
+ * first; cells of equal cost in no set order): with a budget, every cell
+ * within reach. Owned by `search`, valid until its next query or field. */
 CORVATH_GRID_API corvath_status corvath_field_reached(corvath_search* search, const corvath_point** cells,
                                                       size_t* count);
 

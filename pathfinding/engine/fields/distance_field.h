@@ -44,14 +44,14 @@ struct FieldEntry {
 };
 
 struct FieldMemory {
-  PoolArray<double> cost;       // per cell of the area: +infinity where no field reached
-  PoolArray<uint8_t> toward;    // per cell reached: the next step's direction, kNoDirection at a source
-  PoolArray<uint32_t> touched;  // cells the nearest-goal search gave a cost
-  PoolArray<uint32_t> reached;  // settled cells, in order of cost
+  PoolArray<double> cost;        // per cell of the area: +infinity where no field reached
+  PoolArray<uint8_t> toward;     // per cell reached: the next step's direction, kNoDirection at a source
+  PoolArray<uint32_t> touched;   // cells the nearest-goal search gave a cost
+  PoolArray<uint32_t> reached;   // settled cells, in order of cost
   PoolArray<uint32_t> straight;  // without costs: cells pushed by a straight step (and the sources)
   PoolArray<uint32_t> diagonal;  // and by a diagonal one
-  PoolArray<FieldEntry> heap;  // the open list on a grid with costs
-  int64_t cells = 0;           // the area the per-cell arrays are laid out for, 0 none
+  PoolArray<FieldEntry> heap;    // the open list on a grid with costs
+  int64_t cells = 0;             // the area the per-cell arrays are laid out for, 0 none
   int32_t width = 0;
   bool ready = false;  // holds a finished field
 };

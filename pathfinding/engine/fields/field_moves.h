@@ -33,7 +33,6 @@ inline constexpr double kFieldSqrt2 = 1.41421356237309504880;
 // costing at least the grid's least cell cost times its length.
 inline double field_step_cost(bool diagonal) { return diagonal ? kFieldSqrt2 : 1.0; }
 
-
 // The 3 x 3 walls around a cell as 9 bits, three per row from the row
 // above down, each row as the wall map holds it (its west cell highest):
 // bit 3 * (dy + 1) + (1 - dx) is the wall at (x + dx, y + dy).
