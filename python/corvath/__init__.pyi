@@ -36,6 +36,8 @@ class Path:
     def length(self) -> float: ...
     @property
     def expanded(self) -> int: ...
+    @property
+    def partial(self) -> bool: ...
     def __len__(self) -> int: ...
 
 class Grid:
@@ -78,8 +80,17 @@ class Grid:
     ) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.uint8]]: ...
     def prepare(self, method: str = "shortest", rule: Optional[str] = None) -> None: ...
     def find_path(
-        self, start: Cell, goal: Cell, method: str = "shortest", rule: Optional[str] = None, cells: bool = False
+        self,
+        start: Cell,
+        goal: Cell,
+        method: str = "shortest",
+        rule: Optional[str] = None,
+        cells: bool = False,
+        closest: bool = False,
     ) -> Optional[Path]: ...
+    def find_nearest(
+        self, starts: Cells, goals: Cells, rule: str = "pass_corner", cells: bool = False
+    ) -> Optional[Tuple[Path, int, int]]: ...
     def find_paths(
         self,
         starts: Cells,

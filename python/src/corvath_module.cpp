@@ -285,6 +285,7 @@ struct Path {
   py::object cells;  // an (m, 2) int32 array, or None
   double length = 0;
   uint64_t expanded = 0;
+  bool partial = false;  // it ends at the closest reachable cell, not the goal
 };
 
 // A path as the search memory holds it, copied out for a thread that has
@@ -608,6 +609,19 @@ class Grid {
     return count;
   }
 
+  // A (k, 2) array of cells inside the grid, at least one.
+  std::vector<corvath_point> checked_points(const py::handle& object, const char* what,
+                                            const char* one) const {
+    const std::vector<int64_t> pairs = cell_pairs_of(object, what);
+    std::vector<corvath_point> points;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+      check_cell(pairs[i], pairs[i + 1], one);
+      points.push_back({static_cast<int32_t>(pairs[i]), static_cast<int32_t>(pairs[i + 1])});
+    }
+    if (points.empty()) fail(CORVATH_BAD_ARGUMENT, std::string(what) + " must hold at least one cell");
+    return points;
+  }
+
   // A distance field from the (k, 2) sources (corvath_distance_field): the
   // float32 cost of every cell, +inf where none reaches; with `flow`, also
   // the uint8 flow directions (FLOW_EAST ... FLOW_NONE).
@@ -635,6 +649,27 @@ class Grid {
     check(corvath_flow_field(single_search(), directions.mutable_data(), static_cast<size_t>(width_)),
           "could not read the flow field");
     return py::make_tuple(costs, directions);
+  }
+
+  // The nearest of many goals from many starts (corvath_find_nearest):
+  // None, or (Path, goal index, start index).
+  py::object find_nearest(const py::handle& starts, const py::handle& goals, const std::string& rule,
+                          bool cells) {
+    const std::vector<corvath_point> from = checked_points(starts, "starts", "a start");
+    const std::vector<corvath_point> to = checked_points(goals, "goals", "a goal");
+    corvath_nearest_query q = corvath_nearest_query_init();
+    q.starts = from.data();
+    q.start_count = from.size();
+    q.goals = to.data();
+    q.goal_count = to.size();
+    q.rule = field_rule_named(rule);
+    q.flags = cells ? CORVATH_QUERY_CELLS : 0u;
+    size_t goal = 0, start = 0;
+    corvath_search* search = single_search();
+    const corvath_status status = corvath_find_nearest(search, handle_, &q, &goal, &start);
+    if (status == CORVATH_NO_PATH) return py::none();
+    check(status, "the nearest-goal query failed");
+    return py::make_tuple(path_of_search(search, cells), goal, start);
   }
 
   // A query with its trace: (Path or None, (k, 5) int32 events).
@@ -670,18 +705,21 @@ class Grid {
   }
 
   py::object find_path(const py::handle& start, const py::handle& goal, const std::string& method,
-                       const std::optional<std::string>& rule, bool cells) {
+                       const std::optional<std::string>& rule, bool cells, bool closest) {
     const Choice choice = choice_of(method, rule);
     auto [sx, sy] = cell_of(start, "start");
     auto [gx, gy] = cell_of(goal, "goal");
     check_cell(sx, sy, "start");
     check_cell(gx, gy, "goal");
     corvath_query query = query_of(choice, sx, sy, gx, gy, cells);
+    if (closest) query.flags |= CORVATH_QUERY_CLOSEST;
     corvath_search* search = single_search();
     const corvath_status status = corvath_find_path(search, handle_, &query);
     if (status == CORVATH_NO_PATH) return py::none();
-    check_query(status, choice);
-    return path_of_search(search, cells);
+    if (status != CORVATH_PARTIAL_PATH) check_query(status, choice);
+    py::object path = path_of_search(search, cells);
+    path.cast<Path&>().partial = status == CORVATH_PARTIAL_PATH;
+    return path;
   }
 
   py::list find_paths(const py::handle& starts, const py::handle& goals, const std::string& method,
@@ -878,12 +916,15 @@ Attributes:
             asked for cells=True, else None.
   length    the octile length (1 a straight step, sqrt(2) a diagonal one), float.
   expanded  the number of nodes the search took from its open list, int.
+  partial   True when find_path(..., closest=True) could not reach the goal and
+            the path ends at the closest reachable cell instead.
 
 len(path) is the number of points.)")
       .def_readonly("points", &Path::points, "(n, 2) int32 array of (x, y) points, start first.")
       .def_readonly("cells", &Path::cells, "(m, 2) int32 array of every cell, or None when not asked for.")
       .def_readonly("length", &Path::length, "Octile length of the path (float).")
       .def_readonly("expanded", &Path::expanded, "Nodes the search expanded (int).")
+      .def_readonly("partial", &Path::partial, "True when the path ends at the closest reachable cell.")
       .def("__len__", [](const Path& path) { return path.points.shape(0); })
       .def("__repr__",
            [](const Path& path) {
@@ -900,15 +941,18 @@ len(path) is the number of points.)")
           [](const Path& path) {
             return py::make_tuple(points_bytes(path.points),
                                   path.cells.is_none() ? py::object(py::none()) : points_bytes(path.cells),
-                                  path.length, path.expanded);
+                                  path.length, path.expanded, path.partial);
           },
           [](const py::tuple& state) {
-            if (state.size() != 4) fail(CORVATH_BAD_ARGUMENT, "a pickled Path has 4 fields");
+            // 4 fields: pickled before paths could be partial.
+            if (state.size() != 4 && state.size() != 5)
+              fail(CORVATH_BAD_ARGUMENT, "a pickled Path has 5 fields");
             Path path;
             path.points = points_of_bytes(state[0]);
             path.cells = state[1].is_none() ? py::object(py::none()) : py::object(points_of_bytes(state[1]));
             path.length = state[2].cast<double>();
             path.expanded = state[3].cast<uint64_t>();
+            path.partial = state.size() == 5 && state[4].cast<bool>();
             return path;
           }));
 
@@ -1057,7 +1101,7 @@ held.)")
           "event maps, landmark distances): for a caller who would rather pay at a loading screen. Paths are "
           "the same either way. NoMemoryError when some of it could not be built (queries still answer).")
       .def("find_path", &Grid::find_path, py::arg("start"), py::arg("goal"), py::arg("method") = "shortest",
-           py::arg("rule") = py::none(), py::arg("cells") = false,
+           py::arg("rule") = py::none(), py::arg("cells") = false, py::arg("closest") = false,
            R"(The path from start to goal, each an (x, y) pair, or None when none joins them
 (a start or goal that is a wall included).
 
@@ -1067,10 +1111,27 @@ held.)")
           "pass_corner" (a diagonal step may pass one wall corner); None is the
           method's own rule. Only "shortest" takes "no_corner_cut".
   cells   also list every cell of the path in Path.cells
+  closest when the goal is a wall or out of the start's reach, go to the free
+          cell of the start's region nearest to the goal (Euclidean distance
+          between cell centres; ties by path cost, then row, then column)
+          and return that path with Path.partial True; a goal the start
+          reaches gets the same path as without it
 
 Returns a Path. OutOfRangeError (IndexError) for a start or goal outside the
 grid; BadArgumentError (ValueError) for an unknown method or rule, or a rule
 the method does not take. Runs on the calling thread with the GIL held.)")
+      .def("find_nearest", &Grid::find_nearest, py::arg("starts"), py::arg("goals"),
+           py::arg("rule") = "pass_corner", py::arg("cells") = false,
+           R"(The least-cost path from any of starts to any of goals, each a (k, 2) array
+of (x, y) cells, in one query: (path, goal_index, start_index), the indices
+of the goal it reaches and of the start it leaves from in their arrays, or
+None when no start reaches a goal. Its cost is the least of all single
+queries from a start to a goal (1 a straight step, sqrt 2 a diagonal one, or
+the grid's costs); among goals of equal cost, the one listed first. rule: one of 'pass_corner', 'no_corner_cut', 'four_way',
+'free_diagonal'. Goals that are walls or out of every start's reach are
+left out. OutOfRangeError (IndexError) for a cell outside the grid;
+BadArgumentError (ValueError) for an empty array or an unknown rule. Runs
+with the GIL held.)")
       .def("find_paths", &Grid::find_paths, py::arg("starts"), py::arg("goals"),
            py::arg("method") = "shortest", py::arg("rule") = py::none(), py::arg("threads") = py::none(),
            py::arg("cells") = false,
