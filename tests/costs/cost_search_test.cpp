@@ -454,4 +454,27 @@ TEST(CostSearch, LandmarksStayExactThroughEdits) {
   }
 }
 
+// A grid of walls has nothing to bound: prepare builds nothing and says so
+// as success, and once cells are freed the tables are built for them.
+TEST(CostSearch, PrepareOnAGridOfWallsSucceeds) {
+  const int32_t w = 6, h = 1;
+  auto grid = costtest::new_grid(w, h);
+  Model m(w, h);
+  for (int32_t x = 0; x < w; ++x) m.costs[static_cast<size_t>(x)] = 1.0f + static_cast<float>(x);
+  ASSERT_EQ(corvath_grid_set_costs(grid.get(), m.costs.data(), w), CORVATH_OK);
+  ASSERT_EQ(corvath_grid_fill_rect(grid.get(), 0, 0, w, h, 1), CORVATH_OK);
+  for (const int32_t rule : kRules)
+    EXPECT_EQ(corvath_grid_prepare(grid.get(), CORVATH_METHOD_SHORTEST, static_cast<corvath_move_rule>(rule)),
+              CORVATH_OK)
+        << costtest::rule_name(rule);
+  ASSERT_EQ(corvath_grid_fill_rect(grid.get(), 0, 0, w, h, 0), CORVATH_OK);
+  auto search = costtest::new_search();
+  for (const int32_t rule : kRules) {
+    ASSERT_EQ(corvath_grid_prepare(grid.get(), CORVATH_METHOD_SHORTEST, static_cast<corvath_move_rule>(rule)),
+              CORVATH_OK);
+    for (const int32_t cost_rule : kCostRules)
+      check_query(search.get(), grid.get(), m, {0, 0}, {w - 1, 0}, rule, cost_rule, "freed after walls");
+  }
+}
+
 }  // namespace

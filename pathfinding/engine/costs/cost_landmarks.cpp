@@ -1,5 +1,6 @@
 #include "pathfinding/engine/costs/cost_landmarks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -117,7 +118,12 @@ DerivedUpdate build_step(const Grid& grid, KeyState& k, MoveRule rule, CostRule 
         first = static_cast<uint32_t>(c);
         any = true;
       }
-    if (!any) return DerivedUpdate::NoMemory;  // no free cell: nothing to bound
+    if (!any) {  // no free cell: no query searches, and 0 bounds every pair
+      std::fill_n(k.table, k.cells * k.count, 0.0f);
+      k.built = k.count;
+      cost_memory_free(k.scratch);
+      return DerivedUpdate::Current;
+    }
     if (!cost_flood(grid, k.scratch, static_cast<int32_t>(first % width), static_cast<int32_t>(first / width),
                     rule, cost_rule))
       return DerivedUpdate::NoMemory;
