@@ -8,19 +8,22 @@
     >>> path.points[0].tolist(), path.points[-1].tolist()
     ([5, 5], [50, 10])
 
-Grid holds the walls and answers queries (find_path, find_paths on many
-threads, trace, same_region, region_fill, region_size); Path holds one answer as numpy arrays. plot() draws
+Grid holds the walls and terrain costs and answers queries (find_path,
+find_paths on many threads, any-angle paths, least-cost paths, trace,
+same_region, region_fill, region_size); Path holds one answer as numpy arrays. plot() draws
 a grid and paths with matplotlib when it is installed. See help(corvath.Grid).
 corvath.scenarios reads .scen files; corvath.dask runs batches, or every
 .scen line of a folder of maps, across a dask.distributed cluster.
 """
 
 from ._corvath import (
+    COST_RULES,
     MAX_SIDE,
     METHODS,
     RULES,
     BadArgumentError,
     BadMapError,
+    CostAt,
     Error,
     Grid,
     NoMemoryError,
@@ -35,14 +38,16 @@ from ._corvath import (
 __version__ = "1.0.0"
 
 # Shown (and pickled) as corvath.Grid and corvath.Path, where users find them.
-Grid.__module__ = Path.__module__ = __name__
+Grid.__module__ = Path.__module__ = CostAt.__module__ = __name__
 
 __all__ = [
     "Grid",
     "Path",
+    "CostAt",
     "plot",
     "METHODS",
     "RULES",
+    "COST_RULES",
     "MAX_SIDE",
     "TRACE_EXPAND",
     "TRACE_SCAN",
@@ -89,10 +94,12 @@ def plot(grid, path=None, ax=None):
     for p in paths:
         if not isinstance(p, Path):
             raise TypeError(f"plot() draws corvath.Path objects, got {type(p).__name__}")
-        line = p.cells if p.cells is not None else p.points
+        # Cells are drawn centred on their coordinates, so points of the
+        # plane (any-angle waypoints; else the cells' centres) shift by half.
+        line = p.cells if p.cells is not None else p.real_points - 0.5
         (drawn,) = ax.plot(line[:, 0], line[:, 1], linewidth=2)
-        ax.plot(*p.points[0], marker="o", color=drawn.get_color())
-        ax.plot(*p.points[-1], marker="s", color=drawn.get_color())
+        ax.plot(*line[0], marker="o", color=drawn.get_color())
+        ax.plot(*line[-1], marker="s", color=drawn.get_color())
     ax.set_xlim(-0.5, grid.width - 0.5)
     ax.set_ylim(grid.height - 0.5, -0.5)
     ax.set_aspect("equal")

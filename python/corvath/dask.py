@@ -54,12 +54,12 @@ def _forget_copy(name):
     _worker_grids.pop(name, None)
 
 
-def _run_chunk(grid, name, starts, goals, method, rule, threads, cells):
+def _run_chunk(grid, name, starts, goals, method, rule, threads, cells, cost_rule="mean", centres=False):
     """One task on a worker: a batch on the worker's copy of the grid,
     pickled here as one object: dask would otherwise serialize a list item
     by item, which costs several times the search."""
     paths = _worker_copy(grid, name).find_paths(starts, goals, method=method, rule=rule, threads=threads,
-                                                cells=cells)
+                                                cells=cells, cost_rule=cost_rule, centres=centres)
     return pickle.dumps(paths, protocol=pickle.HIGHEST_PROTOCOL)
 
 
@@ -144,10 +144,11 @@ class Runner:
             self.forget(grid)
 
     def find_paths(self, grid, starts, goals, method="shortest", rule=None, cells=False, chunk_size=None,
-                   threads_per_task=1):
+                   threads_per_task=1, cost_rule="mean", centres=False):
         """The answers of grid.find_paths(starts, goals, method, rule,
-        cells=cells), computed on the cluster: a list of Path or None in the
-        order of the queries.
+        cells=cells, cost_rule=cost_rule, centres=centres), computed on the
+        cluster: a list of Path or None in the order of the queries. The
+        grid travels with its walls and costs.
 
         chunk_size        queries per task (at most; a chunk takes every
                           n-th query); None: enough chunks for two per
@@ -157,10 +158,11 @@ class Runner:
         Arguments are checked on the client first, with the errors of
         Grid.find_paths; the first error a task meets is raised here.
         """
-        return self._collect(self._submit(grid, starts, goals, method, rule, cells, chunk_size, threads_per_task))
+        return self._collect(self._submit(grid, starts, goals, method, rule, cells, chunk_size, threads_per_task,
+                                          cost_rule, centres))
 
     def run_scenarios(self, folder, method="shortest", rule=None, cells=False, chunk_size=None,
-                      threads_per_task=1):
+                      threads_per_task=1, centres=False):
         """Every .scen line of every NAME.map in `folder` that has its
         NAME.map.scen beside it: a dict from each map's path (name order) to
         (Scenarios, list of Path or None in the order of its lines). The
@@ -174,7 +176,7 @@ class Runner:
             grid = Grid.from_map_file(map_path)
             lines = read_scenarios(map_path.with_name(map_path.name + ".scen"))
             submitted = self._submit(grid, lines.starts, lines.goals, method, rule, cells, chunk_size,
-                                     threads_per_task)
+                                     threads_per_task, "mean", centres)
             runs.append((map_path, grid, lines, submitted))
         answers = {}
         for map_path, grid, lines, submitted in runs:
@@ -182,7 +184,8 @@ class Runner:
             self.forget(grid)
         return answers
 
-    def _submit(self, grid, starts, goals, method, rule, cells, chunk_size, threads_per_task):
+    def _submit(self, grid, starts, goals, method, rule, cells, chunk_size, threads_per_task, cost_rule="mean",
+                centres=False):
         """The batch's tasks, submitted: (futures, chunks, queries)."""
         starts, goals = _cells("starts", starts), _cells("goals", goals)
         if len(starts) != len(goals):
@@ -190,8 +193,9 @@ class Runner:
                              f"{len(goals)}")
         if len(starts) == 0:
             return [], 0, 0
-        # The client's own check of cells, method and rule, on no query.
-        grid.find_paths(np.zeros((0, 2), np.int32), np.zeros((0, 2), np.int32), method=method, rule=rule)
+        # The client's own check of method, rule and options, on no query.
+        grid.find_paths(np.zeros((0, 2), np.int32), np.zeros((0, 2), np.int32), method=method, rule=rule,
+                        cells=cells, cost_rule=cost_rule, centres=centres)
         for name, array in (("start", starts), ("goal", goals)):
             outside = np.nonzero((array[:, 0] < 0) | (array[:, 0] >= grid.width) | (array[:, 1] < 0) |
                                  (array[:, 1] >= grid.height))[0]
@@ -213,7 +217,7 @@ class Runner:
         offered = [address for address, count in sorted(nthreads.items()) for _ in range(max(1, count))]
         futures = [
             self.client.submit(_run_chunk, shipped, name, starts[k::chunks], goals[k::chunks], method,
-                               rule, threads_per_task, cells, pure=False,
+                               rule, threads_per_task, cells, cost_rule, centres, pure=False,
                                workers=[offered[k % len(offered)]] if offered else None,
                                allow_other_workers=True)
             for k in range(chunks)

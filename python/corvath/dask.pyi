@@ -23,6 +23,8 @@ class Runner:
         cells: bool = False,
         chunk_size: Optional[int] = None,
         threads_per_task: int = 1,
+        cost_rule: str = "mean",
+        centres: bool = False,
     ) -> list[Optional[Path]]: ...
     def run_scenarios(
         self,
@@ -32,6 +34,7 @@ class Runner:
         cells: bool = False,
         chunk_size: Optional[int] = None,
         threads_per_task: int = 1,
+        centres: bool = False,
     ) -> dict[Any, tuple[Scenarios, list[Optional[Path]]]]: ...
 
 def find_paths(client: Any, grid: Grid, starts: Cells, goals: Cells, **options: Any) -> list[Optional[Path]]: ...

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,8 @@ namespace py = pybind11;
 namespace {
 
 static_assert(sizeof(corvath_point) == 2 * sizeof(int32_t), "points are read as (n, 2) int32 arrays");
+static_assert(sizeof(corvath_real_point) == 2 * sizeof(double),
+              "real points are read as (n, 2) float64 arrays");
 
 // --- errors ---------------------------------------------------------------
 
@@ -85,23 +88,29 @@ constexpr MethodEntry method_table[] = {
     {"jump_point", CORVATH_METHOD_JUMP_POINT, CORVATH_RULE_PASS_CORNER},
     {"astar", CORVATH_METHOD_ASTAR, CORVATH_RULE_PASS_CORNER},
     {"shortest", CORVATH_METHOD_SHORTEST, CORVATH_RULE_NO_CORNER_CUT},
+    {"any_angle", CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER},
 };
 
 struct RuleEntry {
   std::string_view name;
   corvath_move_rule rule;
 };
+// Every move rule of the grid API; the library refuses a rule its method
+// does not take.
 constexpr RuleEntry rule_table[] = {
-    {"pass_corner", CORVATH_RULE_PASS_CORNER},
-    {"no_corner_cut", CORVATH_RULE_NO_CORNER_CUT},
-};
-
-// The rules of distance fields: every move rule of the grid API.
-constexpr RuleEntry field_rule_table[] = {
     {"pass_corner", CORVATH_RULE_PASS_CORNER},
     {"no_corner_cut", CORVATH_RULE_NO_CORNER_CUT},
     {"four_way", CORVATH_RULE_FOUR_WAY},
     {"free_diagonal", CORVATH_RULE_FREE_DIAGONAL},
+};
+
+struct CostRuleEntry {
+  std::string_view name;
+  corvath_cost_rule rule;
+};
+constexpr CostRuleEntry cost_rule_table[] = {
+    {"mean", CORVATH_COST_MEAN},
+    {"enter", CORVATH_COST_ENTER},
 };
 
 template <class Table>
@@ -122,10 +131,18 @@ const MethodEntry& method_named(const std::string& name) {
 }
 
 corvath_move_rule field_rule_named(const std::string& name) {
-  for (const auto& entry : field_rule_table) {
+  for (const auto& entry : rule_table) {
     if (entry.name == name) return entry.rule;
   }
-  fail(CORVATH_BAD_ARGUMENT, "unknown rule '" + name + "': expected one of " + names_of(field_rule_table));
+  fail(CORVATH_BAD_ARGUMENT, "unknown rule '" + name + "': expected one of " + names_of(rule_table));
+}
+
+corvath_cost_rule cost_rule_named(const std::string& name) {
+  for (const auto& entry : cost_rule_table) {
+    if (entry.name == name) return entry.rule;
+  }
+  fail(CORVATH_BAD_ARGUMENT,
+       "unknown cost rule '" + name + "': expected one of " + names_of(cost_rule_table));
 }
 
 std::string_view rule_name(corvath_move_rule rule) {
@@ -140,11 +157,22 @@ struct Choice {
   corvath_move_rule rule;
   std::string method_name;
   std::string rule_name;
+  corvath_cost_rule cost_rule = CORVATH_COST_MEAN;
+  uint32_t flags = 0;  // CORVATH_QUERY_CELLS, CORVATH_QUERY_CENTRES
 };
 
-Choice choice_of(const std::string& method, const std::optional<std::string>& rule) {
+Choice choice_of(const std::string& method, const std::optional<std::string>& rule,
+                 const std::string& cost_rule = "mean", bool cells = false, bool centres = false) {
   const MethodEntry& m = method_named(method);
   Choice choice{m.method, m.default_rule, method, std::string(rule_name(m.default_rule))};
+  choice.cost_rule = cost_rule_named(cost_rule);
+  // Refused here with their own words: the library answers both with the
+  // bad argument of a rule the method does not take.
+  if (centres && m.method != CORVATH_METHOD_ANY_ANGLE)
+    fail(CORVATH_BAD_ARGUMENT, "centres=True is for method 'any_angle', not '" + method + "'");
+  if (cells && m.method == CORVATH_METHOD_ANY_ANGLE)
+    fail(CORVATH_BAD_ARGUMENT, "method 'any_angle' lists no cells (its segments run at any angle)");
+  choice.flags = (cells ? CORVATH_QUERY_CELLS : 0u) | (centres ? CORVATH_QUERY_CENTRES : 0u);
   if (rule) {
     bool found = false;
     for (const auto& entry : rule_table) {
@@ -278,6 +306,27 @@ py::array_t<int32_t> points_of_bytes(const py::handle& object) {
   return points_array(text.data(), text.size() / sizeof(corvath_point));
 }
 
+py::array_t<double> real_points_array(const void* points, size_t count) {
+  py::array_t<double> array({static_cast<py::ssize_t>(count), py::ssize_t{2}});
+  if (count > 0) std::memcpy(array.mutable_data(), points, count * sizeof(corvath_real_point));
+  return array;
+}
+
+py::bytes real_points_bytes(const py::handle& points) {
+  auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(points);
+  if (!array) throw py::error_already_set();
+  return py::bytes(reinterpret_cast<const char*>(array.data()), static_cast<size_t>(array.nbytes()));
+}
+
+py::array_t<double> real_points_of_bytes(const py::handle& object) {
+  if (!py::isinstance<py::bytes>(object))
+    fail(CORVATH_BAD_ARGUMENT, "a pickled Path holds its real points as bytes");
+  const std::string_view text = py::reinterpret_borrow<py::bytes>(object);
+  if (text.size() % sizeof(corvath_real_point) != 0)
+    fail(CORVATH_BAD_ARGUMENT, "a pickled Path's real points are not whole (x, y) pairs");
+  return real_points_array(text.data(), text.size() / sizeof(corvath_real_point));
+}
+
 // --- paths ----------------------------------------------------------------
 
 struct Path {
@@ -286,18 +335,34 @@ struct Path {
   double length = 0;
   uint64_t expanded = 0;
   bool partial = false;  // it ends at the closest reachable cell, not the goal
+  double cost = 0;
+  // The any-angle search's waypoints, an (n, 2) float64 array; None for the
+  // other methods, whose real points are their cells' centres, made when
+  // asked for (most callers never ask).
+  py::object real = py::none();
 };
+
+py::array_t<double> real_points_of(const Path& path) {
+  if (!path.real.is_none()) return py::reinterpret_borrow<py::array_t<double>>(path.real);
+  const auto n = path.points.shape(0);
+  py::array_t<double> out({n, py::ssize_t{2}});
+  auto from = path.points.unchecked<2>();
+  auto to = out.mutable_unchecked<2>();
+  for (py::ssize_t i = 0; i < n; ++i) to(i, 0) = from(i, 0) + 0.5, to(i, 1) = from(i, 1) + 0.5;
+  return out;
+}
 
 // A path as the search memory holds it, copied out for a thread that has
 // no GIL; made into a Path once it has it again.
 struct RawPath {
   corvath_status status = CORVATH_NO_PATH;
   std::vector<corvath_point> points, cells;
-  double length = 0;
+  std::vector<corvath_real_point> real;  // any-angle paths only
+  double length = 0, cost = 0;
   uint64_t expanded = 0;
 };
 
-py::object path_object(const RawPath& raw, bool with_cells) {
+py::object path_object(const RawPath& raw, bool with_cells, bool with_real) {
   if (raw.status != CORVATH_OK) return py::none();
   Path path;
   path.points = points_array(raw.points.data(), raw.points.size());
@@ -305,11 +370,13 @@ py::object path_object(const RawPath& raw, bool with_cells) {
       with_cells ? py::object(points_array(raw.cells.data(), raw.cells.size())) : py::object(py::none());
   path.length = raw.length;
   path.expanded = raw.expanded;
+  path.cost = raw.cost;
+  if (with_real) path.real = real_points_array(raw.real.data(), raw.real.size());
   return py::cast(std::move(path));
 }
 
 // The latest path of `search` as a Path, copied once into its arrays.
-py::object path_of_search(const corvath_search* search, bool with_cells) {
+py::object path_of_search(const corvath_search* search, bool with_cells, bool with_real = false) {
   Path path;
   const corvath_point* items = nullptr;
   size_t count = 0;
@@ -322,11 +389,18 @@ py::object path_of_search(const corvath_search* search, bool with_cells) {
     path.cells = py::none();
   }
   corvath_path_length(search, &path.length);
+  corvath_path_cost(search, &path.cost);
   corvath_search_expanded(search, &path.expanded);
+  if (with_real) {
+    const corvath_real_point* real = nullptr;
+    check(corvath_path_real_points(search, &real, &count), "could not read the path's points");
+    path.real = real_points_array(real, count);
+  }
   return py::cast(std::move(path));
 }
 
-void read_path(const corvath_search* search, bool with_cells, RawPath& raw) {
+// Without the GIL: false when the real points could not be read (no memory).
+bool read_path(const corvath_search* search, bool with_cells, bool with_real, RawPath& raw) {
   const corvath_point* items = nullptr;
   size_t count = 0;
   corvath_path_points(search, &items, &count);
@@ -336,7 +410,106 @@ void read_path(const corvath_search* search, bool with_cells, RawPath& raw) {
     raw.cells.assign(items, items + count);
   }
   corvath_path_length(search, &raw.length);
+  corvath_path_cost(search, &raw.cost);
   corvath_search_expanded(search, &raw.expanded);
+  if (with_real) {
+    const corvath_real_point* real = nullptr;
+    if (corvath_path_real_points(search, &real, &count) != CORVATH_OK) return false;
+    raw.real.assign(real, real + count);
+  }
+  return true;
+}
+
+// --- costs ----------------------------------------------------------------
+
+// Why a cost is refused, or an empty string for a fit one.
+std::string cost_fault(double cost) {
+  if (std::isnan(cost)) return "is not a number";
+  if (std::isinf(cost)) return "is infinite";
+  if (cost < 1) return "is below 1";
+  return "";
+}
+
+std::string cost_text(double cost) { return std::string(py::str(py::float_(cost))); }
+
+// A cost given as a Python number, checked as the library would.
+float cost_of(const py::handle& value) {
+  const bool boolean =
+      py::isinstance<py::bool_>(value) || py::isinstance(value, py::module_::import("numpy").attr("bool_"));
+  if (boolean || py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value))
+    fail(CORVATH_BAD_ARGUMENT, "a cost must be a number, got " + std::string(py::repr(value)));
+  double cost = 0;
+  try {
+    cost = py::cast<double>(py::float_(py::reinterpret_borrow<py::object>(value)));
+  } catch (py::error_already_set&) {
+    fail(CORVATH_BAD_ARGUMENT, "a cost must be a number, got " + std::string(py::repr(value)));
+  }
+  // A double beyond float's range would be infinite in the layer.
+  const float stored = static_cast<float>(cost);
+  const std::string fault = cost_fault(stored);
+  if (!fault.empty()) {
+    fail(CORVATH_BAD_ARGUMENT,
+         "cost " + cost_text(cost) + " " + fault + ": a cost is a finite number of at least 1");
+  }
+  return stored;
+}
+
+// The costs of a 2-D array of the grid's shape, checked cell by cell, as
+// rows the C API takes: uint8 as bytes (1 to 255), every other integer or
+// float dtype as float32 (the array's own memory when it is float32 with
+// contiguous rows at increasing addresses, else a C-order copy).
+struct CostRows {
+  py::array keep;
+  const void* data = nullptr;
+  size_t stride = 0;  // in items
+  bool bytes = false;
+};
+
+CostRows cost_rows_of(const py::handle& object, int32_t width, int32_t height) {
+  if (!py::isinstance<py::array>(object)) {
+    fail(CORVATH_BAD_ARGUMENT, "costs must be a numpy array of floats or uint8, got " +
+                                   std::string(py::str(py::type::of(object).attr("__name__"))));
+  }
+  py::array array = py::reinterpret_borrow<py::array>(object);
+  const char kind = array.dtype().kind();
+  if (kind != 'f' && kind != 'u' && kind != 'i') {
+    fail(CORVATH_BAD_ARGUMENT, "costs must have a float or integer dtype (uint8: 1 to 255), got " +
+                                   std::string(py::str(array.dtype())));
+  }
+  if (array.ndim() != 2 || array.shape(0) != height || array.shape(1) != width) {
+    std::string shape;
+    for (py::ssize_t i = 0; i < array.ndim(); ++i) shape += (i ? ", " : "") + std::to_string(array.shape(i));
+    fail(CORVATH_BAD_ARGUMENT, "costs of shape (" + shape + ") do not fit a grid of shape (" +
+                                   std::to_string(height) + ", " + std::to_string(width) + ")");
+  }
+  CostRows rows;
+  rows.bytes = kind == 'u' && array.itemsize() == 1;
+  const py::ssize_t item = rows.bytes ? 1 : static_cast<py::ssize_t>(sizeof(float));
+  const bool own = (rows.bytes || (kind == 'f' && array.itemsize() == 4)) &&
+                   (width == 1 || array.strides(1) == item) &&
+                   (height == 1 || (array.strides(0) >= width * item && array.strides(0) % item == 0));
+  if (!own) {
+    array = py::module_::import("numpy").attr("ascontiguousarray")(array, rows.bytes ? "uint8" : "float32");
+  }
+  rows.keep = array;
+  rows.data = array.data();
+  rows.stride = height == 1 ? static_cast<size_t>(width) : static_cast<size_t>(array.strides(0) / item);
+  // Checked here to name the first bad cell; the library would only refuse.
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = static_cast<size_t>(y) * rows.stride + static_cast<size_t>(x);
+      const double cost =
+          rows.bytes ? static_cast<const uint8_t*>(rows.data)[at] : static_cast<const float*>(rows.data)[at];
+      const std::string fault = cost_fault(cost);
+      if (!fault.empty()) {
+        const std::string shown = rows.bytes ? std::to_string(static_cast<int>(cost)) : cost_text(cost);
+        fail(CORVATH_BAD_ARGUMENT, "cost " + shown + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                                       ") " + fault + ": a cost is a finite number of " +
+                                       (rows.bytes ? "1 to 255 as uint8" : "at least 1"));
+      }
+    }
+  }
+  return rows;
 }
 
 // --- grids ----------------------------------------------------------------
@@ -442,6 +615,106 @@ class Grid {
     check(corvath_grid_set_cells(handle_, bytes.data, bytes.stride), "could not set the walls");
   }
 
+  py::array_t<float> costs() const {
+    py::array_t<float> out({static_cast<py::ssize_t>(height_), static_cast<py::ssize_t>(width_)});
+    check(corvath_grid_get_costs(handle_, out.mutable_data(), static_cast<size_t>(width_)),
+          "could not read the costs");
+    // Read-only, so that grid.costs[...] = c fails aloud instead of editing a copy.
+    out.attr("flags").attr("writeable") = false;
+    return out;
+  }
+
+  void load_costs(const py::handle& costs) {
+    const CostRows rows = cost_rows_of(costs, width_, height_);
+    auto lock = edit_lock();
+    check(rows.bytes ? corvath_grid_set_costs_u8(handle_, static_cast<const uint8_t*>(rows.data), rows.stride)
+                     : corvath_grid_set_costs(handle_, static_cast<const float*>(rows.data), rows.stride),
+          "could not set the costs");
+  }
+
+  void set_cost(int64_t x, int64_t y, const py::handle& cost) {
+    check_cell(x, y, "cell");
+    const float value = cost_of(cost);
+    auto lock = edit_lock();
+    check(corvath_grid_set_cost(handle_, static_cast<int32_t>(x), static_cast<int32_t>(y), value),
+          "could not set a cost");
+  }
+
+  double get_cost(int64_t x, int64_t y) const {
+    check_cell(x, y, "cell");
+    float cost = 1;
+    check(corvath_grid_get_cost(handle_, static_cast<int32_t>(x), static_cast<int32_t>(y), &cost),
+          "could not read a cost");
+    return cost;
+  }
+
+  void fill_costs(int64_t x, int64_t y, int64_t w, int64_t h, const py::handle& cost) {
+    check_rect(x, y, w, h);
+    const float value = cost_of(cost);
+    auto lock = edit_lock();
+    check(corvath_grid_fill_cost_rect(handle_, static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                      static_cast<int32_t>(w), static_cast<int32_t>(h), value),
+          "could not fill a rectangle's costs");
+  }
+
+  void clear_costs() {
+    auto lock = edit_lock();
+    check(corvath_grid_clear_costs(handle_), "could not clear the costs");
+  }
+
+  bool has_costs() const {
+    int32_t has = 0;
+    check(corvath_grid_has_costs(handle_, &has), "could not read the cost layer");
+    return has != 0;
+  }
+
+  // grid.cost_at[y, x] and grid.cost_at[y0:y1, x0:x1]: rows first.
+  py::object get_cost_item(const py::handle& key) const {
+    auto [rows, columns] = spans_of(key);
+    if (rows.single && columns.single) return py::float_(get_cost(columns.begin, rows.begin));
+    py::object part = costs()[index_of(rows, columns)];
+    return part.attr("copy")();
+  }
+
+  void set_cost_item(const py::handle& key, const py::handle& value) {
+    auto [rows, columns] = spans_of(key);
+    const bool array =
+        (py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).ndim() > 0) ||
+        py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value);
+    if (!array) {
+      fill_costs(columns.begin, rows.begin, columns.count, rows.count, value);
+      return;
+    }
+    // An array for the rectangle: every cost read, the rectangle written,
+    // every cost set again (checked as a whole).
+    py::module_ np = py::module_::import("numpy");
+    py::array given = np.attr("asarray")(value);
+    const char kind = given.dtype().kind();
+    if (kind != 'f' && kind != 'u' && kind != 'i') {
+      fail(CORVATH_BAD_ARGUMENT, "costs assigned to a rectangle must be floats or integers, got dtype " +
+                                     std::string(py::str(given.dtype())));
+    }
+    py::array all = costs().attr("copy")();
+    py::object target = all[py::make_tuple(py::slice(rows.begin, rows.begin + rows.count, 1),
+                                           py::slice(columns.begin, columns.begin + columns.count, 1))];
+    py::tuple shape = py::make_tuple(rows.count, columns.count);
+    py::object fitted;
+    try {
+      fitted = np.attr("broadcast_to")(
+          given.attr("reshape")(rows.single || columns.single ? py::object(shape) : given.attr("shape")),
+          shape);
+    } catch (py::error_already_set&) {
+      fail(CORVATH_BAD_ARGUMENT, "costs of shape " + std::string(py::str(given.attr("shape"))) +
+                                     " do not fit the rectangle of shape " + std::string(py::str(shape)));
+    }
+    // A float64 cost beyond float32's range lands as inf and is refused.
+    py::object errstate = np.attr("errstate")(py::arg("over") = "ignore", py::arg("invalid") = "ignore");
+    errstate.attr("__enter__")();
+    np.attr("copyto")(target, fitted, "unsafe");
+    errstate.attr("__exit__")(py::none(), py::none(), py::none());
+    load_costs(all);
+  }
+
   void check_cell(int64_t x, int64_t y, const char* what) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
       fail(CORVATH_OUT_OF_RANGE, std::string(what) + " (" + std::to_string(x) + ", " + std::to_string(y) +
@@ -465,12 +738,16 @@ class Grid {
           "could not set a cell");
   }
 
-  void fill_rect(int64_t x, int64_t y, int64_t w, int64_t h, bool wall) {
+  void check_rect(int64_t x, int64_t y, int64_t w, int64_t h) const {
     if (w < 0 || h < 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) {
       fail(CORVATH_OUT_OF_RANGE, "rectangle at (" + std::to_string(x) + ", " + std::to_string(y) + ") of " +
                                      std::to_string(w) + " x " + std::to_string(h) + " is not inside the " +
                                      std::to_string(width_) + " x " + std::to_string(height_) + " grid");
     }
+  }
+
+  void fill_rect(int64_t x, int64_t y, int64_t w, int64_t h, bool wall) {
+    check_rect(x, y, w, h);
     auto lock = edit_lock();
     check(corvath_grid_fill_rect(handle_, static_cast<int32_t>(x), static_cast<int32_t>(y),
                                  static_cast<int32_t>(w), static_cast<int32_t>(h), wall),
@@ -521,12 +798,16 @@ class Grid {
     auto [rows, columns] = spans_of(key);
     if (rows.single && columns.single) return py::bool_(is_wall(columns.begin, rows.begin));
     py::array_t<bool> all = walls();
-    py::object part = all[py::make_tuple(
-        rows.single ? py::object(py::int_(rows.begin))
-                    : py::object(py::slice(rows.begin, rows.begin + rows.count, 1)),
-        columns.single ? py::object(py::int_(columns.begin))
-                       : py::object(py::slice(columns.begin, columns.begin + columns.count, 1)))];
+    py::object part = all[index_of(rows, columns)];
     return part.attr("copy")();
+  }
+
+  static py::tuple index_of(const Span& rows, const Span& columns) {
+    return py::make_tuple(rows.single ? py::object(py::int_(rows.begin))
+                                      : py::object(py::slice(rows.begin, rows.begin + rows.count, 1)),
+                          columns.single
+                              ? py::object(py::int_(columns.begin))
+                              : py::object(py::slice(columns.begin, columns.begin + columns.count, 1)));
   }
 
   void set_item(const py::handle& key, const py::handle& value) {
@@ -626,7 +907,7 @@ class Grid {
   // float32 cost of every cell, +inf where none reaches; with `flow`, also
   // the uint8 flow directions (FLOW_EAST ... FLOW_NONE).
   py::object distance_field(const py::handle& sources, const std::string& rule, std::optional<double> budget,
-                            bool flow) {
+                            bool flow, const std::string& cost_rule) {
     const std::vector<int64_t> pairs = cell_pairs_of(sources, "sources");
     std::vector<corvath_point> points;
     for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
@@ -638,6 +919,7 @@ class Grid {
     q.sources = points.data();
     q.source_count = points.size();
     q.rule = field_rule_named(rule);
+    q.cost_rule = cost_rule_named(cost_rule);
     if (budget) q.budget = *budget;
     const std::vector<py::ssize_t> shape = {height_, width_};
     py::array_t<float> costs(shape);
@@ -654,7 +936,7 @@ class Grid {
   // The nearest of many goals from many starts (corvath_find_nearest):
   // None, or (Path, goal index, start index).
   py::object find_nearest(const py::handle& starts, const py::handle& goals, const std::string& rule,
-                          bool cells) {
+                          bool cells, const std::string& cost_rule) {
     const std::vector<corvath_point> from = checked_points(starts, "starts", "a start");
     const std::vector<corvath_point> to = checked_points(goals, "goals", "a goal");
     corvath_nearest_query q = corvath_nearest_query_init();
@@ -664,6 +946,7 @@ class Grid {
     q.goal_count = to.size();
     q.rule = field_rule_named(rule);
     q.flags = cells ? CORVATH_QUERY_CELLS : 0u;
+    q.cost_rule = cost_rule_named(cost_rule);
     size_t goal = 0, start = 0;
     corvath_search* search = single_search();
     const corvath_status status = corvath_find_nearest(search, handle_, &q, &goal, &start);
@@ -674,13 +957,14 @@ class Grid {
 
   // A query with its trace: (Path or None, (k, 5) int32 events).
   py::tuple trace(const py::handle& start, const py::handle& goal, const std::string& method,
-                  const std::optional<std::string>& rule, bool cells) {
-    const Choice choice = choice_of(method, rule);
+                  const std::optional<std::string>& rule, bool cells, const std::string& cost_rule,
+                  bool centres) {
+    const Choice choice = choice_of(method, rule, cost_rule, cells, centres);
     auto [sx, sy] = cell_of(start, "start");
     auto [gx, gy] = cell_of(goal, "goal");
     check_cell(sx, sy, "start");
     check_cell(gx, gy, "goal");
-    corvath_query query = query_of(choice, sx, sy, gx, gy, cells);
+    corvath_query query = query_of(choice, sx, sy, gx, gy);
     query.flags |= CORVATH_QUERY_TRACE;
     corvath_search* search = single_search();
     const corvath_status status = corvath_find_path(search, handle_, &query);
@@ -691,7 +975,8 @@ class Grid {
     static_assert(sizeof(corvath_trace_event) == 5 * sizeof(int32_t), "events are read as (k, 5) int32 rows");
     py::array_t<int32_t> events({static_cast<py::ssize_t>(count), py::ssize_t{5}});
     if (count > 0) std::memcpy(events.mutable_data(), items, count * sizeof(corvath_trace_event));
-    py::object path = status == CORVATH_OK ? path_of_search(search, cells) : py::object(py::none());
+    py::object path =
+        status == CORVATH_OK ? path_of_search(search, cells, real_of(choice)) : py::object(py::none());
     return py::make_tuple(path, events);
   }
 
@@ -705,26 +990,29 @@ class Grid {
   }
 
   py::object find_path(const py::handle& start, const py::handle& goal, const std::string& method,
-                       const std::optional<std::string>& rule, bool cells, bool closest) {
-    const Choice choice = choice_of(method, rule);
+                       const std::optional<std::string>& rule, bool cells, bool closest,
+                       const std::string& cost_rule, bool centres) {
+    const Choice choice = choice_of(method, rule, cost_rule, cells, centres);
     auto [sx, sy] = cell_of(start, "start");
     auto [gx, gy] = cell_of(goal, "goal");
     check_cell(sx, sy, "start");
     check_cell(gx, gy, "goal");
-    corvath_query query = query_of(choice, sx, sy, gx, gy, cells);
+    corvath_query query = query_of(choice, sx, sy, gx, gy);
     if (closest) query.flags |= CORVATH_QUERY_CLOSEST;
     corvath_search* search = single_search();
     const corvath_status status = corvath_find_path(search, handle_, &query);
     if (status == CORVATH_NO_PATH) return py::none();
     if (status != CORVATH_PARTIAL_PATH) check_query(status, choice);
-    py::object path = path_of_search(search, cells);
+    py::object path = path_of_search(search, cells, real_of(choice));
     path.cast<Path&>().partial = status == CORVATH_PARTIAL_PATH;
     return path;
   }
 
   py::list find_paths(const py::handle& starts, const py::handle& goals, const std::string& method,
-                      const std::optional<std::string>& rule, std::optional<int64_t> threads, bool cells) {
-    const Choice choice = choice_of(method, rule);
+                      const std::optional<std::string>& rule, std::optional<int64_t> threads, bool cells,
+                      const std::string& cost_rule, bool centres) {
+    const Choice choice = choice_of(method, rule, cost_rule, cells, centres);
+    const bool real = real_of(choice);
     const std::vector<int64_t> from = cell_pairs_of(starts, "starts");
     const std::vector<int64_t> to = cell_pairs_of(goals, "goals");
     if (from.size() != to.size()) {
@@ -764,11 +1052,11 @@ class Grid {
           const size_t begin = next.fetch_add(block);
           if (begin >= count) return;
           for (size_t i = begin; i < std::min(count, begin + block); ++i) {
-            corvath_query query =
-                query_of(choice, from[2 * i], from[2 * i + 1], to[2 * i], to[2 * i + 1], cells);
+            corvath_query query = query_of(choice, from[2 * i], from[2 * i + 1], to[2 * i], to[2 * i + 1]);
             RawPath& raw = results[i];
             raw.status = corvath_find_path(search, handle_, &query);
-            if (raw.status == CORVATH_OK) read_path(search, cells, raw);
+            if (raw.status == CORVATH_OK && !read_path(search, cells, real, raw))
+              raw.status = CORVATH_NO_MEMORY;
           }
         }
       };
@@ -781,20 +1069,22 @@ class Grid {
     py::list out;
     for (size_t i = 0; i < count; ++i) {
       if (results[i].status != CORVATH_NO_PATH) check_query(results[i].status, choice);
-      out.append(path_object(results[i], cells));
+      out.append(path_object(results[i], cells, real));
     }
     return out;
   }
 
  private:
-  static corvath_query query_of(const Choice& choice, int64_t sx, int64_t sy, int64_t gx, int64_t gy,
-                                bool cells) {
+  static bool real_of(const Choice& choice) { return choice.method == CORVATH_METHOD_ANY_ANGLE; }
+
+  static corvath_query query_of(const Choice& choice, int64_t sx, int64_t sy, int64_t gx, int64_t gy) {
     corvath_query query = corvath_query_init();
     query.start_x = static_cast<int32_t>(sx), query.start_y = static_cast<int32_t>(sy);
     query.goal_x = static_cast<int32_t>(gx), query.goal_y = static_cast<int32_t>(gy);
     query.method = choice.method;
     query.rule = choice.rule;
-    query.flags = cells ? CORVATH_QUERY_CELLS : 0u;
+    query.flags = choice.flags;
+    query.cost_rule = choice.cost_rule;
     return query;
   }
 
@@ -851,6 +1141,11 @@ class Grid {
 
 py::tuple shape_of(const Grid& grid) { return py::make_tuple(grid.height(), grid.width()); }
 
+// grid.cost_at: the grid's costs as an indexable object.
+struct CostAt {
+  py::object grid;
+};
+
 }  // namespace
 
 PYBIND11_MODULE(_corvath, m) {
@@ -898,8 +1193,11 @@ PYBIND11_MODULE(_corvath, m) {
   py::list methods, rules;
   for (const auto& entry : method_table) methods.append(std::string(entry.name));
   for (const auto& entry : rule_table) rules.append(std::string(entry.name));
+  py::list cost_rules;
+  for (const auto& entry : cost_rule_table) cost_rules.append(std::string(entry.name));
   m.attr("METHODS") = py::tuple(methods);
   m.attr("RULES") = py::tuple(rules);
+  m.attr("COST_RULES") = py::tuple(cost_rules);
   m.attr("library_version") = corvath_version_string();
   m.attr("MAX_SIDE") = CORVATH_GRID_MAX_SIDE;
   m.attr("TRACE_EXPAND") = static_cast<int>(CORVATH_TRACE_EXPAND);
@@ -910,19 +1208,36 @@ PYBIND11_MODULE(_corvath, m) {
 It owns its arrays: it stays valid after the grid and everything else are gone.
 
 Attributes:
-  points    (n, 2) int32 array of (x, y), start first: the waypoints (the turns)
-            for "jump_point" and "shortest", every cell for "astar".
-  cells     (m, 2) int32 array of every cell from start to goal when the query
-            asked for cells=True, else None.
-  length    the octile length (1 a straight step, sqrt(2) a diagonal one), float.
-  expanded  the number of nodes the search took from its open list, int.
-  partial   True when find_path(..., closest=True) could not reach the goal and
-            the path ends at the closest reachable cell instead.
+  points       (n, 2) int32 array of (x, y), start first: the waypoints (the
+               turns) for "jump_point" and "shortest", every cell for "astar";
+               for "any_angle" the cell of each waypoint (its coordinates
+               rounded down).
+  real_points  (n, 2) float64 array of the waypoints as points of the plane, in
+               cell units ((x, y) the top-left corner of cell (x, y)): for
+               "any_angle" the start, the wall corners it bends at and the goal;
+               for the other methods the centres of their points' cells.
+  cells        (m, 2) int32 array of every cell from start to goal when the
+               query asked for cells=True, else None.
+  length       the octile length (1 a straight step, sqrt(2) a diagonal one),
+               or for "any_angle" the Euclidean length, float.
+  cost         the path's cost under the query's cost rule and the grid's costs
+               at the time of the query (the least cost for "shortest"); the
+               length on a grid without costs, float.
+  expanded     the number of nodes the search took from its open list, int.
+  partial      True when find_path(..., closest=True) could not reach the goal
+               and the path ends at the closest reachable cell instead.
 
 len(path) is the number of points.)")
       .def_readonly("points", &Path::points, "(n, 2) int32 array of (x, y) points, start first.")
       .def_readonly("cells", &Path::cells, "(m, 2) int32 array of every cell, or None when not asked for.")
-      .def_readonly("length", &Path::length, "Octile length of the path (float).")
+      .def_readonly("length", &Path::length, "Octile length of the path, Euclidean for 'any_angle' (float).")
+      .def_readonly("cost", &Path::cost,
+                    "Cost of the path under the query's cost rule and the grid's costs (float); the length "
+                    "on a grid without costs.")
+      .def_property_readonly("real_points", &real_points_of,
+                             "(n, 2) float64 array of the waypoints as points of the plane: for 'any_angle' "
+                             "the start, the wall corners it bends at and the goal; else the centres of the "
+                             "points' cells.")
       .def_readonly("expanded", &Path::expanded, "Nodes the search expanded (int).")
       .def_readonly("partial", &Path::partial, "True when the path ends at the closest reachable cell.")
       .def("__len__", [](const Path& path) { return path.points.shape(0); })
@@ -939,20 +1254,25 @@ len(path) is the number of points.)")
       // (dask's) an array would travel as a buffer of its own, one per path.
       .def(py::pickle(
           [](const Path& path) {
-            return py::make_tuple(points_bytes(path.points),
-                                  path.cells.is_none() ? py::object(py::none()) : points_bytes(path.cells),
-                                  path.length, path.expanded, path.partial);
+            return py::make_tuple(
+                points_bytes(path.points),
+                path.cells.is_none() ? py::object(py::none()) : points_bytes(path.cells), path.length,
+                path.expanded, path.partial, path.cost,
+                path.real.is_none() ? py::object(py::none()) : real_points_bytes(path.real));
           },
           [](const py::tuple& state) {
-            // 4 fields: pickled before paths could be partial.
-            if (state.size() != 4 && state.size() != 5)
-              fail(CORVATH_BAD_ARGUMENT, "a pickled Path has 5 fields");
+            // 4 fields: pickled before paths could be partial; 5 before
+            // costs and real points (a cost then was the length).
+            if (state.size() != 4 && state.size() != 5 && state.size() != 7)
+              fail(CORVATH_BAD_ARGUMENT, "a pickled Path has 7 fields");
             Path path;
             path.points = points_of_bytes(state[0]);
             path.cells = state[1].is_none() ? py::object(py::none()) : py::object(points_of_bytes(state[1]));
             path.length = state[2].cast<double>();
             path.expanded = state[3].cast<uint64_t>();
-            path.partial = state.size() == 5 && state[4].cast<bool>();
+            path.partial = state.size() >= 5 && state[4].cast<bool>();
+            path.cost = state.size() == 7 ? state[5].cast<double>() : path.length;
+            if (state.size() == 7 && !state[6].is_none()) path.real = real_points_of_bytes(state[6]);
             return path;
           }));
 
@@ -982,9 +1302,26 @@ date; a rectangle or a whole array costs one such rebuild):
   grid[y0:y1, x0:x1] = array     a rectangle from a bool/uint8 array
   grid.load_walls(array)         every cell from an array of the grid's shape
 
+Terrain costs (every free cell costs a finite float of at least 1 to cross;
+a grid starts without a cost layer, every cell costing 1; walls stay walls
+whatever their cost; only "shortest" searches by them, the other methods
+price their paths with them in Path.cost):
+  grid.costs                     a read-only (height, width) float32 array
+  grid.costs = array             every cost from a float array, or uint8 (1 to 255)
+  grid.set_cost(x, y, cost)      one cell; grid.get_cost(x, y) reads it
+  grid.cost_at[y, x] = cost      the same, rows first
+  grid.cost_at[y0:y1, x0:x1] = c a rectangle, from a number or an array
+  grid.fill_costs(x, y, w, h, c) a rectangle, column first
+  grid.clear_costs()             every cell costs 1 again
+  grid.has_costs                 True when some cell costs more than 1
+A cost that is NaN, infinite or below 1, or an array of another shape, raises
+BadArgumentError (a ValueError) naming it and changes nothing.
+
 Searching:
-  grid.find_path(start, goal, method="shortest", rule=None, cells=False)
-  grid.find_paths(starts, goals, method="shortest", rule=None, threads=None, cells=False)
+  grid.find_path(start, goal, method="shortest", rule=None, cells=False,
+                 closest=False, cost_rule="mean", centres=False)
+  grid.find_paths(starts, goals, method="shortest", rule=None, threads=None,
+                  cells=False, cost_rule="mean", centres=False)
   grid.trace(start, goal, ...)   find_path's query with what its search looked at
 
 Regions (4-connected free cells; a path joins two cells only inside one):
@@ -992,10 +1329,15 @@ Regions (4-connected free cells; a path joins two cells only inside one):
   grid.region_fill(cell)         the region around a cell as a bool mask
   grid.region_size(cell)         its number of cells
 
-Methods (corvath.METHODS): "jump_point", "astar", "shortest"; rules
-(corvath.RULES): "pass_corner", "no_corner_cut". A rule of None is the
-method's own: "no_corner_cut" for "shortest", "pass_corner" for the others
-(which take only that one).
+Methods (corvath.METHODS): "jump_point", "astar", "shortest", "any_angle";
+rules (corvath.RULES): "pass_corner", "no_corner_cut", "four_way" (no
+diagonal steps), "free_diagonal" (a diagonal step needs only its two end
+cells free). A rule of None is the method's own: "no_corner_cut" for
+"shortest", which takes all four, "pass_corner" for the others (which take
+only that one). Cost rules (corvath.COST_RULES), for "shortest" on a grid
+with costs: "mean" (a step costs its length times the mean of the costs of
+the two cells it joins) and "enter" (its length times the cost of the cell
+it enters).
 
 Errors are corvath.Error subclasses that are also the usual built-ins:
 OutOfRangeError (IndexError) for cells outside the grid, BadArgumentError
@@ -1006,7 +1348,7 @@ of the code, and the message ends with it.
 
 Threads: find_paths runs on threads of its own without the GIL. An edit
 made from another Python thread meanwhile waits until the batch ends.
-A grid pickles (by its walls).)")
+A grid pickles (by its walls and costs).)")
       .def(py::init([](int64_t width, int64_t height) { return Grid::create(width, height); }),
            py::arg("width"), py::arg("height"),
            "Grid(width, height): a grid of width x height free cells (1 to MAX_SIDE each).")
@@ -1043,6 +1385,37 @@ that is wrong.)")
       .def("load_walls", &Grid::load_walls, py::arg("walls"),
            "Sets every cell from a 2-D bool or uint8 array of the grid's shape (height, width); true cells "
            "become walls. Read without a copy where each row is contiguous, as for Grid(walls). One rebuild.")
+      .def_property("costs", &Grid::costs, &Grid::load_costs,
+                    R"(Every cell's cost as a new read-only (height, width) float32 array, rows
+first: costs[y, x] (1 everywhere without a cost layer; walls read their cost
+too). grid.costs = array sets every cost from a 2-D array of the grid's
+shape: uint8 (1 to 255) or any float or integer dtype (as float32), read
+without a copy where it is float32 with contiguous rows. BadArgumentError (a
+ValueError) naming the first cell whose cost is NaN, infinite or below 1, or
+for another shape; nothing is changed then.)")
+      .def("load_costs", &Grid::load_costs, py::arg("costs"), "The same as grid.costs = costs.")
+      .def_property_readonly("has_costs", &Grid::has_costs,
+                             "True when some cell costs more than 1 (so that 'shortest' searches by the "
+                             "costs); False when every cost is 1 or there is no cost layer.")
+      .def_property_readonly(
+          "cost_at", [](py::object grid) { return CostAt{std::move(grid)}; },
+          R"(Costs indexed rows first, as grid[...] indexes walls: grid.cost_at[y, x] is a
+float; grid.cost_at[y0:y1, x0:x1] a new float32 array; grid.cost_at[y, x] =
+cost sets one cell, grid.cost_at[y0:y1, x0:x1] = cost fills a rectangle and
+= array sets it from an array that broadcasts to its shape (slices of step
+1).)")
+      .def("set_cost", &Grid::set_cost, py::arg("x"), py::arg("y"), py::arg("cost"),
+           "Sets the cost of cell (x, y): a finite number of at least 1. OutOfRangeError (IndexError) "
+           "outside the grid; BadArgumentError (ValueError) for a cost that is NaN, infinite or below 1.")
+      .def("get_cost", &Grid::get_cost, py::arg("x"), py::arg("y"),
+           "The cost of cell (x, y) (1 without a cost layer). OutOfRangeError (IndexError) outside the grid.")
+      .def("fill_costs", &Grid::fill_costs, py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
+           py::arg("cost"),
+           "Sets the cost of every cell of [x, x + width) x [y, y + height), a rectangle inside the grid. "
+           "grid.cost_at[y0:y1, x0:x1] = cost does the same.")
+      .def("clear_costs", &Grid::clear_costs,
+           "Drops the cost layer and its memory: every cell costs 1 again, and searches answer as on a "
+           "grid that never had costs.")
       .def("set_wall", &Grid::set_wall, py::arg("x"), py::arg("y"), py::arg("wall") = true,
            "Makes cell (x, y) a wall (wall=True) or free. OutOfRangeError (IndexError) outside the grid.")
       .def("is_wall", &Grid::is_wall, py::arg("x"), py::arg("y"),
@@ -1069,7 +1442,7 @@ array, True inside it: the cells a path from (x, y) reaches (4-connected
 free cells; no move rule joins two regions diagonally). All False when the
 cell is a wall. OutOfRangeError (IndexError) outside the grid.)")
       .def("distance_field", &Grid::distance_field, py::arg("sources"), py::arg("rule") = "pass_corner",
-           py::arg("budget") = py::none(), py::arg("flow") = false,
+           py::arg("budget") = py::none(), py::arg("flow") = false, py::arg("cost_rule") = "mean",
            R"(The least cost from every cell to the nearest of sources, a (k, 2)
 array of (x, y) cells, as a new (height, width) float32 array: 1 a straight
 step, sqrt 2 a diagonal one (or the grid's costs, a step priced as walked
@@ -1078,12 +1451,14 @@ of 'pass_corner', 'no_corner_cut', 'four_way', 'free_diagonal'. With a
 budget, only cells of at most that cost get one (the movement range). With
 flow=True, (costs, directions): directions a uint8 array of each cell's
 next step toward its source, 0 east, 1 south-east, ... clockwise to 7
-north-east, 8 none (a source, a wall, out of reach).)")
+north-east, 8 none (a source, a wall, out of reach). cost_rule: "mean" or
+"enter", on a grid with costs.)")
       .def("region_size", &Grid::region_size, py::arg("cell"),
            "The number of cells of the region around cell (x, y), as region_fill(cell).sum() counts them "
            "(0 for a wall), without making the mask.")
       .def("trace", &Grid::trace, py::arg("start"), py::arg("goal"), py::arg("method") = "shortest",
-           py::arg("rule") = py::none(), py::arg("cells") = false,
+           py::arg("rule") = py::none(), py::arg("cells") = false, py::arg("cost_rule") = "mean",
+           py::arg("centres") = false,
            R"(The query of find_path, with what its search looked at: (path, events).
 
 path is the Path, or None when no path joins start and goal. events is a
@@ -1102,15 +1477,26 @@ held.)")
           "the same either way. NoMemoryError when some of it could not be built (queries still answer).")
       .def("find_path", &Grid::find_path, py::arg("start"), py::arg("goal"), py::arg("method") = "shortest",
            py::arg("rule") = py::none(), py::arg("cells") = false, py::arg("closest") = false,
+           py::arg("cost_rule") = "mean", py::arg("centres") = false,
            R"(The path from start to goal, each an (x, y) pair, or None when none joins them
 (a start or goal that is a wall included).
 
-  method  "shortest" (exact octile costs, waypoints at the turns), "jump_point"
-          (the toolkit's jump point search) or "astar" (cell by cell)
-  rule    "no_corner_cut" (a diagonal step needs both side cells free) or
-          "pass_corner" (a diagonal step may pass one wall corner); None is the
-          method's own rule. Only "shortest" takes "no_corner_cut".
-  cells   also list every cell of the path in Path.cells
+  method  "shortest" (exact octile costs, or the least cost on a grid with
+          costs; waypoints at the turns), "jump_point" (the toolkit's jump
+          point search), "astar" (cell by cell) or "any_angle" (the exact
+          Euclidean shortest path through the free space, segments at any
+          angle, bending only at wall corners: see Path.real_points)
+  rule    "no_corner_cut" (a diagonal step needs both side cells free),
+          "pass_corner" (a diagonal step may pass one wall corner), "four_way"
+          (no diagonal steps) or "free_diagonal" (a diagonal step needs only
+          its end cells free); None is the method's own rule. Only
+          "shortest" takes the last three.
+  cells   also list every cell of the path in Path.cells (not "any_angle")
+  cost_rule  on a grid with costs: "mean" (a step's length times the mean
+          cost of the two cells it joins) or "enter" (times the cost of the
+          cell it enters); Path.cost is the path's cost under it
+  centres "any_angle" only: start and goal at their cells' centres rather
+          than at their top-left corners (the benchmark's convention)
   closest when the goal is a wall or out of the start's reach, go to the free
           cell of the start's region nearest to the goal (Euclidean distance
           between cell centres; ties by path cost, then row, then column)
@@ -1121,7 +1507,7 @@ Returns a Path. OutOfRangeError (IndexError) for a start or goal outside the
 grid; BadArgumentError (ValueError) for an unknown method or rule, or a rule
 the method does not take. Runs on the calling thread with the GIL held.)")
       .def("find_nearest", &Grid::find_nearest, py::arg("starts"), py::arg("goals"),
-           py::arg("rule") = "pass_corner", py::arg("cells") = false,
+           py::arg("rule") = "pass_corner", py::arg("cells") = false, py::arg("cost_rule") = "mean",
            R"(The least-cost path from any of starts to any of goals, each a (k, 2) array
 of (x, y) cells, in one query: (path, goal_index, start_index), the indices
 of the goal it reaches and of the start it leaves from in their arrays, or
@@ -1134,10 +1520,11 @@ BadArgumentError (ValueError) for an empty array or an unknown rule. Runs
 with the GIL held.)")
       .def("find_paths", &Grid::find_paths, py::arg("starts"), py::arg("goals"),
            py::arg("method") = "shortest", py::arg("rule") = py::none(), py::arg("threads") = py::none(),
-           py::arg("cells") = false,
+           py::arg("cells") = false, py::arg("cost_rule") = "mean", py::arg("centres") = false,
            R"(Many queries at once: starts and goals are (k, 2) integer arrays (or lists) of
 (x, y) cells; returns a list of k results, Path or None, in the order of the
-queries, the same answers as k calls of find_path.
+queries, the same answers as k calls of find_path (method, rule, cells,
+cost_rule and centres as there).
 
 The grid is first prepared for the method and rule (see prepare), so the
 answers are the same for any number of threads, and the same as find_path
@@ -1155,9 +1542,39 @@ with the grid for its next batch, up to one per core, and go with it.)")
              return "<corvath.Grid " + std::to_string(grid.width()) + " x " + std::to_string(grid.height()) +
                     ">";
            })
-      .def(py::pickle([](const Grid& grid) { return py::make_tuple(grid.walls()); },
-                      [](const py::tuple& state) {
-                        if (state.size() != 1) fail(CORVATH_BAD_ARGUMENT, "a pickled Grid has 1 field");
-                        return Grid::from_walls(state[0]);
-                      }));
+      // Costs travel only when some cell costs more than 1: a grid without
+      // them answers the same and pickles as before.
+      .def(py::pickle(
+          [](const Grid& grid) {
+            return py::make_tuple(grid.walls(), grid.has_costs() ? py::object(grid.costs()) : py::none());
+          },
+          [](const py::tuple& state) {
+            // 1 field: pickled before grids had costs.
+            if (state.size() != 1 && state.size() != 2)
+              fail(CORVATH_BAD_ARGUMENT, "a pickled Grid has 2 fields");
+            auto grid = Grid::from_walls(state[0]);
+            if (state.size() == 2 && !state[1].is_none()) grid->load_costs(state[1]);
+            return grid;
+          }));
+
+  py::class_<CostAt>(m, "CostAt", R"(grid.cost_at: the grid's costs indexed rows first, as grid[...] indexes
+its walls. Keeps the grid alive.)")
+      .def(
+          "__getitem__",
+          [](const CostAt& at, const py::handle& key) {
+            return at.grid.cast<const Grid&>().get_cost_item(key);
+          },
+          py::arg("key"), "cost_at[y, x] is a float; cost_at[y0:y1, x0:x1] a new float32 array.")
+      .def(
+          "__setitem__",
+          [](const CostAt& at, const py::handle& key, const py::handle& value) {
+            at.grid.cast<Grid&>().set_cost_item(key, value);
+          },
+          py::arg("key"), py::arg("value"),
+          "cost_at[y, x] = cost; cost_at[y0:y1, x0:x1] = cost or an array that broadcasts to it.")
+      .def("__repr__", [](const CostAt& at) {
+        const Grid& grid = at.grid.cast<const Grid&>();
+        return "<corvath.CostAt of a " + std::to_string(grid.width()) + " x " +
+               std::to_string(grid.height()) + " grid>";
+      });
 }
