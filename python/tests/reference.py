@@ -9,9 +9,11 @@ import numpy as np
 import corvath
 
 OK, NO_PATH = 0, 1
-METHOD = {"jump_point": 0, "astar": 1, "shortest": 2}
-RULE = {"pass_corner": 0, "no_corner_cut": 1}
+METHOD = {"jump_point": 0, "astar": 1, "shortest": 2, "any_angle": 3}
+RULE = {"pass_corner": 0, "no_corner_cut": 1, "four_way": 2, "free_diagonal": 3}
+COST_RULE = {"mean": 0, "enter": 1}
 CELLS_FLAG = 1
+CENTRES_FLAG = 8
 
 
 class Point(ctypes.Structure):
@@ -28,7 +30,12 @@ class Query(ctypes.Structure):
         ("method", ctypes.c_int),
         ("rule", ctypes.c_int),
         ("flags", ctypes.c_uint32),
+        ("cost_rule", ctypes.c_int),
     ]
+
+
+class RealPoint(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_double), ("y", ctypes.c_double)]
 
 
 class TraceEvent(ctypes.Structure):
@@ -51,6 +58,11 @@ def _load():
     lib.corvath_path_points.argtypes = points_getter
     lib.corvath_path_cells.argtypes = points_getter
     lib.corvath_path_length.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_double)]
+    lib.corvath_path_cost.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_double)]
+    lib.corvath_path_real_points.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.POINTER(RealPoint)),
+                                             ctypes.POINTER(ctypes.c_size_t)]
+    lib.corvath_grid_set_costs.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t]
+    lib.corvath_grid_get_costs.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t]
     lib.corvath_search_expanded.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint64)]
     lib.corvath_grid_prepare.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
     lib.corvath_same_region.argtypes = [ctypes.c_void_p] + [ctypes.c_int32] * 4 + [ctypes.POINTER(ctypes.c_int32)]
@@ -115,6 +127,34 @@ class ReferenceGrid:
         LIB.corvath_trace(self.search, ctypes.byref(items), ctypes.byref(count))
         return status, [(e.kind, e.a.x, e.a.y, e.b.x, e.b.y) for e in items[:count.value]]
 
+    def set_costs(self, costs):
+        costs = np.ascontiguousarray(costs, dtype=np.float32)
+        assert LIB.corvath_grid_set_costs(self.grid, costs.ctypes.data, self.width) == OK
+
+    def get_costs(self):
+        costs = np.empty((self.height, self.width), dtype=np.float32)
+        assert LIB.corvath_grid_get_costs(self.grid, costs.ctypes.data, self.width) == OK
+        return costs
+
+    def find_real_path(self, start, goal, method, rule, cost_rule="mean", centres=False):
+        """(points, real points, length, cost, expanded), or None for no path."""
+        query = Query(ctypes.sizeof(Query), start[0], start[1], goal[0], goal[1], METHOD[method], RULE[rule],
+                      CENTRES_FLAG if centres else 0, COST_RULE[cost_rule])
+        status = LIB.corvath_find_path(self.search, self.grid, ctypes.byref(query))
+        if status == NO_PATH:
+            return None
+        assert status == OK, status
+        length, cost = ctypes.c_double(), ctypes.c_double()
+        expanded = ctypes.c_uint64()
+        LIB.corvath_path_length(self.search, ctypes.byref(length))
+        LIB.corvath_path_cost(self.search, ctypes.byref(cost))
+        LIB.corvath_search_expanded(self.search, ctypes.byref(expanded))
+        items = ctypes.POINTER(RealPoint)()
+        count = ctypes.c_size_t()
+        assert LIB.corvath_path_real_points(self.search, ctypes.byref(items), ctypes.byref(count)) == OK
+        return (_points(LIB.corvath_path_points, self.search), [(p.x, p.y) for p in items[:count.value]],
+                length.value, cost.value, expanded.value)
+
     def find_path(self, start, goal, method, rule, cells):
         """(points, cells or None, length, expanded), or None for no path."""
         query = Query(ctypes.sizeof(Query), start[0], start[1], goal[0], goal[1], METHOD[method], RULE[rule],
@@ -129,6 +169,23 @@ class ReferenceGrid:
         LIB.corvath_search_expanded(self.search, ctypes.byref(expanded))
         return (_points(LIB.corvath_path_points, self.search),
                 _points(LIB.corvath_path_cells, self.search) if cells else None, length.value, expanded.value)
+
+
+def as_real_tuple(path):
+    """A Path in the form of ReferenceGrid.find_real_path."""
+    if path is None:
+        return None
+    return ([tuple(p) for p in path.points.tolist()], [tuple(p) for p in path.real_points.tolist()], path.length,
+            path.cost, path.expanded)
+
+
+def seeded_costs(seed, width, height):
+    """A smooth field of 1 to 8 with a few cells of 20, as float32."""
+    rng = np.random.default_rng(seed + 2000)
+    ys, xs = np.mgrid[0:height, 0:width]
+    field = 1 + 3.5 * (1 + np.sin(xs / 5.0 + rng.random() * 6) * np.cos(ys / 7.0))
+    field[rng.random((height, width)) < 0.1] = 20
+    return field.astype(np.float32)
 
 
 def as_tuple(path):

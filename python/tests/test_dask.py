@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import corvath
-from reference import as_tuple, seeded_queries, seeded_walls
+from reference import as_real_tuple, as_tuple, seeded_costs, seeded_queries, seeded_walls
 
 distributed = pytest.importorskip("distributed", reason="dask.distributed (python3-distributed) is not installed")
 corvath_dask = pytest.importorskip("corvath.dask")
@@ -36,6 +36,25 @@ def test_cluster_batches_equal_local_ones(client):
         remote = runner.find_paths(grid, starts, goals, method=method, rule=rule, cells=cells, chunk_size=37)
         assert [as_tuple(p) for p in remote] == local
         assert any(p is None for p in local) and any(p is not None for p in local)
+
+
+def test_cluster_batches_with_costs_and_any_angle_equal_local_ones(client):
+    walls = seeded_walls(12, 80, 60, 0.3)
+    grid = corvath.Grid(walls)
+    grid.costs = seeded_costs(12, 80, 60)
+    runner = corvath_dask.Runner(client)
+    starts, goals = seeded_queries(12, walls, 300)
+    for options in [dict(cost_rule="enter"), dict(rule="free_diagonal"), dict(method="any_angle", centres=True),
+                    dict(method="jump_point", cost_rule="enter")]:
+        local = [as_real_tuple(p) for p in grid.find_paths(starts, goals, **options)]
+        remote = runner.find_paths(grid, starts, goals, chunk_size=41, **options)
+        assert [as_real_tuple(p) for p in remote] == local, options
+    grid.cost_at[0:30, 0:40] = 15.0  # a cost edit ships the grid again
+    local = [as_real_tuple(p) for p in grid.find_paths(starts, goals, cost_rule="enter")]
+    assert [as_real_tuple(p) for p in runner.find_paths(grid, starts, goals, cost_rule="enter")] == local
+    with pytest.raises(ValueError, match="unknown cost rule"):
+        runner.find_paths(grid, starts, goals, cost_rule="max")
+    runner.close()
 
 
 def test_each_grid_is_shipped_to_each_worker_once(client):
