@@ -137,12 +137,12 @@ corvath_move_rule field_rule_named(const std::string& name) {
   fail(CORVATH_BAD_ARGUMENT, "unknown rule '" + name + "': expected one of " + names_of(rule_table));
 }
 
-corvath_cost_rule cost_rule_named(const std::string& name) {
+corvath_cost_rule cost_rule_named(std::string_view name) {
   for (const auto& entry : cost_rule_table) {
     if (entry.name == name) return entry.rule;
   }
   fail(CORVATH_BAD_ARGUMENT,
-       "unknown cost rule '" + name + "': expected one of " + names_of(cost_rule_table));
+       "unknown cost rule '" + std::string(name) + "': expected one of " + names_of(cost_rule_table));
 }
 
 std::string_view rule_name(corvath_move_rule rule) {
@@ -162,7 +162,7 @@ struct Choice {
 };
 
 Choice choice_of(const std::string& method, const std::optional<std::string>& rule,
-                 const std::string& cost_rule = "mean", bool cells = false, bool centres = false) {
+                 std::string_view cost_rule = "mean", bool cells = false, bool centres = false) {
   const MethodEntry& m = method_named(method);
   Choice choice{m.method, m.default_rule, method, std::string(rule_name(m.default_rule))};
   choice.cost_rule = cost_rule_named(cost_rule);
@@ -710,7 +710,12 @@ class Grid {
     // A float64 cost beyond float32's range lands as inf and is refused.
     py::object errstate = np.attr("errstate")(py::arg("over") = "ignore", py::arg("invalid") = "ignore");
     errstate.attr("__enter__")();
-    np.attr("copyto")(target, fitted, "unsafe");
+    try {
+      np.attr("copyto")(target, fitted, "unsafe");
+    } catch (...) {
+      errstate.attr("__exit__")(py::none(), py::none(), py::none());
+      throw;
+    }
     errstate.attr("__exit__")(py::none(), py::none(), py::none());
     load_costs(all);
   }
@@ -907,7 +912,7 @@ class Grid {
   // float32 cost of every cell, +inf where none reaches; with `flow`, also
   // the uint8 flow directions (FLOW_EAST ... FLOW_NONE).
   py::object distance_field(const py::handle& sources, const std::string& rule, std::optional<double> budget,
-                            bool flow, const std::string& cost_rule) {
+                            bool flow, std::string_view cost_rule) {
     const std::vector<int64_t> pairs = cell_pairs_of(sources, "sources");
     std::vector<corvath_point> points;
     for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
@@ -936,7 +941,7 @@ class Grid {
   // The nearest of many goals from many starts (corvath_find_nearest):
   // None, or (Path, goal index, start index).
   py::object find_nearest(const py::handle& starts, const py::handle& goals, const std::string& rule,
-                          bool cells, const std::string& cost_rule) {
+                          bool cells, std::string_view cost_rule) {
     const std::vector<corvath_point> from = checked_points(starts, "starts", "a start");
     const std::vector<corvath_point> to = checked_points(goals, "goals", "a goal");
     corvath_nearest_query q = corvath_nearest_query_init();
@@ -957,7 +962,7 @@ class Grid {
 
   // A query with its trace: (Path or None, (k, 5) int32 events).
   py::tuple trace(const py::handle& start, const py::handle& goal, const std::string& method,
-                  const std::optional<std::string>& rule, bool cells, const std::string& cost_rule,
+                  const std::optional<std::string>& rule, bool cells, std::string_view cost_rule,
                   bool centres) {
     const Choice choice = choice_of(method, rule, cost_rule, cells, centres);
     auto [sx, sy] = cell_of(start, "start");
@@ -991,7 +996,7 @@ class Grid {
 
   py::object find_path(const py::handle& start, const py::handle& goal, const std::string& method,
                        const std::optional<std::string>& rule, bool cells, bool closest,
-                       const std::string& cost_rule, bool centres) {
+                       std::string_view cost_rule, bool centres) {
     const Choice choice = choice_of(method, rule, cost_rule, cells, centres);
     auto [sx, sy] = cell_of(start, "start");
     auto [gx, gy] = cell_of(goal, "goal");
@@ -1010,7 +1015,7 @@ class Grid {
 
   py::list find_paths(const py::handle& starts, const py::handle& goals, const std::string& method,
                       const std::optional<std::string>& rule, std::optional<int64_t> threads, bool cells,
-                      const std::string& cost_rule, bool centres) {
+                      std::string_view cost_rule, bool centres) {
     const Choice choice = choice_of(method, rule, cost_rule, cells, centres);
     const bool real = real_of(choice);
     const std::vector<int64_t> from = cell_pairs_of(starts, "starts");
