@@ -191,3 +191,30 @@ def test_fields_and_nearest_take_the_cost_rule():
         assert path.cost == pytest.approx(field[8, 11], rel=1e-6)
         nearest, _, _ = grid.find_nearest([[11, 8]], [[0, 0]], rule="four_way", cost_rule=cost_rule)
         assert nearest.cost == pytest.approx(path.cost, rel=1e-9)
+
+
+@pytest.mark.parametrize("rule,fully_connected", [("free_diagonal", True), ("four_way", False)])
+def test_mean_rule_costs_equal_scikit_image(rule, fully_connected):
+    """scikit-image's MCP_Geometric prices a step as the package's mean rule
+    does (walls as infinite cost); its least costs from the start are the
+    package's path costs."""
+    graph = pytest.importorskip("skimage.graph", reason="scikit-image (python3-skimage) is not installed")
+    walls = seeded_walls(13, 60, 45, 0.25)
+    costs = seeded_costs(13, 60, 45)
+    grid = corvath.Grid(walls)
+    grid.costs = costs
+    starts, goals = seeded_queries(13, walls, 40)
+    compared = 0
+    for start in starts.tolist()[:8]:
+        if walls[start[1], start[0]]:
+            continue
+        mcp = graph.MCP_Geometric(np.where(walls, np.inf, costs.astype(np.float64)), fully_connected=fully_connected)
+        least, _ = mcp.find_costs([(start[1], start[0])])
+        for goal in goals.tolist()[:20]:
+            path = grid.find_path(start, goal, rule=rule, cost_rule="mean")
+            if path is None:
+                assert walls[goal[1], goal[0]] or not np.isfinite(least[goal[1], goal[0]])
+                continue
+            assert path.cost == pytest.approx(least[goal[1], goal[0]], rel=1e-6), (start, goal)
+            compared += 1
+    assert compared > 50
