@@ -111,6 +111,8 @@ bool queue_make_room(PoolArray<uint32_t>& queue, size_t& head) {
 // later push onto the same queue never costs less), and its entry on one
 // queue is void once the other lowered it: then its direction is of the
 // other kind. Sources start on the straight queue (kNoDirection is even).
+// So the kind alone tells a live entry, and no settled mark is needed: a
+// settled cell keeps its cost, which no later step undercuts.
 // The four-way rule (kDiagonals false) is a plain breadth-first search on
 // the straight queue alone.
 template <bool kDiagonals>
@@ -137,7 +139,7 @@ bool grow_unit_costs(const Grid& grid, FieldMemory& m, MoveRule rule, double bud
     const bool take_straight = any_straight && cost[a] <= cost[b];
     const uint32_t cell = take_straight ? a : b;
     const double here = cost[cell];
-    const bool live = !std::signbit(here) && is_diagonal(toward[cell]) != take_straight;
+    const bool live = is_diagonal(toward[cell]) != take_straight;
     if (!live) {
       straight_head += take_straight ? 1 : 0;
       diagonal_head += take_straight ? 0 : 1;
@@ -151,11 +153,10 @@ bool grow_unit_costs(const Grid& grid, FieldMemory& m, MoveRule rule, double bud
       return false;
     straight_head += take_straight ? 1 : 0;
     diagonal_head += take_straight ? 0 : 1;
-    cost[cell] = -here;
     // The comparisons first, without a branch each (no predictor guesses
     // them); then only the neighbours that get cheaper, few on a wave
     // front, are written. A neighbour the rule forbids is masked out; a
-    // settled one (a negative cost) never compares above.
+    // settled one costs at most `here`, so it never compares above.
     const double through[2] = {here + 1.0, here + kFieldSqrt2};
     uint32_t cheaper = 0;
     for (uint32_t d = 0; d < 8; d += kDiagonals ? 1 : 2)
@@ -235,7 +236,14 @@ bool field_grow(const Grid& grid, FieldMemory& m, const FieldCell* sources, size
   if (!(rule == MoveRule::kFourWay ? grow_unit_costs<false>(grid, m, rule, budget)
                                    : grow_unit_costs<true>(grid, m, rule, budget)))
     return fail(m);
-  finish(m, true);
+  // A budget left cells pending, each of a cost above it: they go back to
+  // +infinity; the settled ones (at most the budget) keep theirs.
+  for (PoolArray<uint32_t>* queue : {&m.straight, &m.diagonal}) {
+    for (const uint32_t cell : *queue)
+      if (cost[cell] > budget) cost[cell] = kUnreached;
+    queue->count = 0;
+  }
+  m.ready = true;
   return true;
 }
 
