@@ -8,9 +8,10 @@
 // step costs 1 or sqrt 2, so two first-in first-out queues, one per kind
 // of step, each stay in order of cost, and the next cell is the cheaper of
 // their heads (distance_field.cpp says why). On a grid with costs it is
-// Dijkstra's on a binary heap. A cell is settled when it is taken, its
-// cost's sign bit marking it settled (a settled cost then compares below
-// every new one, so a relaxation needs no other test).
+// Dijkstra's on a binary heap. A cell is settled when it is taken; on the
+// heap its cost's sign bit marks it settled while the field grows (a
+// settled cost then compares below every new one, so a relaxation needs no
+// other test), which the queues need not: no step undercuts a settled cost.
 //
 // Memory, from the library's list pool, per cell of the width x height
 // area: 8 bytes of cost and 1 byte of direction, laid out once for the area
