@@ -434,7 +434,7 @@ CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search,
  * walls and cells no source reaches. It is grown by Dijkstra's search from
  * all sources at once (without costs on two first-in first-out queues, one
  * per kind of step; with costs on a binary heap), exact, in time in
- * proportion to the cells it reaches (20 to 30 ns a cell without costs on
+ * proportion to the cells it reaches (15 to 25 ns a cell without costs on
  * the benchmark maps), and kept in the search memory: per cell of the
  * grid's padded area (W x H, as above) 8 bytes of cost and a byte of
  * direction, laid out by the first field on a grid of that size, plus 8
