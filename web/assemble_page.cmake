@@ -5,7 +5,7 @@
 file(READ ${PAGE_DIR}/index.html page)
 file(READ ${PAGE_DIR}/style.css style)
 set(scripts "")
-foreach(part ${MODULE} ${PAGE_DIR}/engine.js ${PAGE_DIR}/view.js ${PAGE_DIR}/fields.js ${PAGE_DIR}/app.js)
+foreach(part ${MODULE} ${PAGE_DIR}/engine.js ${PAGE_DIR}/view.js ${PAGE_DIR}/fields.js ${PAGE_DIR}/costs.js ${PAGE_DIR}/app.js)
   file(READ ${part} text)
   # A script element ends at the first "</script", wherever it stands.
   string(REPLACE "</script" "<\\/script" text "${text}")

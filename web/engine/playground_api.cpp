@@ -22,11 +22,12 @@ int32_t Keep(corvath_status status) {
   return status;
 }
 
-corvath_query MakeQuery(int32_t method, int32_t rule, int32_t sx, int32_t sy, int32_t gx, int32_t gy,
-                        uint32_t flags) {
+corvath_query MakeQuery(int32_t method, int32_t rule, int32_t cost_rule, int32_t sx, int32_t sy, int32_t gx,
+                        int32_t gy, uint32_t flags) {
   corvath_query query = corvath_query_init();
   query.method = static_cast<corvath_method>(method);
   query.rule = static_cast<corvath_move_rule>(rule);
+  query.cost_rule = static_cast<corvath_cost_rule>(cost_rule);
   query.start_x = sx;
   query.start_y = sy;
   query.goal_x = gx;
@@ -130,18 +131,18 @@ EMSCRIPTEN_KEEPALIVE int32_t pg_grid_prepare(const corvath_grid* grid, int32_t m
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t pg_find(corvath_search* search, const corvath_grid* grid, int32_t method,
-                                     int32_t rule, int32_t sx, int32_t sy, int32_t gx, int32_t gy,
-                                     uint32_t flags) {
-  corvath_query query = MakeQuery(method, rule, sx, sy, gx, gy, flags);
+                                     int32_t rule, int32_t cost_rule, int32_t sx, int32_t sy, int32_t gx,
+                                     int32_t gy, uint32_t flags) {
+  corvath_query query = MakeQuery(method, rule, cost_rule, sx, sy, gx, gy, flags);
   return Keep(corvath_find_path(search, grid, &query));
 }
 
 // Runs the same query `repeats` times and answers the milliseconds they
 // took in all (negative: the status of a failed call).
 EMSCRIPTEN_KEEPALIVE double pg_time_find(corvath_search* search, const corvath_grid* grid, int32_t method,
-                                         int32_t rule, int32_t sx, int32_t sy, int32_t gx, int32_t gy,
-                                         int32_t repeats, uint32_t flags) {
-  corvath_query query = MakeQuery(method, rule, sx, sy, gx, gy, flags);
+                                         int32_t rule, int32_t cost_rule, int32_t sx, int32_t sy, int32_t gx,
+                                         int32_t gy, int32_t repeats, uint32_t flags) {
+  corvath_query query = MakeQuery(method, rule, cost_rule, sx, sy, gx, gy, flags);
   double begin = emscripten_get_now();
   for (int32_t i = 0; i < repeats; ++i) {
     corvath_status status = corvath_find_path(search, grid, &query);

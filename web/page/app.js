@@ -7,6 +7,7 @@
   const {SEARCHES, STATUS, makeEngine} = window.CorvathEngine;
   const V = window.CorvathView;
   const F = window.CorvathFields;
+  const C = window.CorvathCosts;
   const MAX_SIDE = 4096;  // the page's limit; the engine takes more, a tab's memory does not
   const MAX_FILE_BYTES = MAX_SIDE * (MAX_SIDE + 2) + 4096;
   const KINDS = ["maze", "rooms", "random", "blank"];
@@ -23,6 +24,7 @@
   };
   let view = null;
   let fields = null;  // fields.js: heat map, flow, reach, several goals
+  let costs = null;  // costs.js: terrain brush, shading, cost rule
 
   // --- messages -----------------------------------------------------------
 
@@ -81,6 +83,7 @@
     state.start = inside(markers.start) ? markers.start : firstFree(false);
     state.goal = inside(markers.goal) ? markers.goal : firstFree(true);
     V.setGrid(view, state.width, state.height, cells);
+    costs.adopt(made.grid, state.width, state.height, cells);
     $("map-name").textContent = `${name} — ${state.width} × ${state.height}`;
     if (builtin) {
       const [kind, side] = builtin.split("-");
@@ -143,15 +146,16 @@
     state.cells[i] = wall ? 1 : 0;
     state.walls += wall ? 1 : -1;
     V.setCell(view, x, y, wall);
+    costs.wallChanged(x, y);
   }
 
-  // Walls along the segment between two cells, so that a fast drag leaves
-  // no gaps.
-  function wallLine(a, b, wall) {
+  // Walls (or terrain: `plot`) along the segment between two cells, so that
+  // a fast drag leaves no gaps.
+  function wallLine(a, b, wall, plot = (x, y) => setWall(x, y, wall)) {
     let [x, y] = a;
     const dx = Math.abs(b[0] - x), dy = -Math.abs(b[1] - y), sx = Math.sign(b[0] - x), sy = Math.sign(b[1] - y);
     for (let err = dx + dy, n = 0; n < 1 << 16; ++n) {
-      if (inside([x, y])) setWall(x, y, wall);
+      if (inside([x, y])) plot(x, y);
       if (x === b[0] && y === b[1]) break;
       const e2 = 2 * err;
       if (e2 >= dy) { err += dy; x += sx; }
@@ -159,11 +163,14 @@
     }
   }
 
+  const terrainLine = (a, b, level) => wallLine(a, b, false, (x, y) => costs.paint(x, y, level));
+
   function clearWalls() {
     state.engine.fillRect(state.grid, 0, 0, state.width, state.height, false);
     state.cells.fill(0);
     state.walls = 0;
     V.paintWalls(view, state.cells);
+    costs.repaint(state.cells);
     changed();
   }
 
@@ -199,7 +206,7 @@
     }
     V.draw(view, {path: state.result && state.result.points, realPath: state.result && state.result.real,
                   start: state.start, goal: state.goal,
-                  showTrace: state.showTrace, decorate: fields && ((ctx, v) => fields.decorate(ctx, v, state.goal))});
+                  showTrace: state.showTrace, underlay: costs && ((ctx, v) => costs.underlay(ctx, v)), decorate: fields && ((ctx, v) => fields.decorate(ctx, v, state.goal))});
   }
 
   const fmt = (n, digits) => (Number.isFinite(n) ? n.toFixed(digits) : "–");
@@ -208,10 +215,11 @@
   function runChosen() {
     if (!state.grid) return;
     const def = searchDef(state.search);
-    const r = fields.run(state.grid, def, state.start, state.goal, {trace: state.showTrace});
+    const r = fields.run(state.grid, def, state.start, state.goal, {trace: state.showTrace, costRule: costs.rule});
     state.result = r;
     V.setTrace(view, state.showTrace ? r.trace : null);
-    fields.update(state.grid, def, state.start, state.goal, {width: state.width, height: state.height}, state.cells);
+    fields.update(state.grid, def, state.start, state.goal, {width: state.width, height: state.height}, state.cells,
+                  {costRule: costs.rule});
     const status = $("r-status");
     const found = r.status === STATUS.OK || r.status === STATUS.PARTIAL_PATH;
     status.className = r.status === STATUS.OK ? "" : "none";
@@ -219,6 +227,7 @@
                        : r.status === STATUS.PARTIAL_PATH ? "partial path: the goal is out of reach"
                        : r.status === STATUS.NO_PATH ? "no path" : state.engine.statusName(r.status);
     $("r-length").textContent = found ? fmt(r.length, 3) : "–";
+    $("r-cost").textContent = found && r.cost ? fmt(r.cost, 3) : "–";
     $("r-points").textContent = found ? String(r.points.length) : "–";
     $("r-expanded").textContent = String(r.expanded);
     writeHash();
@@ -230,7 +239,7 @@
     if (!state.grid || generation !== state.generation) return;
     if (state.drag) return void (state.idleTimer = setTimeout(guarded(() => measure(generation)), 250));
     const e = state.engine;
-    $("r-time").textContent = fmtTime(e.time(state.grid, searchDef(state.search), state.start, state.goal, 25));
+    $("r-time").textContent = fmtTime(e.time(state.grid, searchDef(state.search), state.start, state.goal, 25, costs.rule));
     const rows = [];
     const next = (i) => {
       if (generation !== state.generation) return;
@@ -244,14 +253,14 @@
   function compareRow(def) {
     const e = state.engine;
     const name = def.short || def.name;
-    if (!state.offered.has(def.id)) return `<tr><td>${name}</td><td colspan="4">not in this build</td></tr>`;
-    const r = e.find(state.grid, def, state.start, state.goal);
+    if (!state.offered.has(def.id)) return `<tr><td>${name}</td><td colspan="5">not in this build</td></tr>`;
+    const r = e.find(state.grid, def, state.start, state.goal, {costRule: costs.rule});
     const chosen = def.id === state.search ? ' class="chosen"' : "";
     if (r.status !== STATUS.OK) {
-      return `<tr${chosen}><td>${name}</td><td colspan="2">no path</td><td></td><td>${r.expanded}</td></tr>`;
+      return `<tr${chosen}><td>${name}</td><td colspan="3">no path</td><td></td><td>${r.expanded}</td></tr>`;
     }
-    const us = e.time(state.grid, def, state.start, state.goal, 10);
-    return `<tr${chosen}><td>${name}</td><td>${fmt(r.length, 3)}</td><td>${r.points.length}</td>` +
+    const us = e.time(state.grid, def, state.start, state.goal, 10, costs.rule);
+    return `<tr${chosen}><td>${name}</td><td>${fmt(r.length, 3)}</td><td>${fmt(r.cost, 3)}</td><td>${r.points.length}</td>` +
            `<td>${fmt(us, us < 100 ? 1 : 0)}</td><td>${r.expanded}</td></tr>`;
   }
 
@@ -315,6 +324,11 @@
     } else if (e.button === 0 && e.shiftKey && inside(cell) && !state.cells[cell[1] * state.width + cell[0]]) {
       // Shift+click on a free cell adds a goal; a drag from it erases walls.
       state.drag = {mode: "goal-or-erase", last: cell, first: cell};
+    } else if ((e.button === 0 || e.button === 2) && (costs.painting || e.altKey)) {
+      // The terrain brush: its level, or cost 1 again with the right button.
+      state.drag = {mode: "terrain", last: cell, level: e.button === 2 ? 1 : costs.level};
+      terrainLine(cell, cell, state.drag.level);
+      changed();
     } else if (e.button === 0 || e.button === 2) {
       const onWall = inside(cell) && state.cells[cell[1] * state.width + cell[0]];
       const erase = e.button === 2 || e.shiftKey || onWall;
@@ -344,7 +358,8 @@
     }
     if (cell[0] === d.last[0] && cell[1] === d.last[1]) return;
     if (d.mode === "goal-or-erase") d.mode = "erase";
-    wallLine(d.last, cell, d.mode === "wall");
+    if (d.mode === "terrain") terrainLine(d.last, cell, d.level);
+    else wallLine(d.last, cell, d.mode === "wall");
     d.last = cell;
     changed();
   }
@@ -384,6 +399,7 @@
       $("show-trace").checked = state.showTrace = !state.showTrace;
       changed();
     } else if (k === "c" || k === "C") clearWalls();
+    else if (k === "p" || k === "P") costs.togglePainting();
     else if (k === "f" || k === "F") { V.fit(view); schedule(); }
     else if (k === "+" || k === "=") zoomCentre(1.25);
     else if (k === "-" || k === "_") zoomCentre(0.8);
@@ -463,6 +479,7 @@
     }
     state.engine = makeEngine(module);
     fields = F.attach({module, engine: state.engine, guarded, changed: () => changed()});
+    costs = C.attach({engine: state.engine, guarded, changed: () => changed(), cells: () => state.cells});
     for (const def of SEARCHES) if (state.engine.offers(def)) state.offered.add(def.id);
     buildSearchChoice();
     wire();
@@ -477,6 +494,8 @@
       ready: true,
       cellToClient: (x, y) => V.cellToClient(view, x, y),
       path: () => (state.result ? state.result.points : []),
+      // The grid as the engine holds it: walls (1) and costs, row by row.
+      terrain: () => ({width: state.width, height: state.height, cells: [...state.cells], costs: [...state.engine.costs(state.grid)]}),
       realPath: () => (state.result && state.result.real ? state.result.real : []),
       summary: () => ({
         map: state.mapName, width: state.width, height: state.height, walls: state.walls,
@@ -485,6 +504,7 @@
         goals: fields.goals.length + 1, nearestGoal: fields.nearestGoal, fieldMode: fields.mode,
         fieldReached: fields.field ? fields.field.reached : 0,
         length: state.result ? state.result.length : 0,
+        cost: state.result ? state.result.cost : 0, costRule: costs.rule, terrainCells: costs.terrain,
         points: state.result ? state.result.points.length : 0,
         offered: [...state.offered],
       }),

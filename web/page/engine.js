@@ -74,13 +74,14 @@
     // An any-angle path has its waypoints as points of the plane too (`real`,
     // in cells: (x, y) a cell's top-left corner).
     function latest(status, wantTrace, def) {
-      const result = {status, points: [], length: 0, expanded: M._pg_expanded(search)};
+      const result = {status, points: [], length: 0, cost: 0, expanded: M._pg_expanded(search)};
       if (status === STATUS.OK || status === STATUS.PARTIAL_PATH) {
         const count = M._pg_path_count(search);
         const at = M._pg_path_points(search) >> 2;
         const h = heap32();
         for (let i = 0; i < count; ++i) result.points.push([h[at + 2 * i], h[at + 2 * i + 1]]);
         result.length = M._pg_path_length(search);
+        result.cost = M._pg_path_cost(search);
         if (def && def.centres) {
           const real = M._pg_path_real_points(search) >> 3, d = M.HEAPF64;
           result.real = [];
@@ -112,18 +113,21 @@
     // The flags a search is asked with: any-angle paths list no cells.
     const baseFlags = (def) => (def.centres ? QUERY_CENTRES : 0);
 
+    // `options.costRule`: how a step is priced on a grid with costs (0 mean,
+    // 1 enter; COST_RULES).
     function find(grid, def, start, goal, options = {}) {
       const flags = baseFlags(def) | (options.trace ? QUERY_TRACE : 0) |
                     (options.cells && !def.centres ? QUERY_CELLS : 0) | (options.closest ? QUERY_CLOSEST : 0);
-      const status = M._pg_find(search, grid, def.method, def.rule, start[0], start[1], goal[0], goal[1], flags);
+      const status = M._pg_find(search, grid, def.method, def.rule, options.costRule || 0, start[0], start[1], goal[0],
+                               goal[1], flags);
       return latest(status, !!options.trace, def);
     }
 
     // Microseconds per query: the median of repeated batches, each batch
     // long enough for the clock, all of them within about `budgetMs`.
-    function time(grid, def, start, goal, budgetMs = 30) {
-      const run = (n) =>
-        M._pg_time_find(search, grid, def.method, def.rule, start[0], start[1], goal[0], goal[1], n, baseFlags(def));
+    function time(grid, def, start, goal, budgetMs = 30, costRule = 0) {
+      const run = (n) => M._pg_time_find(search, grid, def.method, def.rule, costRule, start[0], start[1], goal[0],
+                                         goal[1], n, baseFlags(def));
       let repeats = 1, took = run(1);
       if (took < 0) return NaN;
       // A browser's clock may tick in steps of 0.1 ms: batches of 3 ms or more.
@@ -146,23 +150,42 @@
     function offers(def) {
       const probe = create(4, 4);
       if (!probe.grid) return false;
-      const status = M._pg_find(search, probe.grid, def.method, def.rule, 0, 0, 3, 3, baseFlags(def));
+      const status = M._pg_find(search, probe.grid, def.method, def.rule, 0, 0, 0, 3, 3, baseFlags(def));
       M._pg_grid_free(probe.grid);
       return status === STATUS.OK;
     }
 
+    // Every cell's cost (Float32Array, 1 without a layer); null when memory ran out.
+    function costs(grid) {
+      const {width, height} = size(grid);
+      const p = M._pg_alloc(4 * width * height);
+      if (!p) return null;
+      try {
+        if (M._pg_get_costs(grid, p) !== STATUS.OK) return null;
+        return new Float32Array(M.HEAPU8.buffer, p, width * height).slice();
+      } finally {
+        M._pg_free(p);
+      }
+    }
+
     return {
-      statusName, builtin, loadMapText, create, size, cells, find, time, offers,
+      statusName, costs, builtin, loadMapText, create, size, cells, find, time, offers,
       free: (grid) => M._pg_grid_free(grid),
       // Builds what the search's queries would otherwise build as they go.
       prepare: (grid, def) => M._pg_grid_prepare(grid, def.method, def.rule),
       setWall: (grid, x, y, wall) => M._pg_set_wall(grid, x, y, wall ? 1 : 0),
       fillRect: (grid, x, y, w, h, wall) => M._pg_fill_rect(grid, x, y, w, h, wall ? 1 : 0),
+      setCost: (grid, x, y, cost) => M._pg_set_cost(grid, x, y, cost),
+      fillCostRect: (grid, x, y, w, h, cost) => M._pg_fill_cost_rect(grid, x, y, w, h, cost),
+      clearCosts: (grid) => M._pg_clear_costs(grid),
+      hasCosts: (grid) => M._pg_has_costs(grid) === 1,
       memoryBytes: () => M.HEAPU8.length,
     };
   }
 
-  const api = {SEARCHES, STATUS, makeEngine};
+  // The cost rules of a query, as the C API numbers them.
+  const COST_RULES = [{id: "mean", name: "mean of the two cells", rule: 0}, {id: "enter", name: "cell entered", rule: 1}];
+  const api = {SEARCHES, STATUS, COST_RULES, makeEngine};
   if (typeof module !== "undefined" && module.exports) module.exports = api;
   else root.CorvathEngine = api;
 })(typeof window !== "undefined" ? window : globalThis);

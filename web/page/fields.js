@@ -34,13 +34,13 @@
 
     // Costs (Float32Array, +Infinity beyond reach), flow bytes and the
     // number of cells settled; null arrays when the call failed.
-    function field(grid, sources, rule, budget = -1) {
+    function field(grid, sources, rule, budget = -1, costRule = 0) {
       const {width, height} = engine.size(grid);
       const n = width * height;
       const costs = M._pg_alloc(4 * n), flow = M._pg_alloc(n);
       try {
         if (!costs || !flow) return {status: -3, costs: null, flow: null, reached: 0};
-        const status = withPoints(sources, (p) => M._pg_field(search, grid, p, sources.length, rule, budget, costs, flow));
+        const status = withPoints(sources, (p) => M._pg_field(search, grid, p, sources.length, rule, costRule, budget, costs, flow));
         if (status !== STATUS_OK) return {status, costs: null, flow: null, reached: 0};
         return {
           status,
@@ -55,15 +55,16 @@
     }
 
     // The nearest goal's path: {status, points, length, goal (its index)}.
-    function nearest(grid, rule, start, goals) {
+    function nearest(grid, rule, start, goals, costRule = 0) {
       const found = M._pg_alloc(4);
       try {
-        const status = withPoints(goals, (p) => M._pg_find_nearest(search, grid, rule, start[0], start[1], p, goals.length, found));
+        const status = withPoints(goals, (p) => M._pg_find_nearest(search, grid, rule, costRule, start[0], start[1], p, goals.length, found));
         const result = {status, points: [], length: 0, expanded: M._pg_expanded(search), goal: M.HEAP32[found >> 2]};
         if (status === STATUS_OK) {
           const count = M._pg_path_count(search), at = M._pg_path_points(search) >> 2, h = M.HEAP32;
           for (let i = 0; i < count; ++i) result.points.push([h[at + 2 * i], h[at + 2 * i + 1]]);
           result.length = M._pg_path_length(search);
+          result.cost = M._pg_path_cost(search);
         }
         return result;
       } finally {
@@ -216,7 +217,7 @@
     f.run = (grid, def, start, goal, options) => {
       f.nearestGoal = -1;
       if (f.goals.length) {
-        const r = f.api.nearest(grid, def.rule, start, [goal, ...f.goals]);
+        const r = f.api.nearest(grid, def.rule, start, [goal, ...f.goals], options.costRule || 0);
         f.nearestGoal = r.goal;
         f.partial = false;
         return r;
@@ -227,13 +228,15 @@
     };
 
     // After a run: the field of the chosen mode, painted.
-    f.update = (grid, def, start, goal, size, walls) => {
+    f.update = (grid, def, start, goal, size, walls, options = {}) => {
       f.field = null;
       f.flow = null;
       const info = $("field-info");
       if (f.mode === "off") return void (info.textContent = "");
       const reach = f.mode === "reach";
-      const r = reach ? f.api.field(grid, [start], def.rule, f.budget) : f.api.field(grid, [goal, ...f.goals], def.rule);
+      const costRule = options.costRule || 0;
+      const r = reach ? f.api.field(grid, [start], def.rule, f.budget, costRule)
+                      : f.api.field(grid, [goal, ...f.goals], def.rule, -1, costRule);
       if (r.status !== STATUS_OK) return void (info.textContent = `no field: ${app.engine.statusName(r.status)}`);
       const {max, step} = paint(f.layer, size.width, size.height, r.costs, reach, walls);
       f.field = r;

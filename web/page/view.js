@@ -154,6 +154,7 @@
     ctx.imageSmoothingEnabled = false;
     const w = view.width * scale, h = view.height * scale;
     ctx.drawImage(view.walls, ox, oy, w, h);
+    if (scene.underlay) scene.underlay(ctx, view);
     if (scene.showTrace && view.hasOverlay) {
       ctx.drawImage(view.overlay, ox, oy, w, h);
       // A few expanded cells stay visible when cells are smaller than a dot.
