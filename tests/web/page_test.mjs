@@ -4,18 +4,21 @@
 // goal dragged into a walled pocket shows "no path", and with the closest
 // flag a partial path; the heat map, flow and reach of fields show; Shift+
 // click adds goals, the path going to the nearest; .map files given to the
-// file input load, or give a message when malformed or too large; a burst of
-// edits leaves the page answering. Chromium is driven by puppeteer-core and
+// file input load, or give a message when malformed or too large; terrain
+// painted with the brush is shaded and the shortest path's cost under both
+// cost rules equals the native library's on the same grid (WEB_ANSWERS
+// --terrain); a burst of edits leaves the page answering. Chromium is driven by puppeteer-core and
 // the screenshot read by pngjs, both from NODE_MODULES (page_test.sh puts
 // them there with npm ci).
-//   node page_test.mjs CHROMIUM PAGE.html WORK_DIR NODE_MODULES
+//   node page_test.mjs CHROMIUM PAGE.html WORK_DIR NODE_MODULES WEB_ANSWERS
+import {execFileSync} from "node:child_process";
 import {createServer} from "node:http";
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {createRequire} from "node:module";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 
-const [chromium, pagePath, work, modules] = process.argv.slice(2);
+const [chromium, pagePath, work, modules, nativeTool] = process.argv.slice(2);
 const require = createRequire(join(modules, "package.json"));
 const puppeteer = require("puppeteer-core");
 const {PNG} = require("pngjs");
@@ -265,6 +268,60 @@ try {
   check(blue > 100, "the any-angle path is drawn", `${blue} blue pixels`);
   await waitFor('/Any-angle/.test(document.getElementById("compare").textContent)', 10000);
   check(true, "the comparison table has the any-angle row");
+
+  // Terrain: with the brush on, a band of cost 9 across a blank grid with a
+  // cheaper gap of cost 2, the start on the band (where the two rules price
+  // the path differently), then a wall with the brush off; the shortest
+  // path's cost under each rule is the native library's on the grid the
+  // page holds, and clearing the terrain gives the length again.
+  await page.evaluate('location.hash = "#map=blank-64&start=30,40&goal=58,34&search=shortest"');
+  await waitFor('playground.summary().map === "blank-64" && playground.summary().search === "shortest"');
+  await sleep(100);
+  const setLevel = (level) => page.evaluate(`(r => { r.value = "${level}"; r.dispatchEvent(new Event("input")); })(document.getElementById("cost-level"))`);
+  await page.evaluate('document.getElementById("paint-terrain").click()');
+  await setLevel(9);
+  await drag([await at(30, 0), await at(30, 63)]);
+  await drag([await at(31, 0), await at(31, 63)]);
+  await setLevel(2);
+  await drag([await at(30, 12), await at(31, 12), await at(31, 14), await at(30, 14)]);
+  await page.evaluate('document.getElementById("paint-terrain").click()');
+  await drag([await at(40, 20), await at(40, 45)]);  // walls again, brush off
+  await sleep(150);
+  const painted = await summary();
+  check(painted.terrainCells >= 128 && painted.walls >= 20 && painted.status === 0 && painted.cost > painted.length + 1,
+        "the terrain brush paints costs that the shortest path pays", JSON.stringify(painted));
+  const brown = await page.evaluate(`(() => {
+    const c = document.getElementById("grid-canvas"), d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - 92) + Math.abs(d[i + 1] - 58) + Math.abs(d[i + 2] - 30) < 30) ++n;
+    return n;
+  })()`);
+  check(brown > 500, "cost 9 is shaded", `${brown} dark brown pixels`);
+  writeFileSync(join(work, "terrain.png"), Buffer.from(await page.screenshot({type: "png"})));
+  const grid = await page.evaluate("playground.terrain()");
+  for (const rule of [0, 1]) {
+    await page.evaluate(`(s => { s.value = "${rule}"; s.dispatchEvent(new Event("change")); })(document.getElementById("cost-rule"))`);
+    await sleep(150);
+    const s = await summary();
+    const file = join(work, `terrain-${rule}.txt`);
+    writeFileSync(file, [grid.width, grid.height, ...s.start, ...s.goal, 0, rule, "\n", grid.cells.join(" "), "\n",
+                         grid.costs.join(" "), "\n"].join(" "));
+    const [status, cost, length] = execFileSync(nativeTool, ["--terrain", file], {encoding: "utf8"}).trim().split(" ").map(Number);
+    check(s.costRule === rule && s.status === 0 && status === 0 && Math.abs(s.cost - cost) <= 1e-9 * cost &&
+            Math.abs(s.length - length) <= 1e-9 * length,
+          `under the ${rule ? "enter" : "mean"} rule the path's cost is the native library's`,
+          `page ${s.cost} / ${s.length}, native ${cost} / ${length}`);
+    check(/[0-9]/.test(await page.evaluate('document.getElementById("r-cost").textContent')), "the cost is shown");
+  }
+  // The table's shortest-path row: its cost column holds the enter rule's cost.
+  const tableCost = `(() => { const r = [...document.querySelectorAll("#compare tbody tr")].find(r => r.cells[0].textContent === "Shortest"); return r ? Number(r.cells[2].textContent) : NaN; })()`;
+  await waitFor(`Math.abs(${tableCost} - ${(await summary()).cost}) < 0.001`, 10000);
+  check(true, "the comparison table has the paths' costs");
+  await page.evaluate('document.getElementById("clear-costs").click()');
+  await sleep(150);
+  const cleared = await summary();
+  check(cleared.terrainCells === 0 && Math.abs(cleared.cost - cleared.length) < 1e-9 && cleared.length < painted.cost,
+        "clearing the terrain gives the octile length again", JSON.stringify(cleared));
 
   // A burst of edits on a large maze: the page still answers at once.
   await page.evaluate('location.hash = "#map=maze-1024&search=astar"');

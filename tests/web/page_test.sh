@@ -5,9 +5,10 @@
 # into the source tree), again only when package.json or the lock changed.
 # puppeteer-core downloads no browser: the test uses the chromium on PATH,
 # or the one that CORVATH_CHROMIUM names.
-#   page_test.sh PAGE.html WORK_DIR
+# WEB_ANSWERS, the native tool, answers the terrain queries painted on the page.
+#   page_test.sh PAGE.html WORK_DIR WEB_ANSWERS
 set -euo pipefail
-page=$1 work=$2
+page=$1 work=$2 native=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 skip() {
   echo "SKIP: $*"
@@ -50,4 +51,4 @@ if ! cat "$here/package.json" "$here/package-lock.json" | cmp -s - "$deps/instal
   cat "$here/package.json" "$here/package-lock.json" >"$deps/installed"
 fi
 
-node "$here/page_test.mjs" "$browser" "$page" "$work" "$deps/node_modules"
+node "$here/page_test.mjs" "$browser" "$page" "$work" "$deps/node_modules" "$native"

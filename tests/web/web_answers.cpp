@@ -4,12 +4,15 @@
 //   MAP METHOD RULE SX SY GX GY | STATUS LENGTH COUNT X,Y X,Y ...
 // the same lines the WebAssembly engine must print (tests/web/answers.mjs).
 // With --time it prints instead, per map and search, the sum over the
-// queries of each query's median time in microseconds.
-//   web_answers [--time]
+// queries of each query's median time in microseconds. With --terrain it
+// answers one shortest-path query on a grid with costs that the page test
+// read from the page (see TerrainAnswer), printing STATUS COST LENGTH.
+//   web_answers [--time | --terrain FILE]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,12 +125,59 @@ double MedianMicroseconds(corvath_search* search, const corvath_grid* grid, cons
   return per_run[per_run.size() / 2];
 }
 
+// FILE: "W H SX SY GX GY RULE COST_RULE", then W * H wall bytes (0 or 1),
+// then W * H costs, all separated by white space, row by row.
+int TerrainAnswer(const char* path) {
+  std::ifstream in(path);
+  int32_t w = 0, h = 0;
+  corvath_query q = corvath_query_init();
+  int rule = 0, cost_rule = 0;
+  if (!(in >> w >> h >> q.start_x >> q.start_y >> q.goal_x >> q.goal_y >> rule >> cost_rule) || w < 1 ||
+      h < 1 || w > 4096 || h > 4096) {
+    std::fprintf(stderr, "web_answers: %s has no valid header\n", path);
+    return 2;
+  }
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::vector<uint8_t> cells(n);
+  std::vector<float> costs(n);
+  for (uint8_t& c : cells) {
+    int v = 0;
+    in >> v;
+    c = static_cast<uint8_t>(v != 0);
+  }
+  for (float& c : costs) in >> c;
+  if (!in) {
+    std::fprintf(stderr, "web_answers: %s holds fewer than %zu cells and costs\n", path, n);
+    return 2;
+  }
+  corvath_grid* grid = nullptr;
+  corvath_search* search = nullptr;
+  if (corvath_grid_create(w, h, &grid) != CORVATH_OK || corvath_search_create(&search) != CORVATH_OK ||
+      corvath_grid_set_cells(grid, cells.data(), static_cast<size_t>(w)) != CORVATH_OK ||
+      corvath_grid_set_costs(grid, costs.data(), static_cast<size_t>(w)) != CORVATH_OK) {
+    std::fprintf(stderr, "web_answers: cannot make the grid of %s\n", path);
+    return 1;
+  }
+  q.method = CORVATH_METHOD_SHORTEST;
+  q.rule = static_cast<corvath_move_rule>(rule);
+  q.cost_rule = static_cast<corvath_cost_rule>(cost_rule);
+  const corvath_status status = corvath_find_path(search, grid, &q);
+  double cost = 0, length = 0;
+  corvath_path_cost(search, &cost);
+  corvath_path_length(search, &length);
+  std::printf("%d %.9f %.9f\n", status, cost, length);
+  corvath_search_free(search);
+  corvath_grid_free(grid);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--terrain") == 0) return TerrainAnswer(argv[2]);
   const bool timing = argc > 1 && std::strcmp(argv[1], "--time") == 0;
   if (argc > 2 || (argc == 2 && !timing)) {
-    std::fprintf(stderr, "usage: web_answers [--time]\n");
+    std::fprintf(stderr, "usage: web_answers [--time | --terrain FILE]\n");
     return 2;
   }
   corvath_search* search = nullptr;

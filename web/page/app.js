@@ -260,7 +260,9 @@
       return `<tr${chosen}><td>${name}</td><td colspan="3">no path</td><td></td><td>${r.expanded}</td></tr>`;
     }
     const us = e.time(state.grid, def, state.start, state.goal, 10, costs.rule);
-    return `<tr${chosen}><td>${name}</td><td>${fmt(r.length, 3)}</td><td>${fmt(r.cost, 3)}</td><td>${r.points.length}</td>` +
+    // The any-angle search walks the plane, not the cells: no terrain cost.
+    const cost = def.centres && costs.terrain ? "–" : fmt(r.cost, 3);
+    return `<tr${chosen}><td>${name}</td><td>${fmt(r.length, 3)}</td><td>${cost}</td><td>${r.points.length}</td>` +
            `<td>${fmt(us, us < 100 ? 1 : 0)}</td><td>${r.expanded}</td></tr>`;
   }
 
