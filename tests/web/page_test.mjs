@@ -322,6 +322,13 @@ try {
   const cleared = await summary();
   check(cleared.terrainCells === 0 && Math.abs(cleared.cost - cleared.length) < 1e-9 && cleared.length < painted.cost,
         "clearing the terrain gives the octile length again", JSON.stringify(cleared));
+  // Key 6: the four-way rule, every step straight.
+  await page.keyboard.press("6");
+  await sleep(150);
+  const fourWay = await summary(), fourPath = await page.evaluate("playground.path()");
+  check(fourWay.search === "shortest-4" && fourWay.status === 0 && fourWay.length > cleared.length &&
+          fourPath.every((p, i) => i === 0 || p[0] === fourPath[i - 1][0] || p[1] === fourPath[i - 1][1]),
+        "the four-way search takes no diagonal step", JSON.stringify({fourWay, fourPath}));
 
   // A burst of edits on a large maze: the page still answers at once.
   await page.evaluate('location.hash = "#map=maze-1024&search=astar"');

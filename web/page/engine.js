@@ -11,6 +11,10 @@
     {id: "shortest-nocut", name: "Shortest (no corner cutting)", short: "Shortest, no cut", method: 2, rule: 1},
     // The exact Euclidean shortest path, between the cells' centres.
     {id: "any-angle", name: "Any-angle (exact)", short: "Any-angle", method: 3, rule: 0, centres: true},
+    // The shortest path under the other two move rules (keys 6 and 7, after
+    // the ones users know).
+    {id: "shortest-4", name: "Shortest (four-way)", short: "Shortest, 4-way", method: 2, rule: 2},
+    {id: "shortest-free", name: "Shortest (free diagonal)", short: "Shortest, free diag.", method: 2, rule: 3},
   ];
   const STATUS = {OK: 0, NO_PATH: 1, PARTIAL_PATH: 2, BAD_ARGUMENT: -1, OUT_OF_RANGE: -2, NO_MEMORY: -3, BAD_MAP: -5};
   const QUERY_CELLS = 1, QUERY_TRACE = 2, QUERY_CLOSEST = 4, QUERY_CENTRES = 8;
