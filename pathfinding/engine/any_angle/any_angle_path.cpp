@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/grid/populate_pages.h"
 #include "pathfinding/engine/regions/region_labels.h"
 
 namespace {
@@ -234,11 +235,14 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
   const int64_t points = static_cast<int64_t>(columns) * (grid.height + 1);
   const size_t records = static_cast<size_t>(points + 2);
   if (memory.nodes.capacity < records) {
-    // Made afresh rather than grown: calloc's zero pages are faulted in
-    // only where queries go, so a huge grid's memory holds what they touch.
+    // Made afresh rather than grown, and mapped in at once (populate_pages.h);
+    // past kMostPopulatedBytes calloc's zero pages are faulted in only where
+    // queries go, so a huge grid's memory holds what they touch.
     pool_array_free(memory.nodes);
     memory.stamp = 0;
     if (!pool_array_reserve_exact(memory.nodes, records)) return AnyAngleStatus::kNoMemory;
+    const size_t bytes = records * sizeof(AnyAngleNode);
+    if (bytes <= kMostPopulatedBytes) populate_pages(memory.nodes.items, bytes);
   }
   memory.nodes.count = records;
   if (++memory.stamp >= (1u << 31)) {

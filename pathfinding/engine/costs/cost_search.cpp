@@ -8,6 +8,7 @@
 
 #include "pathfinding/engine/grid/cell_costs.h"
 #include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/grid/populate_pages.h"
 #include "pathfinding/engine/regions/region_labels.h"
 
 namespace {
@@ -40,6 +41,18 @@ ShortestHeapEntry queue_entry(double f, double h, uint32_t cell) {
 }
 
 uint32_t entry_cell(const ShortestHeapEntry& e) { return static_cast<uint32_t>(e.order); }
+
+// A node record per cell, mapped in at once when it grows: left to the
+// search, a thread's first queries would read each page as the zero page
+// and swap it at the first write, each swap flushing every thread's TLB.
+bool reserve_nodes(CostMemory& m, const Grid& grid) {
+  const size_t cells = static_cast<size_t>(grid_cells(grid));
+  if (m.nodes.capacity >= cells) return true;
+  if (!pool_array_reserve_exact(m.nodes, cells)) return false;
+  const size_t bytes = cells * sizeof(CostNode);
+  if (bytes <= kMostPopulatedBytes) populate_pages(m.nodes.items, bytes);
+  return true;
+}
 
 // A fresh stamp; every record is cleared when the stamps wrap.
 uint32_t next_stamp(CostMemory& m) {
@@ -257,8 +270,7 @@ ShortestStatus cost_search(const Grid& grid, CostMemory& m, const CostQuery& q, 
   if (q.rule != MoveRule::kFreeDiagonal &&
       region_labels_apart(grid, q.start_x, q.start_y, q.goal_x, q.goal_y))
     return ShortestStatus::kNoPath;
-  if (!pool_array_reserve_exact(m.nodes, static_cast<size_t>(grid_cells(grid))))
-    return ShortestStatus::kNoMemory;
+  if (!reserve_nodes(m, grid)) return ShortestStatus::kNoMemory;
   Estimate e;
   e.least = grid_least_cost(grid);
   e.four_way = q.rule == MoveRule::kFourWay;
@@ -282,7 +294,7 @@ ShortestStatus cost_search(const Grid& grid, CostMemory& m, const CostQuery& q, 
 
 bool cost_flood(const Grid& grid, CostMemory& m, int32_t x, int32_t y, MoveRule rule, CostRule cost_rule) {
   cost_clear(m);
-  if (!pool_array_reserve_exact(m.nodes, static_cast<size_t>(grid_cells(grid)))) return false;
+  if (!reserve_nodes(m, grid)) return false;
   Estimate none;
   none.none = true;
   const CostQuery q{x, y, x, y, rule, cost_rule, false};

@@ -16,6 +16,11 @@
 #include <unistd.h>
 #endif
 
+// 64 MiB: a search memory's node records up to 4 Mi cells (2048 x 2048).
+// Past it the records are left to be faulted in where the queries go, so
+// that a huge grid's search memory holds only what its queries touched.
+constexpr size_t kMostPopulatedBytes = size_t{64} << 20;
+
 inline void populate_pages(void* block, size_t bytes) {
 #if defined(__linux__)
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -584,9 +584,6 @@ void shortest_memory_free(ShortestMemory& m) {
   shortest_clear(m);
 }
 
-// 64 MiB: the node records of areas up to 4 Mi cells (2048 x 2048).
-constexpr size_t kPopulatedNodeBytes = size_t{64} << 20;
-
 ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const ShortestQuery& q,
                              const ShortestEvents* events, const SearchTrace* trace,
                              const ShortestLandmarks* landmarks) {
@@ -614,12 +611,10 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     m.nodes.count = cells;
     // Mapped in now, in one call: left to the search, each thread's first
     // queries would take a page fault per page, each flushing every
-    // thread's TLB. Past kPopulatedNodeBytes the records are left to be
-    // faulted in where the queries go, so that a huge grid's search memory
-    // holds only what its queries touched.
+    // thread's TLB (up to kMostPopulatedBytes).
     const size_t bytes = cells * sizeof(ShortestNode);
     advise_huge_pages(m.nodes.items, bytes);
-    if (bytes <= kPopulatedNodeBytes) populate_pages(m.nodes.items, bytes);
+    if (bytes <= kMostPopulatedBytes) populate_pages(m.nodes.items, bytes);
   }
   if (++m.stamp == kStampLimit) {
     for (ShortestNode& n : m.nodes) n.tag = 0;
