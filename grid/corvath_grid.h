@@ -32,10 +32,11 @@
  * So a 16384 x 2 grid (W * H = 16392 * 8) holds 33 KB of walls, and a
  * 1024 x 1024 one 266 KB; the README gives what grids of several shapes
  * hold after their first queries. A search memory grows with the largest
- * grid and search it ran: the shortest-path search takes 16 bytes per cell
- * of W * H (mapped in whole as it grows, up to W * H = 2^22; on larger
- * grids touched only where a query goes), the any-angle search 16 bytes
- * per grid point ((W + 1) * (H + 1), touched only where a query goes), the
+ * grid and search it ran: the shortest-path search, with costs or without,
+ * takes 16 bytes per cell of W * H (mapped in whole as it grows, up to
+ * W * H = 2^22; on larger grids touched only where a query goes), the
+ * any-angle search 16 bytes per grid point ((W + 1) * (H + 1), likewise
+ * mapped in whole up to 2^22 points), the
  * region fill a bit per cell, A* and the jump point search node pages where
  * they go (keyed on a square of the longer side).
  *
