@@ -138,12 +138,12 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
     q.goal_y = candidates[i].goal.y;
     const corvath_status st = corvath_find_path(search, grid, &q);
     expanded += search->expanded;
+    last = i;  // the path the search memory holds now (none after "no path")
     if (st == CORVATH_NO_PATH) continue;
     if (st != CORVATH_OK) {
       clear_path(search);
       return st;
     }
-    last = i;
     const double cost = search->cost;
     const bool same = pick != SIZE_MAX && std::abs(cost - best) <= tolerance;
     if (pick == SIZE_MAX || (!same && cost < best) ||

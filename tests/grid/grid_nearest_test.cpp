@@ -216,4 +216,29 @@ TEST(NearestGoal, BadInputGivesAStatusAndNoPath) {
   EXPECT_EQ(gridtest::path_points(search.get()), one);
 }
 
+// The nearest goal found first, then goals tried after it that no path
+// reaches (the labels not yet current after cell edits let them through):
+// the answer is still the first goal's path, not the emptied memory of the
+// last query.
+TEST(NearestGoal, UnreachableGoalsTriedLastKeepTheAnswer) {
+  const char* rows[] = {".##.#.", "...##.", "....##"};
+  auto grid = gridtest::new_grid(6, 3);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 6; ++x)
+      ASSERT_EQ(corvath_grid_set_wall(grid.get(), x, y, rows[y][x] == '#'), CORVATH_OK);
+  auto search = gridtest::new_search();
+  const std::vector<corvath_point> starts{{3, 2}}, goals{{1, 1}, {0, 0}, {5, 1}, {5, 1}};
+  const corvath_nearest_query q = nearest_query(starts, goals, CORVATH_RULE_NO_CORNER_CUT);
+  size_t goal = 99;
+  ASSERT_EQ(corvath_find_nearest(search.get(), grid.get(), &q, &goal, nullptr), CORVATH_OK);
+  EXPECT_EQ(goal, 0u);
+  double cost = 0;
+  ASSERT_EQ(corvath_path_cost(search.get(), &cost), CORVATH_OK);
+  EXPECT_NEAR(cost, 1 + M_SQRT2, 1e-12);
+  const std::vector<corvath_point> points = gridtest::path_points(search.get());
+  ASSERT_FALSE(points.empty());
+  EXPECT_EQ(points.front(), starts[0]);
+  EXPECT_EQ(points.back(), goals[0]);
+}
+
 }  // namespace
