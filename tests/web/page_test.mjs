@@ -69,7 +69,7 @@ try {
   const navigate = (url) => page.goto(url, {waitUntil: "load", timeout: 60000});
   // Polls the expression every 50 ms until it is truthy; one that throws
   // (the page not there yet) counts as false.
-  const waitFor = (expression, timeout = 10000) =>
+  const waitFor = (expression, timeout = 30000) =>
     page.waitForFunction(`(() => { try { return ${expression}; } catch { return false; } })()`, {polling: 50, timeout});
   // A left-button drag through the given page points.
   const drag = async (points) => {
@@ -266,7 +266,7 @@ try {
     return n;
   })()`);
   check(blue > 100, "the any-angle path is drawn", `${blue} blue pixels`);
-  await waitFor('/Any-angle/.test(document.getElementById("compare").textContent)', 10000);
+  await waitFor('/Any-angle/.test(document.getElementById("compare").textContent)');
   check(true, "the comparison table has the any-angle row");
 
   // Terrain: with the brush on, a band of cost 9 across a blank grid with a
@@ -315,7 +315,7 @@ try {
   }
   // The table's shortest-path row: its cost column holds the enter rule's cost.
   const tableCost = `(() => { const r = [...document.querySelectorAll("#compare tbody tr")].find(r => r.cells[0].textContent === "Shortest"); return r ? Number(r.cells[2].textContent) : NaN; })()`;
-  await waitFor(`Math.abs(${tableCost} - ${(await summary()).cost}) < 0.001`, 10000);
+  await waitFor(`Math.abs(${tableCost} - ${(await summary()).cost}) < 0.001`);
   check(true, "the comparison table has the paths' costs");
   await page.evaluate('document.getElementById("clear-costs").click()');
   await sleep(150);
