@@ -285,46 +285,30 @@ std::pair<int64_t, int64_t> cell_of(const py::handle& object, const char* what) 
        std::string(what) + " must be an (x, y) pair of integers, got " + std::string(py::repr(object)));
 }
 
-py::array_t<int32_t> points_array(const void* points, size_t count) {
-  py::array_t<int32_t> array({static_cast<py::ssize_t>(count), py::ssize_t{2}});
-  if (count > 0) std::memcpy(array.mutable_data(), points, count * sizeof(corvath_point));
+// A path's points as an (n, 2) array of T (int32 cells or double real
+// points), to and from the bytes its pickle holds.
+template <typename T>
+py::array_t<T> pairs_array(const void* pairs, size_t count) {
+  py::array_t<T> array({static_cast<py::ssize_t>(count), py::ssize_t{2}});
+  if (count > 0) std::memcpy(array.mutable_data(), pairs, count * 2 * sizeof(T));
   return array;
 }
 
-py::bytes points_bytes(const py::handle& points) {
-  auto array = py::array_t<int32_t, py::array::c_style | py::array::forcecast>::ensure(points);
+template <typename T>
+py::bytes pairs_bytes(const py::handle& pairs) {
+  auto array = py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(pairs);
   if (!array) throw py::error_already_set();
   return py::bytes(reinterpret_cast<const char*>(array.data()), static_cast<size_t>(array.nbytes()));
 }
 
-py::array_t<int32_t> points_of_bytes(const py::handle& object) {
+template <typename T>
+py::array_t<T> pairs_of_bytes(const py::handle& object, const char* what) {
   if (!py::isinstance<py::bytes>(object))
-    fail(CORVATH_BAD_ARGUMENT, "a pickled Path holds its points as bytes");
+    fail(CORVATH_BAD_ARGUMENT, std::string("a pickled Path holds its ") + what + " as bytes");
   const std::string_view text = py::reinterpret_borrow<py::bytes>(object);
-  if (text.size() % sizeof(corvath_point) != 0)
-    fail(CORVATH_BAD_ARGUMENT, "a pickled Path's points are not whole (x, y) pairs");
-  return points_array(text.data(), text.size() / sizeof(corvath_point));
-}
-
-py::array_t<double> real_points_array(const void* points, size_t count) {
-  py::array_t<double> array({static_cast<py::ssize_t>(count), py::ssize_t{2}});
-  if (count > 0) std::memcpy(array.mutable_data(), points, count * sizeof(corvath_real_point));
-  return array;
-}
-
-py::bytes real_points_bytes(const py::handle& points) {
-  auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(points);
-  if (!array) throw py::error_already_set();
-  return py::bytes(reinterpret_cast<const char*>(array.data()), static_cast<size_t>(array.nbytes()));
-}
-
-py::array_t<double> real_points_of_bytes(const py::handle& object) {
-  if (!py::isinstance<py::bytes>(object))
-    fail(CORVATH_BAD_ARGUMENT, "a pickled Path holds its real points as bytes");
-  const std::string_view text = py::reinterpret_borrow<py::bytes>(object);
-  if (text.size() % sizeof(corvath_real_point) != 0)
-    fail(CORVATH_BAD_ARGUMENT, "a pickled Path's real points are not whole (x, y) pairs");
-  return real_points_array(text.data(), text.size() / sizeof(corvath_real_point));
+  if (text.size() % (2 * sizeof(T)) != 0)
+    fail(CORVATH_BAD_ARGUMENT, std::string("a pickled Path's ") + what + " are not whole (x, y) pairs");
+  return pairs_array<T>(text.data(), text.size() / (2 * sizeof(T)));
 }
 
 // --- paths ----------------------------------------------------------------
@@ -365,13 +349,13 @@ struct RawPath {
 py::object path_object(const RawPath& raw, bool with_cells, bool with_real) {
   if (raw.status != CORVATH_OK) return py::none();
   Path path;
-  path.points = points_array(raw.points.data(), raw.points.size());
-  path.cells =
-      with_cells ? py::object(points_array(raw.cells.data(), raw.cells.size())) : py::object(py::none());
+  path.points = pairs_array<int32_t>(raw.points.data(), raw.points.size());
+  path.cells = with_cells ? py::object(pairs_array<int32_t>(raw.cells.data(), raw.cells.size()))
+                          : py::object(py::none());
   path.length = raw.length;
   path.expanded = raw.expanded;
   path.cost = raw.cost;
-  if (with_real) path.real = real_points_array(raw.real.data(), raw.real.size());
+  if (with_real) path.real = pairs_array<double>(raw.real.data(), raw.real.size());
   return py::cast(std::move(path));
 }
 
@@ -381,10 +365,10 @@ py::object path_of_search(const corvath_search* search, bool with_cells, bool wi
   const corvath_point* items = nullptr;
   size_t count = 0;
   corvath_path_points(search, &items, &count);
-  path.points = points_array(items, count);
+  path.points = pairs_array<int32_t>(items, count);
   if (with_cells) {
     corvath_path_cells(search, &items, &count);
-    path.cells = points_array(items, count);
+    path.cells = pairs_array<int32_t>(items, count);
   } else {
     path.cells = py::none();
   }
@@ -394,7 +378,7 @@ py::object path_of_search(const corvath_search* search, bool with_cells, bool wi
   if (with_real) {
     const corvath_real_point* real = nullptr;
     check(corvath_path_real_points(search, &real, &count), "could not read the path's points");
-    path.real = real_points_array(real, count);
+    path.real = pairs_array<double>(real, count);
   }
   return py::cast(std::move(path));
 }
@@ -1260,10 +1244,10 @@ len(path) is the number of points.)")
       .def(py::pickle(
           [](const Path& path) {
             return py::make_tuple(
-                points_bytes(path.points),
-                path.cells.is_none() ? py::object(py::none()) : points_bytes(path.cells), path.length,
+                pairs_bytes<int32_t>(path.points),
+                path.cells.is_none() ? py::object(py::none()) : pairs_bytes<int32_t>(path.cells), path.length,
                 path.expanded, path.partial, path.cost,
-                path.real.is_none() ? py::object(py::none()) : real_points_bytes(path.real));
+                path.real.is_none() ? py::object(py::none()) : pairs_bytes<double>(path.real));
           },
           [](const py::tuple& state) {
             // 4 fields: pickled before paths could be partial; 5 before
@@ -1271,13 +1255,15 @@ len(path) is the number of points.)")
             if (state.size() != 4 && state.size() != 5 && state.size() != 7)
               fail(CORVATH_BAD_ARGUMENT, "a pickled Path has 7 fields");
             Path path;
-            path.points = points_of_bytes(state[0]);
-            path.cells = state[1].is_none() ? py::object(py::none()) : py::object(points_of_bytes(state[1]));
+            path.points = pairs_of_bytes<int32_t>(state[0], "points");
+            path.cells = state[1].is_none() ? py::object(py::none())
+                                            : py::object(pairs_of_bytes<int32_t>(state[1], "points"));
             path.length = state[2].cast<double>();
             path.expanded = state[3].cast<uint64_t>();
             path.partial = state.size() >= 5 && state[4].cast<bool>();
             path.cost = state.size() == 7 ? state[5].cast<double>() : path.length;
-            if (state.size() == 7 && !state[6].is_none()) path.real = real_points_of_bytes(state[6]);
+            if (state.size() == 7 && !state[6].is_none())
+              path.real = pairs_of_bytes<double>(state[6], "real points");
             return path;
           }));
 
