@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "bench/pathbench/bench_files.h"
+#include "bench/pathbench/move_rules.h"
 #include "bench/pathbench/grid.h"
 #include "bench/pathbench/stats.h"
 #include "bench/pathbench/terrain_field.h"
@@ -18,15 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kSources = 3;
-
-struct Rule {
-  corvath_move_rule rule;
-  const char* name;
-};
-constexpr Rule kRules[] = {{CORVATH_RULE_PASS_CORNER, "pass-corner"},
-                           {CORVATH_RULE_NO_CORNER_CUT, "no-corner-cut"},
-                           {CORVATH_RULE_FOUR_WAY, "four-way"},
-                           {CORVATH_RULE_FREE_DIAGONAL, "free-diagonal"}};
 
 }  // namespace
 
@@ -62,7 +54,7 @@ size_t run_fields(const std::vector<std::string>& maps, const Options& options, 
         if (corvath_grid_set_costs(grid, field.data(), static_cast<size_t>(w)) != CORVATH_OK)
           throw std::runtime_error("fields: the cost layer");
       }
-      for (const Rule& rule : kRules) {
+      for (const MoveRuleName& rule : kMoveRules) {
         std::vector<double> times;
         size_t reached = 0;
         for (const corvath_point& source : sources) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "bench/pathbench/bench_files.h"
+#include "bench/pathbench/move_rules.h"
 #include "bench/pathbench/stats.h"
 #include "bench/pathbench/terrain_field.h"
 #include "grid/corvath_grid.h"
@@ -26,15 +27,6 @@ const char* terrain_name(Terrain t) {
   }
   return "?";
 }
-
-struct Rule {
-  corvath_move_rule rule;
-  const char* name;
-};
-constexpr Rule kRules[] = {{CORVATH_RULE_PASS_CORNER, "pass-corner"},
-                           {CORVATH_RULE_NO_CORNER_CUT, "no-corner-cut"},
-                           {CORVATH_RULE_FOUR_WAY, "four-way"},
-                           {CORVATH_RULE_FREE_DIAGONAL, "free-diagonal"}};
 
 struct Line {
   double median_us = 0;
@@ -77,7 +69,7 @@ size_t run_terrain(const std::vector<std::string>& maps, const Options& options,
     corvath_grid* grid = nullptr;
     if (corvath_grid_load_map_text(text.data(), text.size(), &grid, nullptr, 0) != CORVATH_OK)
       throw std::runtime_error(path + ": the grid API does not load the map");
-    for (const Rule& rule : kRules) {
+    for (const MoveRuleName& rule : kMoveRules) {
       corvath_grid_prepare(grid, CORVATH_METHOD_SHORTEST, rule.rule);
       Line none;
       for (const Terrain terrain : kTerrains) {
