@@ -31,6 +31,7 @@ namespace {
 constexpr int kGrids = 3;
 constexpr int kSearches = 2;
 constexpr int32_t kMaxSide = 96;  // the sides most inputs pick; larger ones are rarer
+constexpr int64_t kMostPreparedCells = int64_t{1} << 16;
 constexpr size_t kMaxReferenceCells = 128 * 128;
 constexpr int64_t kMaxShortestCells = int64_t{2048} * 2048;
 
@@ -895,6 +896,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 9:
       case 10: do_query(in, s); break;
       case 12: {  // derived maps built ahead of the queries, any method and rule
+        // A whole build on a grid of hundreds of thousands of cells takes
+        // seconds under the fuzzer's instrumentation, long enough to count as
+        // a hang; queries still build such grids' maps in steps.
+        if (g.grid && int64_t{g.model.width} * g.model.height > kMostPreparedCells) break;
         const int32_t method = static_cast<int32_t>(fuzzing::take_u8(in) % 5);
         const int32_t rule = static_cast<int32_t>(fuzzing::take_u8(in) % 3);
         const corvath_status status = corvath_grid_prepare(g.grid, static_cast<corvath_method>(method),
