@@ -1,5 +1,6 @@
 // Building a grid's derived maps ahead of its queries.
 #include "grid/grid_handle.h"
+#include "pathfinding/engine/any_angle/corner_graph.h"
 #include "pathfinding/engine/costs/cost_landmarks.h"
 #include "pathfinding/engine/grid/cell_costs.h"
 #include "pathfinding/engine/jump/diagonal_events.h"
@@ -26,6 +27,7 @@ corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method met
     shortest_events_current(g, move, &events);
     built = shortest_landmarks_finish(g, move) && built;
   }
+  if (m == CORVATH_METHOD_ANY_ANGLE) built = corner_graph_finish(g) && built;
   if (m == CORVATH_METHOD_SHORTEST && grid_has_costs(g)) {
     // Both cost rules: a query picks its own.
     const MoveRule move = engine_move_rule(r);

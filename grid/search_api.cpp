@@ -1,5 +1,6 @@
 // Search memories and the queries run with them.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -228,8 +229,18 @@ corvath_status run_any_angle(corvath_search* s, const Grid& g, const corvath_que
   const SearchTrace trace{record_event, &sink};
   const SearchTrace* traced = (query->flags & CORVATH_QUERY_TRACE) ? &trace : nullptr;
   AnyAngleQuery q{sx, sy, gx, gy, (query->flags & CORVATH_QUERY_CENTRES) != 0};
+  CornerGraph graph;
+  const bool with_graph = corner_graph_current(g, &graph);
+  if (with_graph) q.graph = &graph;
+  const auto began = std::chrono::steady_clock::now();
   q.bound = octile_bound(s, g, q);
   const AnyAngleStatus status = any_angle_path(g, s->any_angle, q, traced);
+  if (!with_graph) {
+    // The next build step takes a share of this.
+    const auto took = std::chrono::steady_clock::now() - began;
+    corner_graph_note_search_time(
+        g, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
+  }
   s->expanded = s->any_angle.expanded;
   if (sink.out_of_memory) {
     clear_results(s);

@@ -76,10 +76,10 @@ std::string close_ratio_if_ran(const MapReport& map, int a, int b) {
   return ran(map, a) && ran(map, b) ? close_ratio(map.search[a].median_us, map.search[b].median_us) : "-";
 }
 
-// The prepare time of a shortest-path search's rule, "-" where it did
-// not run.
+// The prepare time of a shortest-path search's rule or of the any-angle
+// search, "-" where it did not run.
 std::string prepare_of(const MapReport& map, int search, const char* missing) {
-  return figure_or(map.prepare_ms[search == kShortest ? 0 : 1], "%.1f", missing);
+  return figure_or(map.prepare_ms[search == kShortest ? 0 : search == kAnyAngle ? 2 : 1], "%.1f", missing);
 }
 
 // A search's median as a fraction of JPS_Fast's in the same run.
@@ -122,11 +122,13 @@ void write_text_map(std::ostream& out, const MapReport& map) {
         close_ratio_if_ran(map, kGridAstar, kAPathfind).c_str(), of_jps(map, kShortest).c_str(),
         of_jps(map, kShortestNoCut).c_str(), of_jps(map, kAnyAngle).c_str());
     if (std::isfinite(map.prepare_ms[0]) || std::isfinite(map.prepare_ms[1]) ||
-        std::isfinite(map.grid_bytes_per_cell))
+        std::isfinite(map.prepare_ms[2]) || std::isfinite(map.grid_bytes_per_cell))
       out << format(
-          "%-16s prepare: shortest %s ms, shortest_nocut %s ms; grid %s bytes per cell after preparing\n", "",
-          prepare_of(map, kShortest, "-").c_str(), prepare_of(map, kShortestNoCut, "-").c_str(),
-          figure_or(map.grid_bytes_per_cell, "%.2f", "-").c_str());
+          "%-16s prepare: shortest %s ms, shortest_nocut %s ms, any_angle %s ms; grid %s bytes per cell "
+          "after "
+          "preparing\n",
+          "", prepare_of(map, kShortest, "-").c_str(), prepare_of(map, kShortestNoCut, "-").c_str(),
+          prepare_of(map, kAnyAngle, "-").c_str(), figure_or(map.grid_bytes_per_cell, "%.2f", "-").c_str());
     for (const ThreadFigure& t : map.threads)
       out << format("%-16s %3d threads: JPS_Fast %.0f queries/s, A_pathfind %.0f queries/s\n", "", t.threads,
                     t.queries_per_second[0], t.queries_per_second[1]);
@@ -173,7 +175,7 @@ void write_csv(std::ostream& out, const RunReport& run) {
                     figure_or(map.scenario_ratio_max, "%.6f", "").c_str());
       if (s < kReference) out << format("%.4f", map.start_is_goal_us[s]);
       out << "," << figure_or(st.expanded_mean, "%.2f", "") << ","
-          << (is_shortest_search(s) ? prepare_of(map, s, "") : "") << ","
+          << (is_shortest_search(s) || s == kAnyAngle ? prepare_of(map, s, "") : "") << ","
           << figure_or(map.grid_bytes_per_cell, "%.3f", "") << "\n";
     }
 }
@@ -205,26 +207,27 @@ void write_json(std::ostream& out, const RunReport& run) {
                          {"queries_per_second",
                           {{"JPS_Fast", json_number(figure.queries_per_second[0])},
                            {"A_pathfind", json_number(figure.queries_per_second[1])}}}});
-    Json entry = {
-        {"name", map.name},
-        {"width", map.width},
-        {"height", map.height},
-        {"area_side", map.area_side},
-        {"queries", total_queries(map)},
-        {"scenario_ratio_mean", json_number(map.scenario_ratio_mean)},
-        {"scenario_ratio_max", json_number(map.scenario_ratio_max)},
-        {"start_is_goal_us",
-         {{"JPS_Fast", json_number(map.start_is_goal_us[0])},
-          {"A_pathfind", json_number(map.start_is_goal_us[1])},
-          {"shortest", json_number(map.start_is_goal_us[kShortest])},
-          {"shortest_nocut", json_number(map.start_is_goal_us[kShortestNoCut])}}},
-        {"searches", searches},
-        {"buckets", buckets},
-        {"threads", threads},
-        {"scale", map.scale},
-        {"prepare_ms",
-         {{"shortest", json_number(map.prepare_ms[0])}, {"shortest_nocut", json_number(map.prepare_ms[1])}}},
-        {"grid_bytes_per_cell_after_prepare", json_number(map.grid_bytes_per_cell)}};
+    Json entry = {{"name", map.name},
+                  {"width", map.width},
+                  {"height", map.height},
+                  {"area_side", map.area_side},
+                  {"queries", total_queries(map)},
+                  {"scenario_ratio_mean", json_number(map.scenario_ratio_mean)},
+                  {"scenario_ratio_max", json_number(map.scenario_ratio_max)},
+                  {"start_is_goal_us",
+                   {{"JPS_Fast", json_number(map.start_is_goal_us[0])},
+                    {"A_pathfind", json_number(map.start_is_goal_us[1])},
+                    {"shortest", json_number(map.start_is_goal_us[kShortest])},
+                    {"shortest_nocut", json_number(map.start_is_goal_us[kShortestNoCut])}}},
+                  {"searches", searches},
+                  {"buckets", buckets},
+                  {"threads", threads},
+                  {"scale", map.scale},
+                  {"prepare_ms",
+                   {{"shortest", json_number(map.prepare_ms[0])},
+                    {"shortest_nocut", json_number(map.prepare_ms[1])},
+                    {"any_angle", json_number(map.prepare_ms[2])}}},
+                  {"grid_bytes_per_cell_after_prepare", json_number(map.grid_bytes_per_cell)}};
     const UnreachableFigures& u = map.unreachable;
     if (u.asked) {
       Json on = Json::object();

@@ -102,7 +102,7 @@ struct MapReport {
   // corvath_grid_prepare of the shortest-path search, milliseconds, under
   // the toolkit's rule ([0], for shortest) and without corner cutting ([1],
   // for shortest_nocut); NaN for a rule whose search did not run.
-  double prepare_ms[2] = {NAN, NAN};
+  double prepare_ms[3] = {NAN, NAN, NAN};  // shortest, shortest_nocut, any_angle
   // Heap the grid API's grid holds after loading and preparing, per cell
   // of the map (width x height); NaN when not measured.
   double grid_bytes_per_cell = NAN;

@@ -111,7 +111,7 @@ double heap_in_use() {
 
 // The grid from the map's text, or, for a scaled map (no text), from the
 // area's cells inside its border; then prepared for the shortest-path
-// search under each rule that runs, timed into report.prepare_ms, and the
+// search under each rule that runs and for the any-angle search, timed into report.prepare_ms, and the
 // grid's heap per cell after that into report.grid_bytes_per_cell.
 void load_grid_api(GridApi& api, const std::string& map_text, const Grid& area, int32_t width, int32_t height,
                    const bool* runs, const std::string& map_name, MapReport& report) {
@@ -141,6 +141,12 @@ void load_grid_api(GridApi& api, const std::string& map_text, const Grid& area, 
     if (corvath_grid_prepare(api.grid, CORVATH_METHOD_SHORTEST, rule) != CORVATH_OK)
       throw std::runtime_error(map_name + ": no memory to prepare the grid");
     report.prepare_ms[rule] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  }
+  if (runs[kAnyAngle]) {
+    const Clock::time_point t0 = Clock::now();
+    if (corvath_grid_prepare(api.grid, CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER) != CORVATH_OK)
+      throw std::runtime_error(map_name + ": no memory to prepare the grid");
+    report.prepare_ms[2] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   }
   report.grid_bytes_per_cell =
       (heap_in_use() - heap_before) / (static_cast<double>(width) * static_cast<double>(height));

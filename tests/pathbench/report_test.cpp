@@ -124,8 +124,8 @@ TEST(Report, JsonHoldsEveryFigureUnderItsKey) {
             nlohmann::ordered_json::parse(
                 R"([{"threads": 2, "queries_per_second": {"JPS_Fast": 100, "A_pathfind": null}}])"));
   EXPECT_EQ(m["scale"], 4);
-  EXPECT_EQ(m["prepare_ms"],
-            nlohmann::ordered_json::parse(R"({"shortest": null, "shortest_nocut": 12.3457})"));
+  EXPECT_EQ(m["prepare_ms"], nlohmann::ordered_json::parse(
+                                 R"({"shortest": null, "shortest_nocut": 12.3457, "any_angle": null})"));
   EXPECT_EQ(m["grid_bytes_per_cell_after_prepare"], 2.75);
   EXPECT_FALSE(m.contains("unreachable"));
   const nlohmann::ordered_json& u = report["maps"][1]["unreachable"];

@@ -3,39 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pathfinding/engine/any_angle/corner_geometry.h"
 #include "pathfinding/engine/grid/grid.h"
 #include "pathfinding/engine/grid/populate_pages.h"
 #include "pathfinding/engine/regions/region_labels.h"
 
 namespace {
 
-int64_t cross(AnyAnglePoint a, AnyAnglePoint b) {
-  return static_cast<int64_t>(a.x) * b.y - static_cast<int64_t>(a.y) * b.x;
-}
-
-int32_t sign_of(int64_t v) { return (v > 0) - (v < 0); }
-
-double distance(AnyAnglePoint a, AnyAnglePoint b) {
-  // Exact squares (coordinates below 2^16) and a correctly rounded root:
-  // the same lengths on every platform.
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-// The direction from a convex corner into its one wall cell, (+-1, +-1).
-AnyAnglePoint wall_side(const Grid& grid, AnyAnglePoint p) {
-  const int32_t x = p.x / 2, y = p.y / 2;
-  if (wall_at(grid, x - 1, y - 1)) return {-1, -1};
-  if (wall_at(grid, x, y - 1)) return {1, -1};
-  if (wall_at(grid, x - 1, y)) return {-1, 1};
-  return {1, 1};
-}
-
 struct Search {
   const Grid& grid;
   AnyAngleMemory& m;
   const SearchTrace* trace;
-  int32_t columns;  // grid points per row: width + 1
+  const CornerGraph* graph;  // or null: every expansion sweeps
+  int32_t columns;           // grid points per row: width + 1
   int32_t start, goal;
   AnyAnglePoint start_point, goal_point;
   uint32_t stamp;
@@ -70,7 +50,8 @@ void push_open(Search& s, int32_t node, double f) {
                  [](const AnyAngleEntry& a, const AnyAngleEntry& b) { return a.f > b.f; });
 }
 
-void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal) {
+// `clear`: the segment is known to be clear (an edge of the graph).
+void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, bool clear = false) {
   const AnyAnglePoint step{p.x - s.from_point.x, p.y - s.from_point.y};
   if (s.bent) {
     if (sign_of(cross(s.incoming, step)) != s.turn || sign_of(cross(step, s.wall)) != s.turn) return;
@@ -86,7 +67,7 @@ void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal) {
   if (touched(s, node) && g >= n.g) return;
   const double f = g + distance(p, s.goal_point);
   if (f > s.bound) return;
-  if (!segment_clear(s.grid, s.from_point, p)) return;
+  if (!clear && !segment_clear(s.grid, s.from_point, p)) return;
   if (is_goal) s.bound = std::min(s.bound, g * (1 + 1e-12));
   n.g = g;
   n.parent = s.from;
@@ -123,6 +104,16 @@ bool expand(Search& s, int32_t node) {
   }
   relax(s, s.goal, s.goal_point, true);
   if (s.out_of_memory) return false;
+  if (s.bent && s.graph) {
+    // A corner (only the start is not): its edges hold every corner the
+    // sweep could report that a path may bend round in turn.
+    const uint32_t end = s.graph->first[node + 1];
+    for (uint32_t k = s.graph->first[node]; k < end; ++k) {
+      const auto to = static_cast<int32_t>(s.graph->targets[k]);
+      relax(s, to, AnyAnglePoint{2 * (to % s.columns), 2 * (to / s.columns)}, to == s.goal, true);
+    }
+    return !s.out_of_memory;
+  }
   wedge.goal = s.goal_point;
   wedge.reach = s.bound - s.from_g;
   return sweep_visible_corners(s.grid, s.from_point, wedge, s.m.sweep, found_corner, &s) && !s.out_of_memory;
@@ -252,7 +243,7 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
   const auto index = [&](AnyAnglePoint p) { return (p.y / 2) * columns + p.x / 2; };
   const int32_t start = q.centres ? static_cast<int32_t>(points) : index(start_point);
   const int32_t goal = q.centres ? static_cast<int32_t>(points + 1) : index(goal_point);
-  Search s{grid, memory, trace, columns, start, goal, start_point, goal_point, memory.stamp};
+  Search s{grid, memory, trace, q.graph, columns, start, goal, start_point, goal_point, memory.stamp};
   // Doubled, with room for the rounding of the lengths summed.
   if (q.bound > 0) s.bound = 2 * q.bound * (1 + 1e-9) + 1e-9;
   memory.open.clear();

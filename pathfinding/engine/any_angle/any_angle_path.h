@@ -39,6 +39,7 @@
 
 #include <cstdint>
 
+#include "pathfinding/engine/any_angle/corner_graph.h"
 #include "pathfinding/engine/any_angle/segment_clear.h"
 #include "pathfinding/engine/any_angle/visible_corners.h"
 #include "pathfinding/engine/grid/pool_array.h"
@@ -82,6 +83,9 @@ struct AnyAngleQuery {
   // The length of a path known to join the two points (in cells), or 0:
   // the search leaves alone what cannot beat it.
   double bound = 0;
+  // The grid's corner graph when it matches the walls (corner_graph.h):
+  // corners then take their edges from it instead of sweeping.
+  const CornerGraph* graph = nullptr;
 };
 
 // Runs one query on the grid's walls; the answer stays in `memory`. Many

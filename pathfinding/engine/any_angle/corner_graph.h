@@ -1,0 +1,70 @@
+// What the any-angle search keeps of a grid: the visibility graph over the
+// convex wall corners, with only the edges a shortest path can take.
+//
+// A shortest path bends only at convex corners (corner_geometry.h), round
+// the corner's wall, so a segment of it that ends at a corner c leaves c
+// in one of two quadrants beside the wall (taut_direction): each corner
+// keeps the corners d it sees cleanly (segment_clear) in those quadrants
+// whose own quadrants hold the way back, d to c. That is the union, over
+// every way into c, of what the online sweep would report and the search
+// then keep, less the edges no path can continue from: the search takes the
+// edges of an expanded corner in place of its sweep and applies the same
+// tautness test to each, so its answers are those of the online search.
+// Start and goal are joined as before (a sweep from the start, a segment
+// test to the goal).
+//
+// Storage: per grid point of the area ((width + 1) x (height + 1)) the start
+// of its edges (4 bytes), then 4 bytes per edge (the target's grid point);
+// lengths are recomputed (exact squares, one root). From the list pool.
+//
+// Exact under edits by version: any wall edit or a new area sets the graph
+// aside (queries search online meanwhile) and it is rebuilt corner by
+// corner in steps over the queries from the second after the edit, each
+// step about a quarter of the previous query's time (at least 50 us), or
+// at once by corvath_grid_prepare (corner_graph_finish). A graph that
+// would pass kMostEdgesPerPoint edges per grid point (open ground with
+// scattered walls, where corners see far) is given up until the next edit:
+// the online sweep serves those grids.
+//
+// Threads: queries read the graph only once it is complete for the walls
+// they see; the query taking a build step holds the graph's lock (others
+// do not wait: they search online). Edits are not concurrent with queries.
+#pragma once
+
+#include <cstdint>
+
+struct Grid;
+
+struct CornerGraph {
+  const uint32_t* first = nullptr;    // per grid point; its edges are targets[first[p] .. first[p + 1])
+  const uint32_t* targets = nullptr;  // grid point indices: y * (width + 1) + x
+};
+
+inline constexpr uint64_t kMostEdgesPerPoint = 24;
+
+// True, with `out` set, when the graph matches the grid's walls. Otherwise
+// the query may take a build step (when no other query holds the lock) and
+// false: the caller searches without the graph.
+bool corner_graph_current(const Grid& grid, CornerGraph* out);
+
+// Builds the graph to the end. False only without memory (a graph given up
+// for its size is not a failure: queries search online).
+bool corner_graph_finish(const Grid& grid);
+
+// How long the latest query took while the graph was not in use; the next
+// build step takes a quarter of it.
+void corner_graph_note_search_time(const Grid& grid, uint64_t nanoseconds);
+
+// Testing and measuring: queries go without the graph (no build either).
+void corner_graph_set_off(const Grid& grid, bool off);
+
+struct CornerGraphStats {
+  uint64_t builds = 0;   // completed builds
+  uint64_t steps = 0;    // build steps taken
+  uint64_t corners = 0;  // of the latest build
+  uint64_t edges = 0;
+  uint64_t bytes = 0;  // held now
+  bool ready = false;  // in use for the current walls
+  bool given_up = false;
+};
+CornerGraphStats corner_graph_stats(const Grid& grid);
