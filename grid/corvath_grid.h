@@ -28,7 +28,10 @@
  *                         the least-cost search, per move rule and cost rule
  *                         used on it: landmark distances of 32 bytes per
  *                         cell (up to 2^20 cells; 16 up to 2^21; none above)
- *   any-angle search      nothing beyond the region labels
+ *   any-angle search      its corner graph: 4 bytes per grid point and 4
+ *                         per edge (about 5 to 70 bytes per cell on the
+ *                         benchmark maps; none past 24 edges per grid
+ *                         point, where queries search without it)
  * So a 16384 x 2 grid (W * H = 16392 * 8) holds 33 KB of walls, and a
  * 1024 x 1024 one 266 KB; the README gives what grids of several shapes
  * hold after their first queries. A search memory grows with the largest
@@ -338,9 +341,11 @@ CORVATH_GRID_API corvath_query corvath_query_init(void);
  * give paths of the same length either way. On a grid with costs it also
  * builds the landmark distances under costs of the move rule, for both cost
  * rules (eight floods of the grid each; queries otherwise build them one
- * flood per query). For CORVATH_METHOD_ANY_ANGLE the region labels alone
- * (under 1 ms on the benchmark maps of 512 x 512 and 1024 x 1024): it keeps
- * nothing else. CORVATH_NO_MEMORY when some of
+ * flood per query). For CORVATH_METHOD_ANY_ANGLE the region labels and the
+ * corner graph, the corners each convex wall corner sees along which a
+ * shortest path may run (6 ms to 3 s on the benchmark maps; without this
+ * call it is built in short steps over the queries from the second after
+ * any edit, which search without it meanwhile). CORVATH_NO_MEMORY when some of
  * it could not be built: queries then go without it (and still answer). */
 CORVATH_GRID_API corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method method,
                                                      corvath_move_rule rule);

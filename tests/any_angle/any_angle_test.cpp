@@ -2,7 +2,9 @@
 // from the rules (any_angle_reference.h): seeded grids of many shapes
 // (open, cluttered, corridors one cell wide, double corners, walls along
 // the border), both point conventions, edits between queries; every
-// returned path is checked segment by segment and its length summed.
+// returned path is checked segment by segment and its length summed. The
+// corner graph the queries keep is checked the same way across edits and
+// while it is built in steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "grid/corvath_grid.h"
+#include "grid/grid_handle.h"
+#include "pathfinding/engine/any_angle/corner_graph.h"
 #include "tests/any_angle/any_angle_reference.h"
 
 namespace {
@@ -250,6 +254,127 @@ TEST(AnyAngle, RealPointsAndTheirCopy) {
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(points, nullptr);
   EXPECT_EQ(corvath_grid_prepare(f.grid, CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER), CORVATH_OK);
+}
+
+}  // namespace
+
+// The corner graph (corner_graph.h): built by prepare or in steps by the
+// queries, set aside by every kind of edit, and the answers the same
+// whether a query has it or not.
+namespace {
+
+CornerGraphStats graph_stats(const Fixture& f) { return corner_graph_stats(f.grid->grid); }
+
+void prepare(Fixture& f) {
+  ASSERT_EQ(corvath_grid_prepare(f.grid, CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER), CORVATH_OK);
+}
+
+struct Edit {
+  const char* name;
+  void (*apply)(Fixture& f);
+};
+
+void set_rect(Fixture& f, int32_t x, int32_t y, int32_t w, int32_t h, bool wall) {
+  ASSERT_EQ(corvath_grid_fill_rect(f.grid, x, y, w, h, wall ? 1 : 0), CORVATH_OK);
+  for (int32_t j = y; j < y + h; ++j)
+    for (int32_t i = x; i < x + w; ++i) f.walls.cells[static_cast<size_t>(j) * f.walls.width + i] = wall;
+}
+
+TEST(AnyAngleGraph, PreparedGraphMatchesTheReferenceAcrossEditsOfEachKind) {
+  std::mt19937 rng(seed_from_environment());
+  Fixture f(26, 19);
+  paint(f, Shape::kBlocks, rng);
+  prepare(f);
+  ASSERT_TRUE(graph_stats(f).ready);
+  EXPECT_GT(graph_stats(f).edges, 0u);
+  const Edit edits[] = {
+      {"one cell turned", [](Fixture& g) { g.set(12, 9, !g.walls.wall(12, 9)); }},
+      {"the same cell turned back", [](Fixture& g) { g.set(12, 9, !g.walls.wall(12, 9)); }},
+      {"a cell by a block turned", [](Fixture& g) { g.set(3, 3, !g.walls.wall(3, 3)); }},
+      {"a rectangle filled", [](Fixture& g) { set_rect(g, 5, 6, 7, 3, true); }},
+      {"a rectangle cleared", [](Fixture& g) { set_rect(g, 4, 5, 9, 5, false); }},
+      {"every cell written at once",
+       [](Fixture& g) {
+         std::vector<uint8_t> cells(g.walls.cells.begin(), g.walls.cells.end());
+         for (int32_t x = 0; x < g.walls.width; x += 3)
+           cells[static_cast<size_t>(10) * g.walls.width + x] ^= 1;
+         ASSERT_EQ(corvath_grid_set_cells(g.grid, cells.data(), static_cast<size_t>(g.walls.width)),
+                   CORVATH_OK);
+         for (size_t i = 0; i < cells.size(); ++i) g.walls.cells[i] = cells[i];
+       }},
+  };
+  const auto queries = [&](const std::string& where, int count) {
+    for (int k = 0; k < count && !::testing::Test::HasFailure(); ++k) {
+      const int32_t sx = static_cast<int32_t>(rng() % 26), sy = static_cast<int32_t>(rng() % 19);
+      const int32_t gx = static_cast<int32_t>(rng() % 26), gy = static_cast<int32_t>(rng() % 19);
+      check(f, sx, sy, gx, gy, k % 2 == 1, where + " query " + std::to_string(k));
+    }
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(f);
+    EXPECT_FALSE(graph_stats(f).ready) << "an edit must set the graph aside";
+    // Online, then a build step each, then with the graph.
+    for (int round = 0; round < 100 && !graph_stats(f).ready; ++round)
+      queries(std::string(e.name) + ", while built by queries", 2);
+    EXPECT_TRUE(graph_stats(f).ready);
+    queries(std::string(e.name) + ", built by queries", 4);
+    e.apply(f);
+    prepare(f);
+    EXPECT_TRUE(graph_stats(f).ready);
+    queries(std::string(e.name) + ", prepared", 6);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// A grid large enough that the queries build its graph in many steps;
+// each answer meanwhile equals that of a grid whose queries never use one.
+TEST(AnyAngleGraph, BuildsInStepsWhileQueriesGoOn) {
+  std::mt19937 rng(seed_from_environment());
+  const int32_t w = 120, h = 110;
+  Fixture f(w, h), online(w, h);
+  paint(f, Shape::kScattered, rng);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (f.walls.wall(x, y)) online.set(x, y, true);
+  corner_graph_set_off(online.grid->grid, true);
+  const auto free_cell = [&](int32_t& x, int32_t& y) {
+    do {
+      x = static_cast<int32_t>(rng() % w);
+      y = static_cast<int32_t>(rng() % h);
+    } while (f.walls.wall(x, y));
+  };
+  int with_graph = 0, without = 0;
+  for (int k = 0; k < 20000 && with_graph < 40; ++k) {
+    const bool ready = graph_stats(f).ready;
+    int32_t sx, sy, gx, gy;
+    free_cell(sx, sy);
+    free_cell(gx, gy);
+    const bool centres = k % 2 == 1;
+    SCOPED_TRACE("query " + std::to_string(k) + (ready ? " with the graph" : " while it is built"));
+    const corvath_query q = any_angle_query(sx, sy, gx, gy, centres);
+    const corvath_status want = corvath_find_path(online.search, online.grid, &q);
+    const corvath_status got = corvath_find_path(f.search, f.grid, &q);
+    ASSERT_EQ(got, want);
+    (ready ? with_graph : without)++;
+    if (want != CORVATH_OK) continue;
+    double a = 0, b = 0;
+    corvath_path_length(online.search, &a);
+    corvath_path_length(f.search, &b);
+    ASSERT_NEAR(b, a, 1e-9 * std::max(1.0, a));
+    const corvath_real_point* points = nullptr;
+    size_t count = 0;
+    ASSERT_EQ(corvath_path_real_points(f.search, &points, &count), CORVATH_OK);
+    for (size_t i = 1; i < count; ++i)
+      ASSERT_TRUE(anyref::legal(f.walls, doubled(points[i - 1]), doubled(points[i])));
+  }
+  const CornerGraphStats s = graph_stats(f);
+  EXPECT_TRUE(s.ready);
+  EXPECT_EQ(s.builds, 1u);
+  EXPECT_GT(s.steps, 1u) << "built in one step: the grid is too small to show the interleaving";
+  EXPECT_GT(without, 1);
+  EXPECT_EQ(with_graph, 40);
+  EXPECT_FALSE(graph_stats(online).ready);
 }
 
 }  // namespace

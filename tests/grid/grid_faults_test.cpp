@@ -320,6 +320,20 @@ const Scenario kScenarios[] = {
        return any_angle_answer(s, {0, 0}, the_far_cell(), CORVATH_QUERY_CENTRES);
      },
      true},
+    {"any-angle corner graph built by prepare", with_grid_after_cell_edits,
+     [](State& s) {
+       return Answer{corvath_grid_prepare(s.grid.get(), CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER)};
+     }},
+    {"any-angle path on a prepared grid",
+     [](State& s) {
+       // Built to the end here: queries build it in steps timed by the clock.
+       with_grid(s);
+       corvath_grid_prepare(s.grid.get(), CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER);
+     },
+     [](State& s) {
+       return any_angle_answer(s, {0, 0}, the_far_cell(), 0);
+     },
+     true},
     {"A* on a new search memory", with_grid_after_bulk_edit,
      [](State& s) {
        return path_answer(s, CORVATH_METHOD_ASTAR, {0, 0}, the_far_cell(), CORVATH_QUERY_CELLS);

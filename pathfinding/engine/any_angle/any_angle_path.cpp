@@ -38,6 +38,7 @@ AnyAnglePoint point_of(const Search& s, int32_t node) {
   return {2 * (node % s.columns), 2 * (node / s.columns)};
 }
 
+constexpr uint32_t kClosed = 1;
 bool touched(const Search& s, int32_t node) { return (s.m.nodes[node].tag >> 1) == s.stamp; }
 bool closed(const Search& s, int32_t node) { return touched(s, node) && (s.m.nodes[node].tag & 1); }
 
@@ -56,11 +57,9 @@ void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, bool clear = 
   if (s.bent) {
     if (sign_of(cross(s.incoming, step)) != s.turn || sign_of(cross(step, s.wall)) != s.turn) return;
   }
-  if (!is_goal) {
-    // A corner the segment runs straight into cannot be bent round.
-    const AnyAnglePoint w = wall_side(s.grid, p);
-    if (sign_of(step.x) == w.x && sign_of(step.y) == w.y) return;
-  }
+  // A corner no taut path can go on from when it comes in this way (the
+  // graph keeps no such edge).
+  if (!is_goal && !clear && !taut_direction(wall_side(s.grid, p), AnyAnglePoint{-step.x, -step.y})) return;
   if (closed(s, node)) return;
   const double g = s.from_g + distance(s.from_point, p);
   AnyAngleNode& n = s.m.nodes[node];
@@ -106,11 +105,17 @@ bool expand(Search& s, int32_t node) {
   if (s.out_of_memory) return false;
   if (s.bent && s.graph) {
     // A corner (only the start is not): its edges hold every corner the
-    // sweep could report that a path may bend round in turn.
-    const uint32_t end = s.graph->first[node + 1];
-    for (uint32_t k = s.graph->first[node]; k < end; ++k) {
+    // sweep could report that a path may bend round in turn. Those of the
+    // turn's quadrant, from the wall outwards, while they turn the way
+    // the path does (corner_graph.h).
+    const uint32_t at = s.graph->first[node], turning = at + 1 + s.graph->targets[at];
+    uint32_t k = s.turn > 0 ? at + 1 : s.graph->first[node + 1] - 1;
+    for (; s.turn > 0 ? k < turning : k >= turning; k += s.turn) {
       const auto to = static_cast<int32_t>(s.graph->targets[k]);
-      relax(s, to, AnyAnglePoint{2 * (to % s.columns), 2 * (to / s.columns)}, to == s.goal, true);
+      const AnyAnglePoint p{2 * (to % s.columns), 2 * (to / s.columns)};
+      const AnyAnglePoint step{p.x - s.from_point.x, p.y - s.from_point.y};
+      if (sign_of(cross(s.incoming, step)) != s.turn) break;
+      relax(s, to, p, to == s.goal, true);
     }
     return !s.out_of_memory;
   }
@@ -255,7 +260,7 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
     const int32_t node = memory.open.back().node;
     memory.open.pop_back();
     if (closed(s, node)) continue;
-    memory.nodes[node].tag |= 1;
+    memory.nodes[node].tag |= kClosed;
     ++memory.expanded;
     const AnyAnglePoint p = point_of(s, node);
     if (trace) trace->record(trace->context, TraceKind::Expand, p.x / 2, p.y / 2, p.x / 2, p.y / 2);

@@ -26,9 +26,11 @@
 // points w with g + |v w| + |w goal| within it; the goal's own cost
 // tightens the bound as soon as it has one.
 //
-// Nothing is preprocessed: every query reads the walls as they are, so
-// edits need nothing from this search (the region labels it asks first
-// follow edits on their own).
+// With the grid's corner graph (corner_graph.h), when it matches the walls,
+// a corner's successors are its edges instead of a sweep (the start still
+// sweeps, the goal is still a segment test away); without it every
+// expansion sweeps the walls as they are, which is how queries run after
+// an edit until the graph has been rebuilt.
 //
 // Memory: 16 bytes per grid point of the area ((width + 1) x (height + 1))
 // with generation stamps, an open list and the sweep's intervals, all from

@@ -120,10 +120,25 @@ bool add_edges(const Grid& grid, CornerGraphState& st, int32_t x, int32_t y) {
       return false;
   }
   std::sort(st.found.begin(), st.found.end());
-  const uint32_t* end = std::unique(st.found.begin(), st.found.end());
+  uint32_t* end = std::unique(st.found.begin(), st.found.end());
   const size_t count = static_cast<size_t>(end - st.found.begin());
-  if (!pool_array_reserve(st.targets, st.targets.count + count)) return false;
-  std::copy(st.found.begin(), st.found.begin() + count, st.targets.end());
+  // The quadrant a path turning towards the wall's side leaves by first,
+  // then the other; each in the order of its directions from the wall's
+  // diagonal outwards, the first quadrant's forwards and the second's
+  // backwards, so that the search stops at the first that does not turn.
+  const uint32_t columns = c.columns;
+  const auto step_to = [&](uint32_t index) {
+    return AnyAnglePoint{2 * static_cast<int32_t>(index % columns) - origin.x,
+                         2 * static_cast<int32_t>(index / columns) - origin.y};
+  };
+  uint32_t* split =
+      std::partition(st.found.begin(), end, [&](uint32_t index) { return cross(step_to(index), wall) > 0; });
+  const auto clockwise = [&](uint32_t a, uint32_t b) { return cross(step_to(a), step_to(b)) < 0; };
+  std::sort(st.found.begin(), split, clockwise);
+  std::sort(split, end, clockwise);
+  if (!pool_array_reserve(st.targets, st.targets.count + count + 1)) return false;
+  st.targets.items[st.targets.count++] = static_cast<uint32_t>(split - st.found.begin());
+  std::copy(st.found.begin(), end, st.targets.end());
   st.targets.count += count;
   ++st.corners;
   return true;
@@ -210,6 +225,7 @@ bool advance(const Grid& grid, CornerGraphState& st, bool to_the_end) {
 void give(const CornerGraphState& st, CornerGraph* out) {
   out->first = st.first.data();
   out->targets = st.targets.data();
+  out->sees_far = st.targets.count > kFarSightEdges * st.corners;
 }
 
 }  // namespace

@@ -36,9 +36,18 @@
 struct Grid;
 
 struct CornerGraph {
-  const uint32_t* first = nullptr;    // per grid point; its edges are targets[first[p] .. first[p + 1])
-  const uint32_t* targets = nullptr;  // grid point indices: y * (width + 1) + x
+  const uint32_t* first = nullptr;  // per grid point; its edges are targets[first[p] .. first[p + 1])
+  // Per corner the count of its first quadrant's edges, then those edges
+  // and the second quadrant's (corner_graph.cpp); grid point indices,
+  // y * (width + 1) + x.
+  const uint32_t* targets = nullptr;
+  // Corners see far on the whole (more than kFarSightEdges edges each):
+  // open ground, where the sweep from the start reaches far unless a known
+  // path's length bounds it, and that bound pays for itself.
+  bool sees_far = false;
 };
+
+inline constexpr uint64_t kFarSightEdges = 64;
 
 inline constexpr uint64_t kMostEdgesPerPoint = 24;
 
