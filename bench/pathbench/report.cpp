@@ -288,24 +288,28 @@ void write_shortest_table(std::ostream& out, const RunReport& run) {
 
 // The any-angle search's table: its median against JPS_Fast's and the
 // octile searches', its length against the scenario files' octile optimum,
-// the share of queries one straight segment answered, nodes expanded.
+// the share of queries one straight segment answered, nodes expanded, and
+// the time corvath_grid_prepare took to build its corner graph.
 void write_any_angle_table(std::ostream& out, const RunReport& run) {
   bool any = false;
   for (const MapReport& map : run.maps) any = any || ran(map, kAnyAngle);
   if (!any) return;
   out << "\n| map | JPS_Fast µs | any_angle µs | any_angle / JPS_Fast | shortest_nocut µs "
-         "| any_angle / shortest_nocut | length / octile optimum | one segment | nodes per query |\n"
-         "|---|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+         "| any_angle / shortest_nocut | length / octile optimum | one segment | nodes per query | prepare "
+         "ms "
+         "|\n"
+         "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
   for (const MapReport& map : run.maps)
     out << "| " << map.name << " | " << median_of(map, kJpsFast) << " | " << median_of(map, kAnyAngle)
         << " | " << of_jps(map, kAnyAngle) << " | " << median_of(map, kShortestNoCut) << " | "
         << close_ratio_if_ran(map, kAnyAngle, kShortestNoCut) << " | " << quality_of(map, kAnyAngle) << " | "
         << (ran(map, kAnyAngle) ? figure_or(map.search[kAnyAngle].straight_share, "%.3f", "-") : "-") << " | "
-        << nodes_of(map, kAnyAngle) << " |\n";
+        << nodes_of(map, kAnyAngle) << " | " << prepare_of(map, kAnyAngle, "-") << " |\n";
   out << "\nany_angle is the exact Euclidean shortest path between the scenario's corner points, held "
          "between "
-         "the straight-line distance and the scenario file's octile optimum on every line; it preprocesses "
-         "nothing. One segment: the share of queries a single clear segment answered.\n";
+         "the straight-line distance and the scenario file's octile optimum on every line. Prepare: "
+         "corvath_grid_prepare building its corner graph before the timed queries. One segment: the share of "
+         "queries a single clear segment answered.\n";
 }
 
 void write_markdown_skipped(std::ostream& out, const RunReport& run) {

@@ -147,8 +147,9 @@ TEST(Report, PrepareTimeAndMemoryPerCellInEveryTable) {
   MapReport map;
   map.name = "Berlin_0_1024@4";
   map.width = map.height = 4096;
-  for (int s : {kJpsFast, kShortestNoCut, kReference}) map.search[s].queries = 10;
+  for (int s : {kJpsFast, kShortestNoCut, kAnyAngle, kReference}) map.search[s].queries = 10;
   map.prepare_ms[1] = 842.25;
+  map.prepare_ms[2] = 6.5;  // the any-angle search's corner graph
   map.grid_bytes_per_cell = 3.125;
   run.maps.push_back(map);
 
@@ -162,11 +163,14 @@ TEST(Report, PrepareTimeAndMemoryPerCellInEveryTable) {
   EXPECT_TRUE(lines[1 + kShortestNoCut].ends_with(",842.2,3.125")) << lines[1 + kShortestNoCut];
   EXPECT_TRUE(lines[1 + kShortest].ends_with(",,3.125")) << lines[1 + kShortest];
   EXPECT_TRUE(lines[1 + kJpsFast].ends_with(",,3.125")) << lines[1 + kJpsFast];
+  EXPECT_TRUE(lines[1 + kAnyAngle].ends_with(",6.5,3.125")) << lines[1 + kAnyAngle];
 
   std::ostringstream text;
   write_text(text, run);
-  EXPECT_NE(text.str().find("prepare: shortest - ms, shortest_nocut 842.2 ms; grid 3.12 bytes per cell"),
-            std::string::npos)
+  EXPECT_NE(
+      text.str().find(
+          "prepare: shortest - ms, shortest_nocut 842.2 ms, any_angle 6.5 ms; grid 3.12 bytes per cell"),
+      std::string::npos)
       << text.str();
   for (auto writer : {write_markdown, write_summary}) {
     std::ostringstream md;
@@ -175,4 +179,8 @@ TEST(Report, PrepareTimeAndMemoryPerCellInEveryTable) {
               std::string::npos);
     EXPECT_NE(md.str().find("| - | 842.2 | 3.12 |"), std::string::npos) << md.str();
   }
+  std::ostringstream md;
+  write_markdown(md, run);
+  EXPECT_NE(md.str().find("| nodes per query | prepare ms |"), std::string::npos) << md.str();
+  EXPECT_NE(md.str().find(" | 6.5 |\n"), std::string::npos) << md.str();
 }
