@@ -8,6 +8,7 @@
 #include "pathfinding/engine/grid/cell_costs.h"
 #include "pathfinding/engine/fields/nearest_goal.h"
 #include "pathfinding/engine/regions/region_labels.h"
+#include "pathfinding/engine/shortest/shortest_landmarks.h"
 
 namespace {
 
@@ -98,44 +99,70 @@ bool store_walk(corvath_search* s, uint32_t from, bool reversed, bool with_cells
   return true;
 }
 
-// The nearest goal from one start where the shortest-path method's jump
-// point search takes the rule: its queries to the kept goals (from
-// field_cells[1], their places in field_places) in the order of their
-// octile distance, which bounds their cost from below, until that bound
-// passes the cheapest path found; among goals of equal cost, the one listed
-// first. Exact like one search of them all, and on most maps a query or
-// two of that search's speed instead of a search cell by cell.
+// The nearest goal from one start (field_cells[0]) where the shortest-path
+// method's jump point search takes the rule: its queries to the free goals
+// in the order of a lower
+// bound on their cost, until that bound passes the cheapest path found;
+// among goals of equal cost, the one listed first. Exact like one search of
+// them all, and on most maps a query or two of that search's speed instead
+// of a search cell by cell.
+//
+// The bound is the octile distance, lifted by the grid's landmark
+// distances for the rule where it has them (paths that wind round walls),
+// and a goal's region is checked by the labels (`by_labels`): both only for
+// the goals that come to the front, so that a query of many goals costs
+// little more than one for those that lie farther than the nearest.
 corvath_status nearest_by_single_queries(corvath_search* search, const corvath_grid* grid,
-                                         const corvath_nearest_query* query, size_t* goal_index,
-                                         size_t* start_index) {
+                                         const corvath_nearest_query* query, bool by_labels,
+                                         size_t* goal_index, size_t* start_index) {
   const MoveRule rule = engine_move_rule(raw_option(query->rule));
-  const corvath_point start = query->starts[0];
-  const size_t count = search->field_cells.count - 1;
+  const Grid& g = grid->grid;
+  const FieldCell from = search->field_cells.items[0];
   PoolArray<NearestCandidate>& candidates = search->candidates;
   candidates.count = 0;
-  if (!pool_array_reserve(candidates, count)) return CORVATH_NO_MEMORY;
-  for (size_t i = 0; i < count; ++i) {
-    const FieldCell c = search->field_cells.items[1 + i];
-    candidates.items[candidates.count++] = {field_estimate(rule, c.x - 1 - start.x, c.y - 1 - start.y),
-                                            search->field_places.items[i], corvath_point{c.x - 1, c.y - 1}};
+  if (!pool_array_reserve(candidates, query->goal_count)) return CORVATH_NO_MEMORY;
+  ShortestLandmarks landmarks;
+  const bool marks = shortest_landmarks_current(g, rule, &landmarks);
+  for (size_t i = 0; i < query->goal_count; ++i) {
+    const corvath_point goal = query->goals[i];
+    if (wall_bit(g, goal.x + 1, goal.y + 1)) continue;
+    candidates.items[candidates.count++] = {field_estimate(rule, goal.x + 1 - from.x, goal.y + 1 - from.y),
+                                            static_cast<uint32_t>(i), goal, !marks};
   }
-  std::sort(candidates.begin(), candidates.end(), [](const NearestCandidate& a, const NearestCandidate& b) {
-    return a.bound != b.bound ? a.bound < b.bound : a.place < b.place;
-  });
+  // A heap, the least bound (then the first listed) on top.
+  const auto later = [](const NearestCandidate& a, const NearestCandidate& b) {
+    return a.bound != b.bound ? a.bound > b.bound : a.place > b.place;
+  };
+  NearestCandidate* heap = candidates.items;
+  size_t pending = candidates.count;
+  std::make_heap(heap, heap + pending, later);
   corvath_query q = corvath_query_init();
   q.method = CORVATH_METHOD_SHORTEST;
   q.rule = query->rule;
   q.flags = query->flags & CORVATH_QUERY_CELLS;
-  q.start_x = start.x;
-  q.start_y = start.y;
+  q.start_x = from.x - 1;
+  q.start_y = from.y - 1;
   double best = INFINITY;
+  // The goals queried so far lie past the heap's end, in the order queried.
   size_t pick = SIZE_MAX, last = SIZE_MAX;
   uint64_t expanded = 0;
-  for (size_t i = 0; i < candidates.size(); ++i) {
+  while (pending > 0) {
     const double tolerance = 1e-9 * (1 + (best == INFINITY ? 0 : best));
-    if (candidates[i].bound > best + tolerance) break;
-    q.goal_x = candidates[i].goal.x;
-    q.goal_y = candidates[i].goal.y;
+    if (heap[0].bound > best + tolerance) break;
+    std::pop_heap(heap, heap + pending, later);
+    NearestCandidate& c = heap[pending - 1];
+    if (!c.refined) {
+      c.refined = true;
+      c.bound = std::max(c.bound, static_cast<double>(shortest_landmarks_bound(
+                                      landmarks, g.width, from.x, from.y, c.goal.x + 1, c.goal.y + 1)) /
+                                      static_cast<double>(kShortestStraight));
+      std::push_heap(heap, heap + pending, later);
+      continue;
+    }
+    const size_t i = --pending;
+    if (by_labels && !region_labels_same(g, from.x, from.y, c.goal.x + 1, c.goal.y + 1)) continue;
+    q.goal_x = c.goal.x;
+    q.goal_y = c.goal.y;
     const corvath_status st = corvath_find_path(search, grid, &q);
     expanded += search->expanded;
     last = i;  // the path the search memory holds now (none after "no path")
@@ -146,8 +173,7 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
     }
     const double cost = search->cost;
     const bool same = pick != SIZE_MAX && std::abs(cost - best) <= tolerance;
-    if (pick == SIZE_MAX || (!same && cost < best) ||
-        (same && candidates[i].place < candidates[pick].place)) {
+    if (pick == SIZE_MAX || (!same && cost < best) || (same && c.place < candidates[pick].place)) {
       pick = i;
       best = same ? std::min(best, cost) : cost;
     }
@@ -320,7 +346,13 @@ corvath_status corvath_find_nearest(corvath_search* search, const corvath_grid* 
   // diagonal one does).
   if (!take_cells(search, grid, query->starts, query->start_count, &status)) return status;
   const size_t starts = search->field_cells.count;
+  const FieldCell first = search->field_cells.items[0];
+  const bool by_single_queries = query->start_count == 1 && !wall_bit(g, first.x, first.y) &&
+                                 !grid_has_costs(g) &&
+                                 (rule == CORVATH_RULE_PASS_CORNER || rule == CORVATH_RULE_NO_CORNER_CUT);
   const bool by_labels = rule != CORVATH_RULE_FREE_DIAGONAL && region_labels_current(g, RegionQuery::Search);
+  if (by_single_queries)
+    return nearest_by_single_queries(search, grid, query, by_labels, goal_index, start_index);
   search->field_places.count = 0;
   for (size_t i = 0; i < query->goal_count; ++i) {
     const FieldCell goal{query->goals[i].x + 1, query->goals[i].y + 1};
@@ -337,10 +369,6 @@ corvath_status corvath_find_nearest(corvath_search* search, const corvath_grid* 
   }
   const size_t goals = search->field_cells.count - starts;
   if (goals == 0) return CORVATH_NO_PATH;
-  const FieldCell first = search->field_cells.items[0];
-  if (query->start_count == 1 && !wall_bit(g, first.x, first.y) && !grid_has_costs(g) &&
-      (rule == CORVATH_RULE_PASS_CORNER || rule == CORVATH_RULE_NO_CORNER_CUT))
-    return nearest_by_single_queries(search, grid, query, goal_index, start_index);
   NearestAnswer answer;
   const NearestStatus found =
       nearest_goal_search(g, search->field, search->nearest, search->field_cells.items, starts,

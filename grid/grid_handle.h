@@ -38,6 +38,7 @@ struct NearestCandidate {
   double bound;
   uint32_t place;  // in the caller's goal list
   corvath_point goal;
+  bool refined;  // the bound holds the landmarks' part too
 };
 
 struct alignas(kCacheLine) corvath_search {

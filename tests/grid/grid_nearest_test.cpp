@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "grid/grid_handle.h"
+#include "pathfinding/engine/shortest/shortest_landmarks.h"
 #include "tests/grid/field_reference.h"
 #include "tests/grid/grid_test_support.h"
 
@@ -121,6 +123,78 @@ TEST(NearestGoal, EqualsTheBestOfTheSingleQueries) {
   }
   EXPECT_GT(found, 100);
   EXPECT_GT(none, 0) << "no query with every goal out of reach";
+}
+
+// One start and many goals take the shortest-path queries in the order of
+// a bound that the landmark distances lift: with the tables built (exact,
+// and scaled as on large areas, whose bound loses a unit a side), the
+// answer is still the best of the single queries, the first listed among
+// goals of equal cost (goals listed twice, and mirror images about the
+// start on an open grid), with goals in other regions and on walls.
+TEST(NearestGoal, LandmarkBoundsKeepItExact) {
+  const struct {
+    const char* what;
+    bool scaled;
+    uint64_t least_scale;
+  } tables[] = {
+      {"exact table", false, 0},
+      {"scaled table", true, 0},
+      {"coarsely scaled table", true, 3 * kShortestStraight},
+  };
+  for (const auto& table : tables) {
+    SCOPED_TRACE(table.what);
+    std::mt19937 rng(testsupport::test_seed(2924));
+    Cells c = gridtest::room_cells(96, 72, 12, 0.4, 0.08, rng);
+    auto grid = gridtest::grid_of(c);
+    ASSERT_TRUE(shortest_landmarks_set_scaled(grid->grid, table.scaled, table.least_scale));
+    auto search = gridtest::new_search();
+    auto single = gridtest::new_search();
+    for (const corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT}) {
+      ASSERT_EQ(corvath_grid_prepare(grid.get(), CORVATH_METHOD_SHORTEST, rule), CORVATH_OK);
+      ASSERT_TRUE(shortest_landmarks_stats(grid->grid).ready[rule == CORVATH_RULE_PASS_CORNER ? 0 : 1]);
+      for (int32_t round = 0; round < 16; ++round) {
+        SCOPED_TRACE(::testing::Message() << "rule " << rule << " round " << round);
+        const std::vector<corvath_point> starts = random_cells_of(c, rng, 1);
+        std::vector<corvath_point> goals = random_cells_of(c, rng, round % 2 == 0 ? 64 : 6);
+        goals.insert(goals.begin() + static_cast<std::ptrdiff_t>(goals.size() / 2), goals[goals.size() / 3]);
+        std::vector<double> per_goal;
+        const double want = best_single(single.get(), grid.get(), rule, starts, goals, &per_goal);
+        const corvath_nearest_query q = nearest_query(starts, goals, rule);
+        size_t goal = 99;
+        const corvath_status st = corvath_find_nearest(search.get(), grid.get(), &q, &goal, nullptr);
+        if (std::isinf(want)) {
+          EXPECT_EQ(st, CORVATH_NO_PATH);
+          continue;
+        }
+        ASSERT_EQ(st, CORVATH_OK);
+        double length = 0;
+        corvath_path_length(search.get(), &length);
+        ASSERT_TRUE(fieldtest::close(length, want, 1e-9)) << length << " want " << want;
+        ASSERT_LT(goal, goals.size());
+        for (size_t j = 0; j < goal; ++j)
+          ASSERT_FALSE(fieldtest::close(per_goal[j], want, 1e-9))
+              << "goal " << j << " is as near and listed first";
+        EXPECT_EQ(gridtest::path_points(search.get()).back(), goals[goal]);
+      }
+    }
+    // Ties: on an open grid, the mirror images of a goal about the start
+    // cost the same; the one listed first is the answer whatever the order.
+    auto open = gridtest::new_grid(64, 64);
+    ASSERT_TRUE(shortest_landmarks_set_scaled(open->grid, table.scaled, table.least_scale));
+    ASSERT_EQ(corvath_grid_prepare(open.get(), CORVATH_METHOD_SHORTEST, CORVATH_RULE_PASS_CORNER),
+              CORVATH_OK);
+    const std::vector<corvath_point> start{{30, 30}};
+    for (const std::vector<corvath_point>& goals :
+         {std::vector<corvath_point>{{50, 40}, {10, 20}, {40, 50}, {20, 10}},
+          std::vector<corvath_point>{{60, 60}, {20, 10}, {10, 20}, {50, 40}, {40, 50}},
+          std::vector<corvath_point>{{40, 50}, {40, 50}, {50, 40}}}) {
+      const corvath_nearest_query q = nearest_query(start, goals, CORVATH_RULE_PASS_CORNER);
+      size_t goal = 99;
+      ASSERT_EQ(corvath_find_nearest(search.get(), open.get(), &q, &goal, nullptr), CORVATH_OK);
+      EXPECT_EQ(goal, goals[0].x == 60 ? 1u : 0u);
+      EXPECT_EQ(gridtest::path_points(search.get()).back(), goals[goal]);
+    }
+  }
 }
 
 // With a cost layer: the least cost from the starts (steps priced as

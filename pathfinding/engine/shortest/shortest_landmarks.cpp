@@ -631,6 +631,31 @@ bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmar
   return advance(grid, rule, st, false) && give();
 }
 
+uint64_t shortest_landmarks_bound(const ShortestLandmarks& l, int32_t width, int32_t ax, int32_t ay,
+                                  int32_t bx, int32_t by) {
+  const size_t count = static_cast<size_t>(l.count);
+  const size_t a = (static_cast<size_t>(ay) * static_cast<size_t>(width) + static_cast<size_t>(ax)) * count;
+  const size_t b = (static_cast<size_t>(by) * static_cast<size_t>(width) + static_cast<size_t>(bx)) * count;
+  uint64_t bound = 0;
+  if (l.table && l.count >= 1 && l.count <= kMostLandmarks) {
+    for (size_t k = 0; k < count; ++k) {
+      const uint32_t from = l.table[a + k], to = l.table[b + k];
+      if (from == kLandmarkUnreached || to == kLandmarkUnreached) continue;
+      const uint64_t x = landmark_cost(from), y = landmark_cost(to);
+      bound = std::max(bound, x > y ? x - y : y - x);
+    }
+  } else if (l.scaled && l.count >= 1 && l.count <= kMostScaledLandmarks) {
+    // A unit lost to the scale on each side of the difference.
+    for (size_t k = 0; k < count; ++k) {
+      const uint16_t from = l.scaled[a + k], to = l.scaled[b + k];
+      if (from == kScaledUnreached || to == kScaledUnreached) continue;
+      const uint64_t apart = from > to ? from - to : to - from;
+      if (apart > 1) bound = std::max(bound, (apart - 1) * l.scales[k]);
+    }
+  }
+  return bound;
+}
+
 bool shortest_landmarks_behind(const Grid& grid, MoveRule rule) {
   if (!eligible(grid)) return false;
   const ShortestRuleLandmarksState& st = state_of(grid, rule);

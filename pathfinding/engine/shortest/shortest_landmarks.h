@@ -93,6 +93,13 @@ bool shortest_landmarks_current(const Grid& grid, MoveRule rule, ShortestLandmar
 bool shortest_landmarks_behind(const Grid& grid, MoveRule rule);
 void shortest_landmarks_note_search_time(const Grid& grid, MoveRule rule, uint64_t nanoseconds);
 
+// A lower bound on the shortest distance between engine cells a and b, in
+// the search's fixed point (kShortestStraight a straight step), from a
+// table that shortest_landmarks_current() gave for an area `width` cells
+// wide: the largest landmark difference, 0 where none bounds it.
+uint64_t shortest_landmarks_bound(const ShortestLandmarks& landmarks, int32_t width, int32_t ax, int32_t ay,
+                                  int32_t bx, int32_t by);
+
 // Releases both rules' tables, with the grid's area. No search may run meanwhile.
 void shortest_landmarks_release(const Grid& grid);
 
