@@ -12,6 +12,10 @@
 
 namespace {
 
+// Up to this many goals, the nearest goal by single queries scans their
+// bounds instead of keeping a heap.
+constexpr size_t kNearestScanned = 256;
+
 bool known_rule(int32_t rule) {
   return rule == CORVATH_RULE_PASS_CORNER || rule == CORVATH_RULE_NO_CORNER_CUT ||
          rule == CORVATH_RULE_FOUR_WAY || rule == CORVATH_RULE_FREE_DIAGONAL;
@@ -129,13 +133,6 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
     candidates.items[candidates.count++] = {field_estimate(rule, goal.x + 1 - from.x, goal.y + 1 - from.y),
                                             static_cast<uint32_t>(i), goal, !marks};
   }
-  // A heap, the least bound (then the first listed) on top.
-  const auto later = [](const NearestCandidate& a, const NearestCandidate& b) {
-    return a.bound != b.bound ? a.bound > b.bound : a.place > b.place;
-  };
-  NearestCandidate* heap = candidates.items;
-  size_t pending = candidates.count;
-  std::make_heap(heap, heap + pending, later);
   corvath_query q = corvath_query_init();
   q.method = CORVATH_METHOD_SHORTEST;
   q.rule = query->rule;
@@ -143,40 +140,88 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
   q.start_x = from.x - 1;
   q.start_y = from.y - 1;
   double best = INFINITY;
-  // The goals queried so far lie past the heap's end, in the order queried.
-  size_t pick = SIZE_MAX, last = SIZE_MAX;
+  size_t pick = SIZE_MAX, last = SIZE_MAX;  // places in `candidates`
   uint64_t expanded = 0;
-  while (pending > 0) {
-    const double tolerance = 1e-9 * (1 + (best == INFINITY ? 0 : best));
-    if (heap[0].bound > best + tolerance) break;
-    std::pop_heap(heap, heap + pending, later);
-    NearestCandidate& c = heap[pending - 1];
-    if (!c.refined) {
-      c.refined = true;
-      c.bound = std::max(c.bound, static_cast<double>(shortest_landmarks_bound(
-                                      landmarks, g.width, from.x, from.y, c.goal.x + 1, c.goal.y + 1)) /
-                                      static_cast<double>(kShortestStraight));
-      std::push_heap(heap, heap + pending, later);
-      continue;
-    }
-    const size_t i = --pending;
-    if (by_labels && !region_labels_same(g, from.x, from.y, c.goal.x + 1, c.goal.y + 1)) continue;
+  corvath_status failed = CORVATH_OK;
+  const auto tolerance = [&] { return 1e-9 * (1 + (best == INFINITY ? 0 : best)); };
+  // The landmarks' part of a goal's bound.
+  const auto refine = [&](NearestCandidate& c) {
+    c.refined = true;
+    c.bound = std::max(c.bound, static_cast<double>(shortest_landmarks_bound(
+                                    landmarks, g.width, from.x, from.y, c.goal.x + 1, c.goal.y + 1)) /
+                                    static_cast<double>(kShortestStraight));
+  };
+  // The query to candidate i; false when it failed.
+  const auto try_goal = [&](size_t i) {
+    const NearestCandidate& c = candidates.items[i];
+    if (by_labels && !region_labels_same(g, from.x, from.y, c.goal.x + 1, c.goal.y + 1)) return true;
     q.goal_x = c.goal.x;
     q.goal_y = c.goal.y;
     const corvath_status st = corvath_find_path(search, grid, &q);
     expanded += search->expanded;
     last = i;  // the path the search memory holds now (none after "no path")
-    if (st == CORVATH_NO_PATH) continue;
+    if (st == CORVATH_NO_PATH) return true;
     if (st != CORVATH_OK) {
-      clear_path(search);
-      return st;
+      failed = st;
+      return false;
     }
     const double cost = search->cost;
-    const bool same = pick != SIZE_MAX && std::abs(cost - best) <= tolerance;
-    if (pick == SIZE_MAX || (!same && cost < best) || (same && c.place < candidates[pick].place)) {
+    const bool same = pick != SIZE_MAX && std::abs(cost - best) <= tolerance();
+    if (pick == SIZE_MAX || (!same && cost < best) || (same && c.place < candidates.items[pick].place)) {
       pick = i;
       best = same ? std::min(best, cost) : cost;
     }
+    return true;
+  };
+  size_t pending = candidates.count;
+  if (pending <= kNearestScanned) {
+    // A few goals: the bounds scanned for the least each time, in listed
+    // order (the first listed taken on equal bounds), which costs less than
+    // ordering them all when only the nearest few are taken.
+    if (!pool_array_reserve(search->nearest_bounds, pending)) return CORVATH_NO_MEMORY;
+    double* bound = search->nearest_bounds.items;
+    for (size_t i = 0; i < pending; ++i) bound[i] = candidates.items[i].bound;
+    for (;;) {
+      double least[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+      size_t j = 0;
+      for (; j + 4 <= pending; j += 4)
+        for (size_t k = 0; k < 4; ++k) least[k] = std::min(least[k], bound[j + k]);
+      for (; j < pending; ++j) least[0] = std::min(least[0], bound[j]);
+      const double lowest = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
+      if (lowest == INFINITY || lowest > best + tolerance()) break;
+      size_t i = 0;
+      while (bound[i] != lowest) ++i;
+      NearestCandidate& c = candidates.items[i];
+      if (!c.refined) {
+        refine(c);
+        bound[i] = c.bound;
+        continue;
+      }
+      bound[i] = INFINITY;  // taken
+      if (!try_goal(i)) break;
+    }
+  } else {
+    // Many goals: a heap, the least bound (then the first listed) on top;
+    // the goals taken lie past its end.
+    const auto later = [](const NearestCandidate& a, const NearestCandidate& b) {
+      return a.bound != b.bound ? a.bound > b.bound : a.place > b.place;
+    };
+    NearestCandidate* heap = candidates.items;
+    std::make_heap(heap, heap + pending, later);
+    while (pending > 0 && heap[0].bound <= best + tolerance()) {
+      std::pop_heap(heap, heap + pending, later);
+      NearestCandidate& c = heap[pending - 1];
+      if (!c.refined) {
+        refine(c);
+        std::push_heap(heap, heap + pending, later);
+        continue;
+      }
+      if (!try_goal(--pending)) break;
+    }
+  }
+  if (failed != CORVATH_OK) {
+    clear_path(search);
+    return failed;
   }
   if (pick == SIZE_MAX) {
     clear_path(search);

@@ -60,7 +60,8 @@ struct alignas(kCacheLine) corvath_search {
   PoolArray<uint32_t> field_places;  // and their places in the caller's list
   PoolArray<corvath_point> reached;  // the field's settled cells, for the caller
   PoolArray<NearestCandidate> candidates;
-  int32_t field_width = 0;  // the caller's sides of the field's grid
+  PoolArray<double> nearest_bounds;  // the candidates' bounds, scanned where they are few
+  int32_t field_width = 0;           // the caller's sides of the field's grid
   int32_t field_height = 0;
   AnyAngleMemory any_angle;  // the any-angle search's node records, open list and sweep
   // The latest path's real points: the any-angle search's own, or for the

@@ -436,6 +436,7 @@ void corvath_search_free(corvath_search* search) {
   pool_array_free(search->field_places);
   pool_array_free(search->reached);
   pool_array_free(search->candidates);
+  pool_array_free(search->nearest_bounds);
   any_angle_memory_free(search->any_angle);
   pool_array_free(search->real_points);
   void* block = search->block;

@@ -14,6 +14,7 @@
 #include "bench/pathbench/report.h"
 #include "bench/pathbench/run_map.h"
 #include "bench/pathbench/fields.h"
+#include "bench/pathbench/nearest.h"
 #include "bench/pathbench/terrain.h"
 
 namespace {
@@ -88,6 +89,17 @@ int main(int argc, char** argv) {
   if (options.fields) {
     try {
       const size_t problems = run_fields(maps, options, std::cout);
+      if (problems > 0) std::fprintf(stderr, "pathbench: %zu problems found\n", problems);
+      return problems > 0 ? kExitProblems : 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pathbench: %s\n", e.what());
+      return kExitBadInput;
+    }
+  }
+
+  if (options.nearest) {
+    try {
+      const size_t problems = run_nearest(maps, options, std::cout);
       if (problems > 0) std::fprintf(stderr, "pathbench: %zu problems found\n", problems);
       return problems > 0 ? kExitProblems : 0;
     } catch (const std::exception& e) {

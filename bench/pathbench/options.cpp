@@ -243,6 +243,10 @@ void describe(CLI::App& app, Options& options, bool& no_reference, int32_t all_c
                "time whole distance fields from seeded cells of each\n"
                "map (ns per free cell) under the four move rules,\n"
                "without costs and with the smooth field (--seed)");
+  app.add_flag("--nearest", options.nearest,
+               "time the nearest of 1, 8 and 64 seeded goals from\n"
+               "seeded starts of each map beside a single query to\n"
+               "the goal found, same run (--seed, --rounds)");
   app.add_flag("--quiet", options.quiet, "no progress line");
   app.add_flag("--skip-if-missing", options.skip_if_missing, "exit with 77 when an input does not exist");
   app.set_help_flag("-h,--help", "this text");
@@ -284,8 +288,10 @@ Options parse_options(const std::vector<std::string>& args, int32_t all_cores) {
     bad("only one of --csv, --json, --markdown and --summary can write to standard output");
   if (options.terrain && options.scale > 0) bad("--terrain runs the maps as they are: leave out --scale");
   if (options.fields && options.scale > 0) bad("--fields runs the maps as they are: leave out --scale");
-  if (options.fields && options.terrain) bad("--fields and --terrain are runs of their own: give one");
-  if (options.scale == 0 && !options.terrain && !options.fields &&
+  if (options.nearest && options.scale > 0) bad("--nearest runs the maps as they are: leave out --scale");
+  if (options.fields + options.terrain + options.nearest > 1)
+    bad("--fields, --terrain and --nearest are runs of their own: give one");
+  if (options.scale == 0 && !options.terrain && !options.fields && !options.nearest &&
       (app.count("--pairs") > 0 || app.count("--seed") > 0))
     bad("--pairs and --seed choose the pairs of a scaled map: give --scale K too");
   if (no_reference) options.run_search[kReference] = false;

@@ -35,6 +35,8 @@ struct Options {
   bool terrain = false;
   // --fields: whole distance fields on each map instead of the usual run.
   bool fields = false;
+  // --nearest: the nearest of 1, 8 and 64 goals on each map beside single queries.
+  bool nearest = false;
   bool quiet = false;
   bool skip_if_missing = false;
   bool help = false;

@@ -130,7 +130,8 @@ TEST(NearestGoal, EqualsTheBestOfTheSingleQueries) {
 // and scaled as on large areas, whose bound loses a unit a side), the
 // answer is still the best of the single queries, the first listed among
 // goals of equal cost (goals listed twice, and mirror images about the
-// start on an open grid), with goals in other regions and on walls.
+// start on an open grid), with goals in other regions and on walls, few
+// goals and many.
 TEST(NearestGoal, LandmarkBoundsKeepItExact) {
   const struct {
     const char* what;
@@ -155,7 +156,9 @@ TEST(NearestGoal, LandmarkBoundsKeepItExact) {
       for (int32_t round = 0; round < 16; ++round) {
         SCOPED_TRACE(::testing::Message() << "rule " << rule << " round " << round);
         const std::vector<corvath_point> starts = random_cells_of(c, rng, 1);
-        std::vector<corvath_point> goals = random_cells_of(c, rng, round % 2 == 0 ? 64 : 6);
+        // 300 goals: more than are scanned, so kept on a heap.
+        std::vector<corvath_point> goals =
+            random_cells_of(c, rng, round % 3 == 0 ? 64 : (round % 3 == 1 ? 6 : 300));
         goals.insert(goals.begin() + static_cast<std::ptrdiff_t>(goals.size() / 2), goals[goals.size() / 3]);
         std::vector<double> per_goal;
         const double want = best_single(single.get(), grid.get(), rule, starts, goals, &per_goal);
@@ -193,6 +196,17 @@ TEST(NearestGoal, LandmarkBoundsKeepItExact) {
       ASSERT_EQ(corvath_find_nearest(search.get(), open.get(), &q, &goal, nullptr), CORVATH_OK);
       EXPECT_EQ(goal, goals[0].x == 60 ? 1u : 0u);
       EXPECT_EQ(gridtest::path_points(search.get()).back(), goals[goal]);
+    }
+    // Many goals, the four mirror images last and in either order.
+    for (const bool reversed : {false, true}) {
+      std::vector<corvath_point> goals;
+      for (int32_t i = 0; i < 300; ++i) goals.push_back({i % 2 == 0 ? 62 : 1, 1 + i % 60});
+      const corvath_point mirrors[] = {{50, 40}, {10, 20}, {40, 50}, {20, 10}};
+      for (int32_t k = 0; k < 4; ++k) goals.push_back(mirrors[reversed ? 3 - k : k]);
+      const corvath_nearest_query q = nearest_query(start, goals, CORVATH_RULE_PASS_CORNER);
+      size_t goal = 0;
+      ASSERT_EQ(corvath_find_nearest(search.get(), open.get(), &q, &goal, nullptr), CORVATH_OK);
+      EXPECT_EQ(goal, 300u);
     }
   }
 }
