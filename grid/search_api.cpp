@@ -14,6 +14,7 @@
 #include "pathfinding/engine/fields/field_moves.h"
 #include "pathfinding/engine/regions/region_labels.h"
 #include "pathfinding/engine/shortest/shortest_grid.h"
+#include "pathfinding/engine/shortest/shortest_landmarks.h"
 #include "pathfinding/engine/costs/cost_search.h"
 #include "pathfinding/engine/grid/cell_costs.h"
 
@@ -345,8 +346,19 @@ corvath_status run_to_closest(corvath_search* search, const Grid& g, const corva
   // The any-angle method's paths are priced by their Euclidean length,
   // which the octile distance may exceed.
   const bool any_angle = raw_option(query->method) == CORVATH_METHOD_ANY_ANGLE;
+  // The shortest-path method's own landmark distances, where the grid has
+  // them for the rule, lift the bound round the walls that made the pocket.
+  ShortestLandmarks landmarks;
+  const bool marks = raw_option(query->method) == CORVATH_METHOD_SHORTEST && !grid_has_costs(g) &&
+                     (move == MoveRule::kToolkit || move == MoveRule::kNoCornerCut) &&
+                     shortest_landmarks_current(g, move, &landmarks);
   const auto bound = [&](const FieldCell& c) {
-    return any_angle ? std::hypot(c.x - sx, c.y - sy) : least * field_estimate(move, c.x - sx, c.y - sy);
+    if (any_angle) return std::hypot(c.x - sx, c.y - sy);
+    const double octile = least * field_estimate(move, c.x - sx, c.y - sy);
+    if (!marks) return octile;
+    return std::max(octile,
+                    static_cast<double>(shortest_landmarks_bound(landmarks, g.width, sx, sy, c.x, c.y)) /
+                        static_cast<double>(kShortestStraight));
   };
   std::sort(near.items, near.items + near.count, [&](const FieldCell& a, const FieldCell& b) {
     const double ba = bound(a), bb = bound(b);

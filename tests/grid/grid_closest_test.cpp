@@ -63,61 +63,71 @@ TEST(ClosestReachable, MatchesTheBruteForceScanOfTheRegion) {
   std::mt19937 rng(testsupport::test_seed(2911));
   auto search = gridtest::new_search();
   int32_t partial = 0, ties = 0;
-  for (const auto& [w, h] : {std::pair{60, 45}, std::pair{31, 80}, std::pair{120, 9}}) {
-    Cells c = pocketed(rng, w, h);
-    auto grid = gridtest::grid_of(c);
-    for (int32_t round = 0; round < 40; ++round) {
-      const corvath_point start = gridtest::random_free(c, rng);
-      const corvath_point goal{testsupport::pick(rng, 0, w - 1), testsupport::pick(rng, 0, h - 1)};
-      for (const corvath_method method : kMethods)
-        for (const corvath_move_rule rule : fieldtest::kRules) {
-          if (method != CORVATH_METHOD_SHORTEST && rule != CORVATH_RULE_PASS_CORNER) continue;
-          const bool reachable =
-              !std::isinf(fieldtest::dijkstra(c, rule, {start})[c.index(goal.x, goal.y)]) &&
-              !c.wall(goal.x, goal.y);
-          SCOPED_TRACE(::testing::Message() << w << " x " << h << " method " << method << " rule " << rule
-                                            << " start " << start << " goal " << goal);
-          corvath_query q = gridtest::query(method, start, goal, CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CELLS);
-          q.rule = rule;
-          const corvath_status st = corvath_find_path(search.get(), grid.get(), &q);
-          const std::vector<corvath_point> points = gridtest::path_points(search.get());
-          const std::vector<corvath_point> cells = gridtest::path_cells(search.get());
-          double length = 0;
-          corvath_path_length(search.get(), &length);
-          if (reachable) {
-            // Exactly today's answer.
-            q.flags = CORVATH_QUERY_CELLS;
-            ASSERT_EQ(corvath_find_path(search.get(), grid.get(), &q), st);
-            ASSERT_EQ(st, CORVATH_OK);
-            ASSERT_EQ(gridtest::path_points(search.get()), points);
-            ASSERT_EQ(gridtest::path_cells(search.get()), cells);
-            continue;
-          }
-          ASSERT_EQ(st, CORVATH_PARTIAL_PATH);
-          ++partial;
-          const std::vector<corvath_point> near = nearest_in_region(c, rule, start, goal);
-          ASSERT_FALSE(points.empty());
-          const corvath_point end = points.back();
-          ASSERT_TRUE(std::find(near.begin(), near.end(), end) != near.end()) << "ends at " << end;
-          if (rule != CORVATH_RULE_FREE_DIAGONAL) {
-            ASSERT_EQ(gridtest::check_path(c, points, start, end, method == CORVATH_METHOD_ASTAR), "");
-          }
-          ASSERT_EQ(cells.back(), end);
-          if (method == CORVATH_METHOD_SHORTEST) {
-            ties += near.size() > 1 ? 1 : 0;
-            ASSERT_EQ(end, pick_by_rule(c, rule, start, near));
-            const std::vector<double> cost = fieldtest::dijkstra(c, rule, {start});
-            ASSERT_TRUE(fieldtest::close(length, cost[c.index(end.x, end.y)], 1e-9))
-                << "not a least-cost path";
-            ASSERT_TRUE(fieldtest::close(fieldtest::walked_cost(c, rule, points), length, 1e-9));
+  // Without and with the shortest-path method's landmark distances built
+  // for the current walls (they bound the equally near cells' costs).
+  for (const bool landmarks : {false, true})
+    for (const auto& [w, h] : {std::pair{60, 45}, std::pair{31, 80}, std::pair{120, 9}}) {
+      Cells c = pocketed(rng, w, h);
+      auto grid = gridtest::grid_of(c);
+      for (int32_t round = 0; round < 40; ++round) {
+        for (const corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT}) {
+          if (landmarks) {
+            ASSERT_EQ(corvath_grid_prepare(grid.get(), CORVATH_METHOD_SHORTEST, rule), CORVATH_OK);
           }
         }
-      // An edit between the queries: a wall added or taken away.
-      const corvath_point e{testsupport::pick(rng, 0, w - 1), testsupport::pick(rng, 0, h - 1)};
-      c.set(e.x, e.y, !c.wall(e.x, e.y));
-      ASSERT_EQ(corvath_grid_set_wall(grid.get(), e.x, e.y, c.wall(e.x, e.y)), CORVATH_OK);
+        const corvath_point start = gridtest::random_free(c, rng);
+        const corvath_point goal{testsupport::pick(rng, 0, w - 1), testsupport::pick(rng, 0, h - 1)};
+        for (const corvath_method method : kMethods)
+          for (const corvath_move_rule rule : fieldtest::kRules) {
+            if (method != CORVATH_METHOD_SHORTEST && rule != CORVATH_RULE_PASS_CORNER) continue;
+            const bool reachable =
+                !std::isinf(fieldtest::dijkstra(c, rule, {start})[c.index(goal.x, goal.y)]) &&
+                !c.wall(goal.x, goal.y);
+            SCOPED_TRACE(::testing::Message()
+                         << w << " x " << h << " method " << method << " rule " << rule << " start " << start
+                         << " goal " << goal << " landmarks " << landmarks);
+            corvath_query q =
+                gridtest::query(method, start, goal, CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CELLS);
+            q.rule = rule;
+            const corvath_status st = corvath_find_path(search.get(), grid.get(), &q);
+            const std::vector<corvath_point> points = gridtest::path_points(search.get());
+            const std::vector<corvath_point> cells = gridtest::path_cells(search.get());
+            double length = 0;
+            corvath_path_length(search.get(), &length);
+            if (reachable) {
+              // Exactly today's answer.
+              q.flags = CORVATH_QUERY_CELLS;
+              ASSERT_EQ(corvath_find_path(search.get(), grid.get(), &q), st);
+              ASSERT_EQ(st, CORVATH_OK);
+              ASSERT_EQ(gridtest::path_points(search.get()), points);
+              ASSERT_EQ(gridtest::path_cells(search.get()), cells);
+              continue;
+            }
+            ASSERT_EQ(st, CORVATH_PARTIAL_PATH);
+            ++partial;
+            const std::vector<corvath_point> near = nearest_in_region(c, rule, start, goal);
+            ASSERT_FALSE(points.empty());
+            const corvath_point end = points.back();
+            ASSERT_TRUE(std::find(near.begin(), near.end(), end) != near.end()) << "ends at " << end;
+            if (rule != CORVATH_RULE_FREE_DIAGONAL) {
+              ASSERT_EQ(gridtest::check_path(c, points, start, end, method == CORVATH_METHOD_ASTAR), "");
+            }
+            ASSERT_EQ(cells.back(), end);
+            if (method == CORVATH_METHOD_SHORTEST) {
+              ties += near.size() > 1 ? 1 : 0;
+              ASSERT_EQ(end, pick_by_rule(c, rule, start, near));
+              const std::vector<double> cost = fieldtest::dijkstra(c, rule, {start});
+              ASSERT_TRUE(fieldtest::close(length, cost[c.index(end.x, end.y)], 1e-9))
+                  << "not a least-cost path";
+              ASSERT_TRUE(fieldtest::close(fieldtest::walked_cost(c, rule, points), length, 1e-9));
+            }
+          }
+        // An edit between the queries: a wall added or taken away.
+        const corvath_point e{testsupport::pick(rng, 0, w - 1), testsupport::pick(rng, 0, h - 1)};
+        c.set(e.x, e.y, !c.wall(e.x, e.y));
+        ASSERT_EQ(corvath_grid_set_wall(grid.get(), e.x, e.y, c.wall(e.x, e.y)), CORVATH_OK);
+      }
     }
-  }
   EXPECT_GT(partial, 50) << "too few goals out of reach to test";
   EXPECT_GT(ties, 0) << "no goal with equally near cells";
 }
