@@ -528,10 +528,12 @@ CORVATH_GRID_API corvath_status corvath_flow_path(corvath_search* search, int32_
  * holds, are dropped first; so are starts that are walls. Among goals of
  * equal cost, the one listed first. From one start on a grid without
  * costs under the pass-corner or no-corner-cut rule, the goals are instead
- * searched one by one with CORVATH_METHOD_SHORTEST in the order of their
- * octile distance, a lower bound of their cost, until that bound passes
+ * searched one by one with CORVATH_METHOD_SHORTEST in the order of a lower
+ * bound of their cost (the octile distance, lifted by that method's
+ * landmark distances where the grid has them), until that bound passes
  * the cheapest path found: the same answer, at about the cost of a query
- * or two of that method. */
+ * or two of that method. Many starts and one goal go the same way from the
+ * goal (among starts of equal cost, the one listed first). */
 typedef struct corvath_nearest_query {
   size_t struct_size; /* sizeof(corvath_nearest_query) */
   const corvath_point* starts;

@@ -243,6 +243,30 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
   return CORVATH_OK;
 }
 
+// Many starts and one goal, where the single queries take the rule: the
+// same from the goal to the starts (the rules are symmetric, and so are
+// costs without a cost layer), the path turned round; among starts of
+// equal cost, the one listed first.
+corvath_status nearest_start_by_single_queries(corvath_search* search, const corvath_grid* grid,
+                                               const corvath_nearest_query* query, bool by_labels,
+                                               size_t* goal_index, size_t* start_index) {
+  corvath_nearest_query back = *query;
+  back.starts = query->goals;
+  back.start_count = 1;
+  back.goals = query->starts;
+  back.goal_count = query->start_count;
+  corvath_status status = CORVATH_OK;
+  if (!take_cells(search, grid, back.starts, 1, &status)) return status;
+  size_t start = 0;
+  status = nearest_by_single_queries(search, grid, &back, by_labels, &start, nullptr);
+  if (status != CORVATH_OK) return status;
+  std::reverse(search->points.begin(), search->points.end());
+  std::reverse(search->cells.begin(), search->cells.end());
+  if (goal_index) *goal_index = 0;
+  if (start_index) *start_index = start;
+  return CORVATH_OK;
+}
+
 }  // namespace
 
 extern "C" {
@@ -398,6 +422,10 @@ corvath_status corvath_find_nearest(corvath_search* search, const corvath_grid* 
   const bool by_labels = rule != CORVATH_RULE_FREE_DIAGONAL && region_labels_current(g, RegionQuery::Search);
   if (by_single_queries)
     return nearest_by_single_queries(search, grid, query, by_labels, goal_index, start_index);
+  const corvath_point goal = query->goals[0];
+  if (query->goal_count == 1 && !wall_bit(g, goal.x + 1, goal.y + 1) && !grid_has_costs(g) &&
+      (rule == CORVATH_RULE_PASS_CORNER || rule == CORVATH_RULE_NO_CORNER_CUT))
+    return nearest_start_by_single_queries(search, grid, query, by_labels, goal_index, start_index);
   search->field_places.count = 0;
   for (size_t i = 0; i < query->goal_count; ++i) {
     const FieldCell goal{query->goals[i].x + 1, query->goals[i].y + 1};

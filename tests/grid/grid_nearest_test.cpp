@@ -4,6 +4,7 @@
 // with edits between the queries; and its bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -131,7 +132,7 @@ TEST(NearestGoal, EqualsTheBestOfTheSingleQueries) {
 // answer is still the best of the single queries, the first listed among
 // goals of equal cost (goals listed twice, and mirror images about the
 // start on an open grid), with goals in other regions and on walls, few
-// goals and many.
+// goals and many; and from many starts to one goal, the other way round.
 TEST(NearestGoal, LandmarkBoundsKeepItExact) {
   const struct {
     const char* what;
@@ -196,6 +197,23 @@ TEST(NearestGoal, LandmarkBoundsKeepItExact) {
       ASSERT_EQ(corvath_find_nearest(search.get(), open.get(), &q, &goal, nullptr), CORVATH_OK);
       EXPECT_EQ(goal, goals[0].x == 60 ? 1u : 0u);
       EXPECT_EQ(gridtest::path_points(search.get()).back(), goals[goal]);
+    }
+    // One goal and the mirror images as starts: the start listed first,
+    // the path from it to the goal.
+    for (const bool reversed : {false, true}) {
+      std::vector<corvath_point> starts{{50, 40}, {10, 20}, {40, 50}, {20, 10}};
+      if (reversed) std::reverse(starts.begin(), starts.end());
+      starts.push_back({0, 0});
+      const corvath_nearest_query q =
+          nearest_query(starts, start, CORVATH_RULE_PASS_CORNER, CORVATH_QUERY_CELLS);
+      size_t goal = 9, first = 9;
+      ASSERT_EQ(corvath_find_nearest(search.get(), open.get(), &q, &goal, &first), CORVATH_OK);
+      EXPECT_EQ(goal, 0u);
+      EXPECT_EQ(first, 0u);
+      EXPECT_EQ(gridtest::path_points(search.get()).front(), starts[0]);
+      EXPECT_EQ(gridtest::path_points(search.get()).back(), start[0]);
+      EXPECT_EQ(gridtest::path_cells(search.get()).front(), starts[0]);
+      EXPECT_EQ(gridtest::path_cells(search.get()).back(), start[0]);
     }
     // Many goals, the four mirror images last and in either order.
     for (const bool reversed : {false, true}) {
