@@ -112,10 +112,11 @@ bool store_walk(corvath_search* s, uint32_t from, bool reversed, bool with_cells
 // of a search cell by cell.
 //
 // The bound is the octile distance, lifted by the grid's landmark
-// distances for the rule where it has them (paths that wind round walls),
-// and a goal's region is checked by the labels (`by_labels`): both only for
-// the goals that come to the front, so that a query of many goals costs
-// little more than one for those that lie farther than the nearest.
+// distances for the rule where it has them (paths that wind round walls);
+// a goal's wall and region (by the labels, `by_labels`) are checked when
+// it comes to the front. The three read memory far apart, so only the
+// goals that come to the front pay for them, and a query of many goals
+// costs little more than one for those that lie farther than the nearest.
 corvath_status nearest_by_single_queries(corvath_search* search, const corvath_grid* grid,
                                          const corvath_nearest_query* query, bool by_labels,
                                          size_t* goal_index, size_t* start_index) {
@@ -129,7 +130,6 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
   const bool marks = shortest_landmarks_current(g, rule, &landmarks);
   for (size_t i = 0; i < query->goal_count; ++i) {
     const corvath_point goal = query->goals[i];
-    if (wall_bit(g, goal.x + 1, goal.y + 1)) continue;
     candidates.items[candidates.count++] = {field_estimate(rule, goal.x + 1 - from.x, goal.y + 1 - from.y),
                                             static_cast<uint32_t>(i), goal, !marks};
   }
@@ -154,7 +154,9 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
   // The query to candidate i; false when it failed.
   const auto try_goal = [&](size_t i) {
     const NearestCandidate& c = candidates.items[i];
-    if (by_labels && !region_labels_same(g, from.x, from.y, c.goal.x + 1, c.goal.y + 1)) return true;
+    if (wall_bit(g, c.goal.x + 1, c.goal.y + 1) ||
+        (by_labels && !region_labels_same(g, from.x, from.y, c.goal.x + 1, c.goal.y + 1)))
+      return true;
     q.goal_x = c.goal.x;
     q.goal_y = c.goal.y;
     const corvath_status st = corvath_find_path(search, grid, &q);
