@@ -51,22 +51,33 @@ void push_open(Search& s, int32_t node, double f) {
                  [](const AnyAngleEntry& a, const AnyAngleEntry& b) { return a.f > b.f; });
 }
 
-// `clear`: the segment is known to be clear (an edge of the graph).
-void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, bool clear = false) {
+// What is known of the segment to a successor.
+enum class Sight {
+  kUnknown,  // the full segment test
+  kSwept,    // a sweep reported it: it meets no wall's interior
+  kClear,    // an edge of the graph
+};
+
+void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, Sight sight = Sight::kUnknown) {
   const AnyAnglePoint step{p.x - s.from_point.x, p.y - s.from_point.y};
   if (s.bent) {
     if (sign_of(cross(s.incoming, step)) != s.turn || sign_of(cross(step, s.wall)) != s.turn) return;
   }
   // A corner no taut path can go on from when it comes in this way (the
   // graph keeps no such edge).
-  if (!is_goal && !clear && !taut_direction(wall_side(s.grid, p), AnyAnglePoint{-step.x, -step.y})) return;
+  if (!is_goal && sight != Sight::kClear &&
+      !taut_direction(wall_side(s.grid, p), AnyAnglePoint{-step.x, -step.y}))
+    return;
   if (closed(s, node)) return;
   const double g = s.from_g + distance(s.from_point, p);
   AnyAngleNode& n = s.m.nodes[node];
   if (touched(s, node) && g >= n.g) return;
   const double f = g + distance(p, s.goal_point);
   if (f > s.bound) return;
-  if (!clear && !segment_clear(s.grid, s.from_point, p)) return;
+  if (sight == Sight::kUnknown ? !segment_clear(s.grid, s.from_point, p)
+      : sight == Sight::kSwept ? !swept_segment_clear(s.grid, s.from_point, p)
+                               : false)
+    return;
   if (is_goal) s.bound = std::min(s.bound, g * (1 + 1e-12));
   n.g = g;
   n.parent = s.from;
@@ -80,7 +91,7 @@ void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, bool clear = 
 void found_corner(void* context, AnyAnglePoint p) {
   auto* s = static_cast<Search*>(context);
   const int32_t node = (p.y / 2) * s->columns + p.x / 2;
-  relax(*s, node, p, node == s->goal);
+  relax(*s, node, p, node == s->goal, Sight::kSwept);
 }
 
 bool expand(Search& s, int32_t node) {
@@ -111,11 +122,12 @@ bool expand(Search& s, int32_t node) {
     const uint32_t at = s.graph->first[node], turning = at + 1 + s.graph->targets[at];
     uint32_t k = s.turn > 0 ? at + 1 : s.graph->first[node + 1] - 1;
     for (; s.turn > 0 ? k < turning : k >= turning; k += s.turn) {
-      const auto to = static_cast<int32_t>(s.graph->targets[k]);
-      const AnyAnglePoint p{2 * (to % s.columns), 2 * (to / s.columns)};
+      const uint32_t packed = s.graph->targets[k];
+      const int32_t to = corner_y(packed) * s.columns + corner_x(packed);
+      const AnyAnglePoint p{2 * corner_x(packed), 2 * corner_y(packed)};
       const AnyAnglePoint step{p.x - s.from_point.x, p.y - s.from_point.y};
       if (sign_of(cross(s.incoming, step)) != s.turn) break;
-      relax(s, to, p, to == s.goal, true);
+      relax(s, to, p, to == s.goal, Sight::kClear);
     }
     return !s.out_of_memory;
   }

@@ -84,7 +84,6 @@ struct Collect {
   CornerGraphState& st;
   AnyAnglePoint origin;
   AnyAnglePoint wall;
-  uint32_t columns;
   bool out_of_memory = false;
 };
 
@@ -96,9 +95,8 @@ void found_corner(void* context, AnyAnglePoint p) {
   const AnyAnglePoint step{p.x - c->origin.x, p.y - c->origin.y};
   if (!taut_direction(c->wall, step)) return;
   if (!taut_direction(wall_side(c->grid, p), AnyAnglePoint{-step.x, -step.y})) return;
-  if (!segment_clear(c->grid, c->origin, p)) return;
-  const uint32_t index = static_cast<uint32_t>(p.y / 2) * c->columns + static_cast<uint32_t>(p.x / 2);
-  if (!pool_array_push(c->st.found, index)) c->out_of_memory = true;
+  if (!swept_segment_clear(c->grid, c->origin, p)) return;
+  if (!pool_array_push(c->st.found, pack_corner(p.x / 2, p.y / 2))) c->out_of_memory = true;
 }
 
 // The edges of the corner at grid point (x, y), appended to the targets.
@@ -106,7 +104,7 @@ void found_corner(void* context, AnyAnglePoint p) {
 bool add_edges(const Grid& grid, CornerGraphState& st, int32_t x, int32_t y) {
   const AnyAnglePoint origin{2 * x, 2 * y};
   const AnyAnglePoint wall = wall_side(grid, origin);
-  Collect c{grid, st, origin, wall, static_cast<uint32_t>(grid.width + 1)};
+  Collect c{grid, st, origin, wall};
   st.found.clear();
   // The two quadrants beside the wall (taut_direction), each a wedge of
   // two closed half-planes: x * wall.x >= 0 and y * wall.y <= 0, then the
@@ -126,10 +124,8 @@ bool add_edges(const Grid& grid, CornerGraphState& st, int32_t x, int32_t y) {
   // then the other; each in the order of its directions from the wall's
   // diagonal outwards, the first quadrant's forwards and the second's
   // backwards, so that the search stops at the first that does not turn.
-  const uint32_t columns = c.columns;
-  const auto step_to = [&](uint32_t index) {
-    return AnyAnglePoint{2 * static_cast<int32_t>(index % columns) - origin.x,
-                         2 * static_cast<int32_t>(index / columns) - origin.y};
+  const auto step_to = [&](uint32_t packed) {
+    return AnyAnglePoint{2 * corner_x(packed) - origin.x, 2 * corner_y(packed) - origin.y};
   };
   uint32_t* split =
       std::partition(st.found.begin(), end, [&](uint32_t index) { return cross(step_to(index), wall) > 0; });

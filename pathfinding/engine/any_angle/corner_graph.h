@@ -38,8 +38,8 @@ struct Grid;
 struct CornerGraph {
   const uint32_t* first = nullptr;  // per grid point; its edges are targets[first[p] .. first[p + 1])
   // Per corner the count of its first quadrant's edges, then those edges
-  // and the second quadrant's (corner_graph.cpp); grid point indices,
-  // y * (width + 1) + x.
+  // and the second quadrant's (corner_graph.cpp), each a grid point packed
+  // as (y << 16) | x (pack_corner): sides stay below 2^16.
   const uint32_t* targets = nullptr;
   // Corners see far on the whole (more than kFarSightEdges edges each):
   // open ground, where the sweep from the start reaches far unless a known
@@ -48,6 +48,12 @@ struct CornerGraph {
 };
 
 inline constexpr uint64_t kFarSightEdges = 64;
+
+inline uint32_t pack_corner(int32_t x, int32_t y) {
+  return (static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x);
+}
+inline int32_t corner_x(uint32_t packed) { return static_cast<int32_t>(packed & 0xFFFF); }
+inline int32_t corner_y(uint32_t packed) { return static_cast<int32_t>(packed >> 16); }
 
 inline constexpr uint64_t kMostEdgesPerPoint = 24;
 

@@ -44,6 +44,19 @@ bool cells_clear(const Grid& grid, int64_t ax, int64_t ay, int64_t bx, int64_t b
   return true;
 }
 
+// Grid points inside the segment: double corners block it. (A point with
+// three or four walls around it meets a wall's interior.)
+bool no_double_corner_inside(const Grid& grid, AnyAnglePoint a, AnyAnglePoint b) {
+  const int32_t dx = b.x - a.x, dy = b.y - a.y;
+  const int32_t steps = std::gcd(std::abs(dx), std::abs(dy));
+  const int32_t sx = dx / steps, sy = dy / steps;
+  for (int32_t k = 1; k < steps; ++k) {
+    const int32_t px = a.x + k * sx, py = a.y + k * sy;
+    if (((px | py) & 1) == 0 && is_double_corner(grid, px / 2, py / 2)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool is_double_corner(const Grid& grid, int32_t gx, int32_t gy) {
@@ -62,15 +75,12 @@ bool segment_clear(const Grid& grid, AnyAnglePoint a, AnyAnglePoint b) {
     clear =
         a.y < b.y ? cells_clear<true>(grid, a.y, a.x, b.y, b.x) : cells_clear<true>(grid, b.y, b.x, a.y, a.x);
   }
-  if (!clear) return false;
-  // Grid points inside the segment: double corners block it. (A point
-  // with three or four walls around it already failed the cell test.)
-  const int32_t dx = b.x - a.x, dy = b.y - a.y;
-  const int32_t steps = std::gcd(std::abs(dx), std::abs(dy));
-  const int32_t sx = dx / steps, sy = dy / steps;
-  for (int32_t k = 1; k < steps; ++k) {
-    const int32_t px = a.x + k * sx, py = a.y + k * sy;
-    if (((px | py) & 1) == 0 && is_double_corner(grid, px / 2, py / 2)) return false;
-  }
-  return true;
+  return clear && no_double_corner_inside(grid, a, b);
+}
+
+bool swept_segment_clear(const Grid& grid, AnyAnglePoint a, AnyAnglePoint b) {
+  if (a == b) return true;
+  // Along a line of the grid the sweep lets an edge two walls share pass.
+  if (a.x == b.x || a.y == b.y) return segment_clear(grid, a, b);
+  return no_double_corner_inside(grid, a, b);
 }

@@ -28,6 +28,12 @@ struct AnyAnglePoint {
 
 bool segment_clear(const Grid& grid, AnyAnglePoint a, AnyAnglePoint b);
 
+// segment_clear() for a segment known to meet no wall cell's open interior
+// (a sweep reported it, visible_corners.h): only the grid points on it are
+// left to check, and an edge two walls share where it runs along a line of
+// the grid.
+bool swept_segment_clear(const Grid& grid, AnyAnglePoint a, AnyAnglePoint b);
+
 // Whether walls touch only diagonally at the grid point (gx, gy) (in cells).
 bool is_double_corner(const Grid& grid, int32_t gx, int32_t gy);
 
