@@ -273,6 +273,46 @@ TEST(CostSearch, RulesAndCostRulesOnFixtures) {
   EXPECT_EQ(cost, 0.0);
 }
 
+// Costs far above a path's usual total: the order of the open list must
+// hold where f passes 2^32 and up to sums of costs near the float limit,
+// before the landmarks are built, while they are, and after.
+TEST(CostSearch, HugeCostsStayExact) {
+  const uint32_t seed = costtest::seed_or(2805);
+  std::mt19937 rng(seed);
+  struct Kind {
+    const char* what;
+    float low, high;  // most cells
+    float spike;      // one cell in five, 0: none
+  };
+  const Kind kinds[] = {
+      {"millions", 1e6f, 2e6f, 0.0f},
+      {"ones with cells of 1e12", 1.0f, 1.5f, 1e12f},
+      {"around 1e30", 1e30f, 4e30f, 0.0f},
+      {"ones with cells near the float limit", 1.0f, 3.0f, 3e38f},
+  };
+  const int32_t w = 24, h = 18;
+  for (const Kind& kind : kinds) {
+    for (const int32_t rule : kRules) {
+      auto grid = costtest::new_grid(w, h);
+      Model m(w, h);
+      std::uniform_real_distribution<float> spread(kind.low, kind.high);
+      for (size_t at = 0; at < m.costs.size(); ++at) {
+        m.costs[at] = kind.spike > 0 && rng() % 5 == 0 ? kind.spike : spread(rng);
+        m.walls[at] = rng() % 7 == 0;
+      }
+      ASSERT_EQ(corvath_grid_set_costs(grid.get(), m.costs.data(), w), CORVATH_OK);
+      ASSERT_EQ(corvath_grid_set_cells(grid.get(), m.walls.data(), w), CORVATH_OK);
+      auto search = costtest::new_search();
+      for (int i = 0; i < 40; ++i)
+        for (const int32_t cost_rule : kCostRules)
+          check_query(search.get(), grid.get(), m, random_cell(m, rng, true), random_cell(m, rng, true), rule,
+                      cost_rule,
+                      std::string("seed ") + std::to_string(seed) + ", " + kind.what + ", " +
+                          costtest::rule_name(rule) + ", query " + std::to_string(i));
+    }
+  }
+}
+
 TEST(CostSearch, QueryRecordAndOptions) {
   auto grid = costtest::new_grid(6, 6);
   corvath_grid_fill_cost_rect(grid.get(), 0, 0, 6, 6, 2.0f);
@@ -380,8 +420,9 @@ TEST(CostSearch, LandmarksStayExactThroughEdits) {
       const std::string where = "seed " + std::to_string(seed) + ", " + costtest::rule_name(rule) +
                                 (cost_rule ? ", enter" : ", mean");
       const uint64_t before = expanded_of(rule, cost_rule);
-      // The build goes one flood per query; the queries meanwhile stay exact.
-      for (int i = 0; i < 12; ++i)
+      // The build goes one flood per query (one to choose the first landmark,
+      // then one per landmark); the queries meanwhile stay exact.
+      for (int i = 0; i < 34; ++i)
         check_query(search.get(), grid.get(), m, random_cell(m, rng, true), random_cell(m, rng, true), rule,
                     cost_rule, where + ", building, query " + std::to_string(i));
       const uint64_t with_marks = expanded_of(rule, cost_rule);

@@ -12,9 +12,10 @@
 namespace {
 
 constexpr int kKeys = 8;  // 4 move rules x 2 cost rules
-constexpr int32_t kMostLandmarks = 8;
-constexpr int64_t kMostCellsFor8 = int64_t{1} << 20;
-constexpr int64_t kMostCellsFor4 = int64_t{1} << 21;
+// The tables of one key take at most this many bytes: as many landmarks
+// as fit, up to kMostCostLandmarks, in steps of 4, and none where fewer
+// than 4 would.
+constexpr int64_t kMostTableBytes = int64_t{32} << 20;
 // Lowered costs keep the tables while the slack they cost the estimate is
 // at most this many times the least cost (a few cells lowered by a few
 // units); more is a rebuild.
@@ -56,8 +57,8 @@ void release_state(CostLandmarksState& state) {
 const int kSlot = derived_map_register(DerivedMapOf<CostLandmarksState, release_state>::kind);
 
 int32_t landmarks_for(int64_t cells) {
-  if (cells <= kMostCellsFor8) return kMostLandmarks;
-  return cells <= kMostCellsFor4 ? 4 : 0;
+  const int64_t fit = kMostTableBytes / (static_cast<int64_t>(sizeof(float)) * (cells > 0 ? cells : 1));
+  return static_cast<int32_t>(std::min<int64_t>(fit, kMostCostLandmarks) / 4 * 4);
 }
 
 // What costs lowered since the build began may have taken off a least

@@ -30,6 +30,8 @@
 
 struct Grid;
 
+inline constexpr int32_t kMostCostLandmarks = 32;
+
 struct CostLandmarks {
   const float* table = nullptr;  // per cell, `count` distances (infinity: unreached)
   int32_t count = 0;

@@ -26,18 +26,46 @@ enum : uint32_t { kEast = 1, kWest = 2, kSouth = 4, kNorth = 8 };
 // The two straight neighbours beside each diagonal step (4 to 7).
 constexpr uint32_t kSides[8] = {0, 0, 0, 0, kEast | kSouth, kWest | kSouth, kEast | kNorth, kWest | kNorth};
 
-// The open list orders entries by f in fixed point, 2^32 units per unit of
-// cost (rounded down), then by the estimate (the smaller first, towards the
-// goal). Entries whose f differ by less than 2^-32 may leave out of order,
-// so an answer is within 2^-32 of the least cost: far below the 1e-9
-// relative the tests hold it to, costs being at least 1.
+// The open list (shortest_queue.h) orders entries by f, then by the
+// estimate (the smaller first, towards the goal).
+//
+// Without costs f is kept in fixed point, 2^32 units per unit of length
+// (rounded down; f stays below 2^17), in buckets 2^-5 wide. Entries whose f
+// differ by less than 2^-32 may leave out of order, so an answer is within
+// 2^-32 of the shortest.
+//
+// With costs f may be as large as costs make it, so the key is the bit
+// pattern of 1 + f, which orders as the value does for any f >= 0: the
+// order is exact to a unit in the last place of f, whatever the costs. A
+// bucket then spans 2^-15 of f's magnitude (a 32nd of a unit of cost where
+// f is about 1000, a 32nd of a cell's cost where f is a path of 1000 such
+// cells), about 2^15 buckets per doubling of f, and entries beyond 2^20
+// buckets (f past 2^32) share the last one: the bucket heads stay within
+// 4 MiB.
 constexpr double kFixedUnit = 0x1.0p32;
+constexpr int kFixedBucketShift = 27;
+constexpr int kValueBucketShift = 37;
+constexpr size_t kMostBuckets = size_t{1} << 20;
 
+template <bool kCosts>
 ShortestHeapEntry queue_entry(double f, double h, uint32_t cell) {
   const float h_rank = static_cast<float>(h);
   uint32_t h_bits;
   std::memcpy(&h_bits, &h_rank, sizeof h_bits);  // a float >= 0 orders as its bits
-  return ShortestHeapEntry{static_cast<uint64_t>(f * kFixedUnit), (uint64_t{h_bits} << 32) | cell};
+  uint64_t key;
+  if constexpr (kCosts) {
+    const double shifted = 1.0 + f;
+    std::memcpy(&key, &shifted, sizeof key);
+  } else {
+    key = static_cast<uint64_t>(f * kFixedUnit);
+  }
+  return ShortestHeapEntry{key, (uint64_t{h_bits} << 32) | cell};
+}
+
+template <bool kCosts>
+bool push_entry(ShortestQueue& open, const ShortestHeapEntry& e) {
+  return shortest_queue_push < false, kCosts ? kValueBucketShift : kFixedBucketShift,
+         kMostBuckets > (open, e);
 }
 
 uint32_t entry_cell(const ShortestHeapEntry& e) { return static_cast<uint32_t>(e.order); }
@@ -86,35 +114,72 @@ uint32_t open_steps(const Grid& grid, int32_t x, int32_t y) {
 // What the search knows of the cost still to go: least cost x the octile
 // (or Manhattan) distance, sharpened by landmark distances when there are
 // any. A flood (no goal) has no estimate.
+//
+// The landmarks that do not reach the goal take no part (their bounds are
+// set to -infinity), and those that do reach every cell the search meets:
+// steps are reversible under every move rule, so a landmark reaches all of
+// a connected stretch of free cells or none of it, and the walls added
+// since the tables were made only cut stretches apart (a freed cell voids
+// the tables). A start that one of them reaches and the goal not, or the
+// other way round, is cut off from the goal (landmarks_part_start_and_goal).
 struct Estimate {
   double least = 1;
   bool four_way = false;
   bool none = false;
   int32_t gx = 0, gy = 0;
-  const CostLandmarks* marks = nullptr;
-  const float* goal_marks = nullptr;  // the goal's distances from each landmark
+  const float* marks = nullptr;  // per cell, `count` distances
+  int32_t count = 0;
+  // Per landmark: the goal's distance less the slack (ahead), and the
+  // goal's distance with its float margin plus the slack (behind; infinity
+  // where costs differ by direction and only the first bound holds).
+  double ahead[kMostCostLandmarks] = {};
+  double behind[kMostCostLandmarks] = {};
 
   double operator()(int32_t x, int32_t y, uint32_t cell) const {
     if (none) return 0;
     const int32_t dx = std::abs(x - gx), dy = std::abs(y - gy);
     const int32_t low = dx < dy ? dx : dy, high = dx < dy ? dy : dx;
     double h = four_way ? least * (dx + dy) : least * ((high - low) + low * kDiagonal);
-    if (!marks) return h;
-    const float* here = marks->table + static_cast<size_t>(cell) * static_cast<size_t>(marks->count);
-    for (int32_t i = 0; i < marks->count; ++i) {
-      const double to_here = here[i], to_goal = goal_marks[i];
-      if (std::isinf(to_here) || std::isinf(to_goal)) continue;
+    if (count == 0) return h;
+    const float* here = marks + static_cast<size_t>(cell) * static_cast<size_t>(count);
+    double best = h;
+    for (int32_t i = 0; i < count; ++i) {
       // Each stored distance is at most the true one and above it / (1 + 2^-22).
-      const double ahead = to_goal - to_here * kMarkMargin - marks->slack;
-      h = ahead > h ? ahead : h;
-      if (marks->both_ways) {
-        const double behind = to_here - to_goal * kMarkMargin - marks->slack;
-        h = behind > h ? behind : h;
-      }
+      const double to_here = here[i];
+      const double a = ahead[i] - to_here * kMarkMargin, b = to_here - behind[i];
+      const double m = a > b ? a : b;  // NaN (infinity less infinity) only where no bound is taken
+      best = m > best ? m : best;
     }
-    return h;
+    return best;
   }
 };
+
+void use_landmarks(Estimate& e, const CostLandmarks& marks, uint32_t goal) {
+  e.marks = marks.table;
+  e.count = marks.count;
+  const float* at_goal = marks.table + static_cast<size_t>(goal) * static_cast<size_t>(marks.count);
+  for (int32_t i = 0; i < marks.count; ++i) {
+    const bool reaches = !std::isinf(at_goal[i]);
+    e.ahead[i] = reaches ? at_goal[i] - marks.slack : -INFINITY;
+    e.behind[i] = reaches && marks.both_ways ? at_goal[i] * kMarkMargin + marks.slack : INFINITY;
+  }
+}
+
+bool landmarks_part_start_and_goal(const CostLandmarks& marks, uint32_t start, uint32_t goal) {
+  const float* a = marks.table + static_cast<size_t>(start) * static_cast<size_t>(marks.count);
+  const float* b = marks.table + static_cast<size_t>(goal) * static_cast<size_t>(marks.count);
+  for (int32_t i = 0; i < marks.count; ++i)
+    if (std::isinf(a[i]) != std::isinf(b[i])) return true;
+  return false;
+}
+
+// The estimate as kept in a node record: rounded down to a float, so still
+// below the cost to go.
+float kept_estimate(double h) {
+  float f = static_cast<float>(h);
+  if (static_cast<double>(f) > h) f = std::nextafter(f, 0.0f);
+  return f;
+}
 
 // The waypoints, every cell on request, the length and the cost from the
 // goal's parents.
@@ -150,7 +215,13 @@ bool take_answer(const Grid& grid, CostMemory& m, uint32_t start, uint32_t goal,
   return true;
 }
 
-template <MoveRule kRule, bool kCosts, CostRule kCostRule, bool kTraced, bool kReopen>
+// With costs the estimate is made once per node (kept rounded down) and a
+// closed node that a cheaper way reaches opens again: the rounding, the
+// landmarks' float distances and entries in the same unit of the open list
+// make it slightly inconsistent, never inadmissible, so the answer stays the
+// least cost. Without costs the octile estimate is consistent and the search
+// is the plain one.
+template <MoveRule kRule, bool kCosts, CostRule kCostRule, bool kTraced>
 ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const Estimate& estimate,
                       const SearchTrace* trace) {
   const int32_t width = grid.width;
@@ -163,10 +234,11 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
   // A flood has no goal: no cell index reaches this one.
   const uint32_t goal = estimate.none ? UINT32_MAX : static_cast<uint32_t>(q.goal_y * width + q.goal_x);
   CostNode* nodes = m.nodes.items;
-  nodes[start] = CostNode{0.0, stamp, 0};
-  const double start_h = estimate(q.start_x, q.start_y, start);
-  const ShortestHeapEntry first = queue_entry(start_h, start_h, start);
-  if (!shortest_queue_reset(m.open, first.f) || !shortest_queue_push(m.open, first))
+  const double start_h =
+      kCosts ? kept_estimate(estimate(q.start_x, q.start_y, start)) : estimate(q.start_x, q.start_y, start);
+  nodes[start] = CostNode{0.0, stamp, static_cast<float>(start_h)};
+  const ShortestHeapEntry first = queue_entry<kCosts>(start_h, start_h, start);
+  if (!shortest_queue_reset(m.open, first.f) || !push_entry<kCosts>(m.open, first))
     return ShortestStatus::kNoMemory;
   ShortestHeapEntry top;
   bool out_of_memory = false;
@@ -192,7 +264,7 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
       CostNode& to = nodes[next];
       const uint32_t to_stamp = to.tag & ~(kClosed | kStepBits);
       const bool seen = to_stamp == stamp;
-      if (seen && (to.tag & kClosed) && !kReopen) continue;
+      if (seen && (to.tag & kClosed) && !kCosts) continue;
       const double length = d < 4 ? 1.0 : kDiagonal;
       double step = length;
       if constexpr (kCosts) {
@@ -201,12 +273,16 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
       }
       const double g = g_here + step;
       if (seen && g >= to.g) continue;
-      // With landmarks (their float rounding) or entries in the same unit of
-      // the open list, a closed node may be reached cheaper: it opens again.
+      double h;
+      if constexpr (kCosts) {
+        if (!seen) to.h = kept_estimate(estimate(x + kStepX[d], y + kStepY[d], next));
+        h = to.h;
+      } else {
+        h = estimate(x + kStepX[d], y + kStepY[d], next);
+      }
       to.g = g;
       to.tag = stamp | static_cast<uint32_t>(d);
-      const double h = estimate(x + kStepX[d], y + kStepY[d], next);
-      if (!shortest_queue_push(m.open, queue_entry(g + h, h, next))) return ShortestStatus::kNoMemory;
+      if (!push_entry<kCosts>(m.open, queue_entry<kCosts>(g + h, h, next))) return ShortestStatus::kNoMemory;
     }
   }
   return out_of_memory ? ShortestStatus::kNoMemory : ShortestStatus::kNoPath;
@@ -215,16 +291,10 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
 template <MoveRule kRule, bool kTraced>
 ShortestStatus search_costs(const Grid& grid, CostMemory& m, const CostQuery& q, const Estimate& e,
                             const SearchTrace* trace) {
-  if (!grid_has_costs(grid))
-    return search<kRule, false, CostRule::kMean, kTraced, false>(grid, m, q, e, trace);
-  if (e.marks) {
-    if (q.cost_rule == CostRule::kEnter)
-      return search<kRule, true, CostRule::kEnter, kTraced, true>(grid, m, q, e, trace);
-    return search<kRule, true, CostRule::kMean, kTraced, true>(grid, m, q, e, trace);
-  }
+  if (!grid_has_costs(grid)) return search<kRule, false, CostRule::kMean, kTraced>(grid, m, q, e, trace);
   if (q.cost_rule == CostRule::kEnter)
-    return search<kRule, true, CostRule::kEnter, kTraced, false>(grid, m, q, e, trace);
-  return search<kRule, true, CostRule::kMean, kTraced, false>(grid, m, q, e, trace);
+    return search<kRule, true, CostRule::kEnter, kTraced>(grid, m, q, e, trace);
+  return search<kRule, true, CostRule::kMean, kTraced>(grid, m, q, e, trace);
 }
 
 template <bool kTraced>
@@ -278,9 +348,10 @@ ShortestStatus cost_search(const Grid& grid, CostMemory& m, const CostQuery& q, 
   e.gy = q.goal_y;
   CostLandmarks marks;
   if (grid_has_costs(grid) && cost_landmarks_current(grid, q.rule, q.cost_rule, &marks)) {
-    e.marks = &marks;
-    e.goal_marks = marks.table +
-                   static_cast<size_t>(q.goal_y * grid.width + q.goal_x) * static_cast<size_t>(marks.count);
+    const uint32_t start = static_cast<uint32_t>(q.start_y * grid.width + q.start_x);
+    const uint32_t goal = static_cast<uint32_t>(q.goal_y * grid.width + q.goal_x);
+    if (landmarks_part_start_and_goal(marks, start, goal)) return ShortestStatus::kNoPath;
+    use_landmarks(e, marks, goal);
   }
   const ShortestStatus status =
       trace ? search_rule<true>(grid, m, q, e, trace) : search_rule<false>(grid, m, q, e, nullptr);

@@ -41,7 +41,7 @@ enum class CostRule : uint8_t {
 struct CostNode {
   double g;      // cost from the start
   uint32_t tag;  // the query's stamp << 4 | closed (bit 3) | the step it was reached by (bits 0-2)
-  uint32_t unused;
+  float h;       // with costs: the estimate, rounded down, made when the query first reaches the node
 };
 
 struct CostMemory {

@@ -86,11 +86,15 @@ inline bool shortest_queue_reset(ShortestQueue& q, uint64_t base) {
 
 inline bool shortest_queue_empty(const ShortestQueue& q) { return q.heap.empty() && q.current >= q.last; }
 
-// An entry whose f is at least the f last taken.
-template <bool kReuse = false>
+// An entry whose f is at least the f last taken. `kShift`: the buckets'
+// width, 2^kShift units; entries past bucket `kLastBucket` go to that one
+// (its heap then holds them all, still in order). A list takes one width
+// and last bucket from reset to reset.
+template <bool kReuse = false, int kShift = shortest_queue::kBucketShift, size_t kLastBucket = SIZE_MAX>
 inline bool shortest_queue_push(ShortestQueue& q, const ShortestHeapEntry& e) {
-  size_t b = static_cast<size_t>((e.f - q.base) >> shortest_queue::kBucketShift);
+  size_t b = static_cast<size_t>((e.f - q.base) >> kShift);
   if (e.f < q.base || b < q.current) b = q.current;  // not expected; kept in order all the same
+  if (b > kLastBucket) b = kLastBucket;
   if (b == q.current) {
     if (!pool_array_reserve(q.heap, q.heap.count + 2)) return false;
     ShortestHeapEntry* h = q.heap.items;
