@@ -12,13 +12,18 @@
 // sqrt 2 times the decrease (a path crosses the cell once), so the tables
 // stay and each bound gives up that slack, until the slack passes 16 times
 // the least cost. A freed cell, a bulk wall edit, or more lowering than
-// that voids the tables; they are then built again in steps, one
-// landmark's flood per query, the first eight queries after the edit each
-// paying about one search of the whole area, while the octile bound serves.
+// that voids the tables; they are then built again in steps, one flood per
+// query (one to choose the first landmark, then one per landmark), each of
+// those queries paying about one search of the whole area, while the
+// octile bound serves.
 //
 // Memory, from the bitmap pool, per (move rule, cost rule) used on a grid
-// with costs: 8 landmarks of a float each, 32 bytes per cell, for areas of up
-// to 2^20 cells; 4 (16 bytes) up to 2^21; none above. Distances are stored
+// with costs: as many landmarks of a float each as 32 MiB holds, in steps
+// of 4 and at most 32: 128 bytes per cell up to 2^18 cells (a 512 x 512
+// grid's area, 267,000 cells, keeps 28), 64 bytes at 2^19, 32 at 2^20, 16
+// at 2^21, none beyond. More landmarks cost more floods to build and more
+// bytes a node reads, and pay back in nodes (on the benchmark maps' smooth
+// terrain 32 expand about half as many as 8). Distances are stored
 // rounded down and read back with a margin of 2^-22 (float rounding), so
 // every bound stays below the true cost; the search reopens a closed node
 // that a tighter way reaches, so that the rounding cannot cost exactness.

@@ -142,15 +142,20 @@ struct Estimate {
     double h = four_way ? least * (dx + dy) : least * ((high - low) + low * kDiagonal);
     if (count == 0) return h;
     const float* here = marks + static_cast<size_t>(cell) * static_cast<size_t>(count);
-    double best = h;
-    for (int32_t i = 0; i < count; ++i) {
-      // Each stored distance is at most the true one and above it / (1 + 2^-22).
-      const double to_here = here[i];
-      const double a = ahead[i] - to_here * kMarkMargin, b = to_here - behind[i];
-      const double m = a > b ? a : b;  // NaN (infinity less infinity) only where no bound is taken
-      best = m > best ? m : best;
-    }
-    return best;
+    // Four running maxima, so that the landmarks' bounds do not wait on one
+    // another (count is a multiple of 4).
+    double best[4] = {h, h, h, h};
+    for (int32_t i = 0; i < count; i += 4)
+      for (int32_t j = 0; j < 4; ++j) {
+        // Each stored distance is at most the true one and above it / (1 + 2^-22).
+        const double to_here = here[i + j];
+        const double a = ahead[i + j] - to_here * kMarkMargin, b = to_here - behind[i + j];
+        const double m = a > b ? a : b;  // NaN (infinity less infinity) only where no bound is taken
+        best[j] = m > best[j] ? m : best[j];
+      }
+    const double first = best[0] > best[1] ? best[0] : best[1];
+    const double second = best[2] > best[3] ? best[2] : best[3];
+    return first > second ? first : second;
   }
 };
 

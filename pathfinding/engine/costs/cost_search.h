@@ -14,14 +14,15 @@
 // units in the last place).
 //
 // Memory: a 16-byte node record per cell of the area (generation stamps:
-// a query touches only what it reaches) and the shortest-path search's
-// open list of buckets of f (16 or 24 bytes an entry), where a cheaper way
-// to a node is a new entry and an entry of a closed node is passed over;
-// the list orders f in fixed point, 2^32 units to a unit of cost, so that
-// an answer lies within 2^-32 of the least cost; from the library's list
-// pool, grown to the largest area and query seen and then reused. One
-// memory per thread; many may search one grid at once while it is not
-// edited.
+// a query touches only what it reaches; with costs the record keeps the
+// node's estimate, made once per query) and the shortest-path search's
+// open list of buckets of f (16 or 24 bytes an entry, and at most 4 MiB of
+// bucket heads), where a cheaper way to a node is a new entry and an entry
+// of a closed node is passed over; with costs the list orders f exactly
+// (to a unit in its last place), without them in fixed point, 2^32 units
+// to a unit of length; from the library's list pool, grown to the largest
+// area and query seen and then reused. One memory per thread; many may
+// search one grid at once while it is not edited.
 #pragma once
 
 #include <cstdint>
