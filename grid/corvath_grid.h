@@ -347,7 +347,8 @@ CORVATH_GRID_API corvath_query corvath_query_init(void);
  * corner graph, the corners each convex wall corner sees along which a
  * shortest path may run (6 ms to 3 s on the benchmark maps; without this
  * call it is built in short steps over the queries from the second after
- * any edit, which search without it meanwhile). CORVATH_NO_MEMORY when some of
+ * any edit, which search without it meanwhile; after single-cell edits
+ * only the corners that see the cells are recomputed). CORVATH_NO_MEMORY when some of
  * it could not be built: queries then go without it (and still answer). */
 CORVATH_GRID_API corvath_status corvath_grid_prepare(const corvath_grid* grid, corvath_method method,
                                                      corvath_move_rule rule);

@@ -7,14 +7,17 @@
 // while it is built in steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "grid/corvath_grid.h"
 #include "grid/grid_handle.h"
+#include "pathfinding/engine/any_angle/corner_geometry.h"
 #include "pathfinding/engine/any_angle/corner_graph.h"
 #include "tests/any_angle/any_angle_reference.h"
 
@@ -324,6 +327,66 @@ TEST(AnyAngleGraph, PreparedGraphMatchesTheReferenceAcrossEditsOfEachKind) {
     EXPECT_TRUE(graph_stats(f).ready);
     queries(std::string(e.name) + ", prepared", 6);
     if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// Per convex corner of the walls: its first quadrant's count and its
+// edges as a set; empty without a graph.
+std::map<uint32_t, std::pair<uint32_t, std::vector<uint32_t>>> graph_edges(const Fixture& f) {
+  std::map<uint32_t, std::pair<uint32_t, std::vector<uint32_t>>> edges;
+  CornerGraph g;
+  const Grid& grid = f.grid->grid;
+  if (!corner_graph_current(grid, &g)) return edges;
+  for (int32_t y = 0; y <= grid.height; ++y)
+    for (int32_t x = 0; x <= grid.width; ++x) {
+      if (!convex_corner(grid, x, y)) continue;
+      const uint32_t at = g.first[static_cast<size_t>(y) * (grid.width + 1) + x];
+      std::vector<uint32_t> to(g.targets + at + kHeader, g.targets + at + kHeader + g.targets[at + 1]);
+      std::sort(to.begin(), to.end());
+      edges[pack_corner(x, y)] = {g.targets[at], to};
+    }
+  return edges;
+}
+
+// Single-cell edits are patched in: the corners whose sweeps read the cell
+// and the cell's own corners are recomputed. The patched graph must equal
+// one built afresh on the same walls, whatever the edit.
+TEST(AnyAngleGraph, PatchesAfterSingleCellEditsEqualAFreshBuild) {
+  std::mt19937 rng(seed_from_environment());
+  const Shape shapes[] = {Shape::kBlocks, Shape::kScattered, Shape::kCorridors};
+  for (const Shape shape : shapes) {
+    Fixture f(34, 27);
+    paint(f, shape, rng);
+    prepare(f);
+    const uint64_t builds = graph_stats(f).builds;
+    ASSERT_EQ(graph_stats(f).patches, 0u);
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape)) + " round " + std::to_string(round));
+      for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+        const int32_t x = static_cast<int32_t>(rng() % 34), y = static_cast<int32_t>(rng() % 27);
+        f.set(x, y, !f.walls.wall(x, y));
+      }
+      prepare(f);
+      Fixture fresh(34, 27);
+      for (int32_t y = 0; y < 27; ++y)
+        for (int32_t x = 0; x < 34; ++x)
+          if (f.walls.wall(x, y)) fresh.set(x, y, true);
+      prepare(fresh);
+      const auto patched = graph_edges(f), built = graph_edges(fresh);
+      ASSERT_FALSE(built.empty());
+      ASSERT_TRUE(patched == built) << "the patched graph differs from a fresh one";
+      if (round % 8 == 7) {
+        const int32_t sx = static_cast<int32_t>(rng() % 34), sy = static_cast<int32_t>(rng() % 27);
+        const int32_t gx = static_cast<int32_t>(rng() % 34), gy = static_cast<int32_t>(rng() % 27);
+        check(f, sx, sy, gx, gy, round % 16 == 15, "after the patch");
+      }
+    }
+    // Each round is brought up to date once; a rebuild only where the
+    // patches' replaced edges outgrow the graph (on a grid this small
+    // nearly every corner sees every edit).
+    const CornerGraphStats stats = graph_stats(f);
+    EXPECT_EQ(stats.builds - builds + stats.patches, 40u);
+    EXPECT_GE(stats.patches, 25u) << "single-cell edits rebuilt the graph";
   }
 }
 

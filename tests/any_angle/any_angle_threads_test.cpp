@@ -1,6 +1,6 @@
-// Several threads query one grid while its corner graph is built in steps
-// by whichever query holds its lock, then read the finished graph, after
-// each kind of edit; every length equals that of a single thread on a grid
+// Several threads query one grid while its corner graph is built (or
+// patched) in steps by whichever query holds its lock, then read the
+// finished graph, after each kind of edit; every length equals that of a single thread on a grid
 // whose queries never use the graph. Small enough for ThreadSanitizer.
 #include <gtest/gtest.h>
 
@@ -89,10 +89,14 @@ TEST(AnyAngleThreads, QueriesShareAGraphBuiltInStepsAcrossEdits) {
             << "thread " << t << ", pair " << i << " " << pairs[i].a << " -> " << pairs[i].b;
     const CornerGraphStats s = corner_graph_stats(shared->grid);
     EXPECT_GT(s.steps, steps_seen) << "no query took a build step";
-    // About 30 steps build it: the later queries read the finished graph.
-    EXPECT_GT(s.builds, builds_seen) << "the graph was not finished within the round's queries";
+    // About 30 steps build it, fewer patch it after single-cell edits: the
+    // later queries read the finished graph.
+    EXPECT_GT(s.builds + s.patches, builds_seen) << "the graph was not finished within the round's queries";
+    if (round == 1) {
+      EXPECT_GT(s.patches, 0u) << "single-cell edits are patched in";
+    }
     steps_seen = s.steps;
-    builds_seen = s.builds;
+    builds_seen = s.builds + s.patches;
   }
 }
 

@@ -324,6 +324,16 @@ const Scenario kScenarios[] = {
      [](State& s) {
        return Answer{corvath_grid_prepare(s.grid.get(), CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER)};
      }},
+    {"any-angle corner graph patched by prepare after cell edits",
+     [](State& s) {
+       with_grid(s);
+       corvath_grid_prepare(s.grid.get(), CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER);
+       for (int32_t y = 0; y < kH; y += 17) corvath_grid_set_wall(s.grid.get(), 30, y, !s.cells.wall(30, y));
+       s.cells = gridtest::read_cells(s.grid.get());
+     },
+     [](State& s) {
+       return Answer{corvath_grid_prepare(s.grid.get(), CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER)};
+     }},
     {"any-angle path on a prepared grid",
      [](State& s) {
        // Built to the end here: queries build it in steps timed by the clock.

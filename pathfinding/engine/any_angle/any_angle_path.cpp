@@ -119,8 +119,9 @@ bool expand(Search& s, int32_t node) {
     // sweep could report that a path may bend round in turn. Those of the
     // turn's quadrant, from the wall outwards, while they turn the way
     // the path does (corner_graph.h).
-    const uint32_t at = s.graph->first[node], turning = at + 1 + s.graph->targets[at];
-    uint32_t k = s.turn > 0 ? at + 1 : s.graph->first[node + 1] - 1;
+    const uint32_t at = s.graph->first[node], begin = at + kHeader;
+    const uint32_t turning = begin + s.graph->targets[at], end = begin + s.graph->targets[at + 1];
+    uint32_t k = s.turn > 0 ? begin : end - 1;
     for (; s.turn > 0 ? k < turning : k >= turning; k += s.turn) {
       const uint32_t packed = s.graph->targets[k];
       const int32_t to = corner_y(packed) * s.columns + corner_x(packed);

@@ -14,11 +14,29 @@
 namespace {
 
 constexpr int64_t kLeastStepNs = 50000;
+constexpr uint32_t kNoEdges = UINT32_MAX;
+
+// A corner of the graph: its grid point (packed; kDead once it is no
+// corner) and the box of grid points its sweeps read (SweepExtent), which
+// holds every cell whose change can touch its edges.
+struct CornerRecord {
+  uint32_t packed;
+  uint16_t x0, y0, x1, y1;
+};
+
+constexpr uint32_t kDead = UINT32_MAX;
 
 struct CornerGraphState {
-  PoolArray<uint32_t> first;    // (width + 1) x (height + 1) + 1 entries once complete
-  PoolArray<uint32_t> targets;  // the edges
-  int32_t width = 0;            // the area the graph was made for
+  // Per grid point the place of its header in `targets` (kNoEdges: no
+  // corner); (width + 1) x (height + 1) entries.
+  PoolArray<uint32_t> first;
+  // Per corner a header (kHeader entries: the first quadrant's count, the
+  // count, the corner's record) and its edges. A patched corner's edges go
+  // to the end; the old ones stay until the next build.
+  PoolArray<uint32_t> targets;
+  PoolArray<CornerRecord> records;
+  size_t live = 0;    // entries of `targets` in use
+  int32_t width = 0;  // the area the graph was made for
   int32_t height = 0;
   // Complete and matching the walls of version `ready_at`.
   std::atomic<bool> ready{false};
@@ -26,6 +44,13 @@ struct CornerGraphState {
   std::mutex lock;  // held by the query taking a build step
 
   bool building = false;
+  // A patch under way, for the single-cell edits since the graph was
+  // complete: those up to `patched_to` have had their corners marked in
+  // `stale`, of which `stale_done` are recomputed.
+  bool patching = false;
+  uint64_t patched_to = 0;
+  PoolArray<uint32_t> stale;  // packed grid points
+  size_t stale_done = 0;
   uint64_t build_for = 0;  // the wall version the build under way reads
   uint64_t seen_for = 0;   // the version the latest query saw; a build starts at the second
   bool given_up = false;   // for `build_for`: too many edges, or no memory
@@ -38,12 +63,15 @@ struct CornerGraphState {
   std::atomic<uint64_t> search_ns{0};
   std::atomic<bool> off{false};
   std::atomic<uint64_t> builds{0};
+  std::atomic<uint64_t> patches{0};
   std::atomic<uint64_t> steps{0};
 };
 
 void free_graph(CornerGraphState& st) {
   pool_array_free(st.first);
   pool_array_free(st.targets);
+  pool_array_free(st.records);
+  pool_array_free(st.stale);
   pool_array_free(st.found);
   sweep_memory_free(st.sweep);
 }
@@ -53,6 +81,7 @@ void release_state(CornerGraphState& st) {
   st.ready.store(false, std::memory_order_relaxed);
   st.ready_at.store(0, std::memory_order_relaxed);
   st.building = false;
+  st.patching = false;
   st.given_up = false;
   st.lacked_memory = false;
   st.seen_for = 0;
@@ -99,12 +128,16 @@ void found_corner(void* context, AnyAnglePoint p) {
   if (!pool_array_push(c->st.found, pack_corner(p.x / 2, p.y / 2))) c->out_of_memory = true;
 }
 
-// The edges of the corner at grid point (x, y), appended to the targets.
+uint16_t clamp_to(int64_t v, int64_t most) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, most)); }
+
+// The edges of the corner at grid point (x, y), appended to the targets
+// with their header; `record` is the corner's record, kDead for a new one.
 // False without memory.
-bool add_edges(const Grid& grid, CornerGraphState& st, int32_t x, int32_t y) {
+bool add_edges(const Grid& grid, CornerGraphState& st, int32_t x, int32_t y, uint32_t record) {
   const AnyAnglePoint origin{2 * x, 2 * y};
   const AnyAnglePoint wall = wall_side(grid, origin);
   Collect c{grid, st, origin, wall};
+  SweepExtent extent;
   st.found.clear();
   // The two quadrants beside the wall (taut_direction), each a wedge of
   // two closed half-planes: x * wall.x >= 0 and y * wall.y <= 0, then the
@@ -114,7 +147,7 @@ bool add_edges(const Grid& grid, CornerGraphState& st, int32_t x, int32_t y) {
     wedge.bounds[0] = {AnyAnglePoint{0, -side * wall.x}, 1};
     wedge.bounds[1] = {AnyAnglePoint{-side * wall.y, 0}, 1};
     wedge.count = 2;
-    if (!sweep_visible_corners(grid, origin, wedge, st.sweep, found_corner, &c) || c.out_of_memory)
+    if (!sweep_visible_corners(grid, origin, wedge, st.sweep, found_corner, &c, &extent) || c.out_of_memory)
       return false;
   }
   std::sort(st.found.begin(), st.found.end());
@@ -132,39 +165,75 @@ bool add_edges(const Grid& grid, CornerGraphState& st, int32_t x, int32_t y) {
   const auto clockwise = [&](uint32_t a, uint32_t b) { return cross(step_to(a), step_to(b)) < 0; };
   std::sort(st.found.begin(), split, clockwise);
   std::sort(split, end, clockwise);
-  if (!pool_array_reserve(st.targets, st.targets.count + count + 1)) return false;
+  if (record == kDead) {
+    if (!pool_array_push(st.records, CornerRecord{pack_corner(x, y), 0, 0, 0, 0})) return false;
+    record = static_cast<uint32_t>(st.records.count - 1);
+  }
+  // The cells read, as grid points: each cell's four corners.
+  CornerRecord& r = st.records[record];
+  r.x0 = clamp_to(extent.x0, grid.width);
+  r.y0 = clamp_to(extent.y0, grid.height);
+  r.x1 = clamp_to(extent.x1 + 1, grid.width);
+  r.y1 = clamp_to(extent.y1 + 1, grid.height);
+  if (!pool_array_reserve(st.targets, st.targets.count + count + kHeader)) return false;
+  st.first[static_cast<size_t>(y) * (grid.width + 1) + x] = static_cast<uint32_t>(st.targets.count);
   st.targets.items[st.targets.count++] = static_cast<uint32_t>(split - st.found.begin());
+  st.targets.items[st.targets.count++] = static_cast<uint32_t>(count);
+  st.targets.items[st.targets.count++] = record;
   std::copy(st.found.begin(), end, st.targets.end());
   st.targets.count += count;
-  ++st.corners;
+  st.live += count + kHeader;
   return true;
+}
+
+// The corner's edges in use now, to be replaced: no longer live.
+void retire_edges(CornerGraphState& st, size_t point) {
+  const uint32_t at = st.first[point];
+  if (at == kNoEdges) return;
+  st.live -= st.targets[at + 1] + kHeader;
+  st.first[point] = kNoEdges;
 }
 
 bool give_up(CornerGraphState& st, bool no_memory) {
   st.building = false;
+  st.patching = false;
   st.given_up = true;
   st.lacked_memory = no_memory;
   pool_array_free(st.targets);
   pool_array_free(st.first);
+  pool_array_free(st.records);
+  pool_array_free(st.stale);
   return false;
 }
 
 bool start_build(const Grid& grid, CornerGraphState& st) {
   st.ready.store(false, std::memory_order_relaxed);
   st.building = true;
+  st.patching = false;
   st.build_for = grid.changes.version;
   st.given_up = false;
   st.lacked_memory = false;
   st.cursor = 0;
   st.corners = 0;
   st.targets.clear();
+  st.records.clear();
+  st.live = 0;
   const uint64_t points = grid_points(grid);
-  if (points + 1 > UINT32_MAX) return give_up(st, false);
-  if (!pool_array_reserve_exact(st.first, static_cast<size_t>(points + 1))) return give_up(st, true);
-  st.first.count = static_cast<size_t>(points + 1);
+  if (points >= UINT32_MAX) return give_up(st, false);
+  if (!pool_array_reserve_exact(st.first, static_cast<size_t>(points))) return give_up(st, true);
+  st.first.count = static_cast<size_t>(points);
   st.width = grid.width;
   st.height = grid.height;
   return true;
+}
+
+bool past(const std::chrono::steady_clock::time_point* deadline, uint32_t& taken) {
+  // The clock is read every few corners: a sweep is a few microseconds.
+  return deadline && (++taken & 7) == 0 && std::chrono::steady_clock::now() >= *deadline;
+}
+
+uint64_t most_edges(const Grid& grid) {
+  return std::min<uint64_t>(kMostEdgesPerPoint * grid_points(grid), UINT32_MAX);
 }
 
 // Takes grid points until `deadline` (none: to the end). True when the
@@ -173,27 +242,109 @@ bool build_until(const Grid& grid, CornerGraphState& st,
                  const std::chrono::steady_clock::time_point* deadline) {
   const uint32_t columns = static_cast<uint32_t>(grid.width + 1);
   const uint64_t points = grid_points(grid);
-  const uint64_t most_edges = std::min<uint64_t>(kMostEdgesPerPoint * points, UINT32_MAX);
   uint32_t taken = 0;
   while (st.cursor < points) {
-    const uint32_t p = st.cursor;
+    const uint32_t p = st.cursor++;
     const auto x = static_cast<int32_t>(p % columns), y = static_cast<int32_t>(p / columns);
-    st.first[p] = static_cast<uint32_t>(st.targets.count);
-    if (convex_corner(grid, x, y)) {
-      if (!add_edges(grid, st, x, y)) return give_up(st, true);
-      if (st.targets.count > most_edges) return give_up(st, false);
-      // The clock is read every few corners: a sweep is a few microseconds.
-      if (deadline && (++taken & 7) == 0 && std::chrono::steady_clock::now() >= *deadline) {
-        ++st.cursor;
-        return false;
-      }
-    }
-    ++st.cursor;
+    st.first[p] = kNoEdges;
+    if (!convex_corner(grid, x, y)) continue;
+    if (!add_edges(grid, st, x, y, kDead)) return give_up(st, true);
+    ++st.corners;
+    if (st.targets.count > most_edges(grid)) return give_up(st, false);
+    if (past(deadline, taken)) return false;
   }
-  st.first[points] = static_cast<uint32_t>(st.targets.count);
-  // The build's scratch goes back; the graph stays.
-  pool_array_free(st.found);
-  sweep_memory_free(st.sweep);
+  return true;
+}
+
+// Marks what a single-cell change can touch: the corners whose sweeps read
+// the cell (a sight line that the cell now stops, or that now passes it,
+// met the cell before), and the cell's own four corners, which may have
+// become or stopped being corners. False without memory.
+bool mark_stale(CornerGraphState& st, const WallChange& change) {
+  const int64_t x = change.x, y = change.y;
+  for (const CornerRecord& r : st.records)
+    if (r.packed != kDead && x <= r.x1 && x + 1 >= r.x0 && y <= r.y1 && y + 1 >= r.y0 &&
+        !pool_array_push(st.stale, r.packed))
+      return false;
+  for (int32_t dy = 0; dy <= 1; ++dy)
+    for (int32_t dx = 0; dx <= 1; ++dx)
+      if (!pool_array_push(st.stale, pack_corner(change.x + dx, change.y + dy))) return false;
+  return true;
+}
+
+// Recomputes a grid point marked stale: its edges anew where it is a
+// corner, none where it is not.
+bool recompute(const Grid& grid, CornerGraphState& st, uint32_t packed) {
+  const int32_t x = corner_x(packed), y = corner_y(packed);
+  if (x > grid.width || y > grid.height) return true;
+  const size_t point = static_cast<size_t>(y) * (grid.width + 1) + x;
+  const uint32_t at = st.first[point];
+  uint32_t record = at == kNoEdges ? kDead : st.targets[at + 2];
+  retire_edges(st, point);
+  if (!convex_corner(grid, x, y)) {
+    if (record != kDead) {
+      st.records[record].packed = kDead;
+      --st.corners;
+    }
+    return true;
+  }
+  if (record == kDead) ++st.corners;
+  return add_edges(grid, st, x, y, record);
+}
+
+// Under the lock, for a graph that was complete for earlier walls (or is
+// being patched): marks the corners the single-cell edits since touch and
+// recomputes them until `deadline`. True when the graph is complete for
+// the current walls; false while the patch is under way (`patching` set)
+// or when it cannot be made (`patching` cleared: the graph is rebuilt).
+bool patch(const Grid& grid, CornerGraphState& st, const std::chrono::steady_clock::time_point* deadline) {
+  const bool complete =
+      st.ready.load(std::memory_order_relaxed) && st.width == grid.width && st.height == grid.height;
+  if (!(st.patching || complete) || st.building) return false;
+  const uint64_t now = grid.changes.version;
+  if (!st.patching) {
+    st.ready.store(false, std::memory_order_relaxed);
+    st.patching = true;
+    st.patched_to = st.ready_at.load(std::memory_order_relaxed);
+    st.stale.clear();
+    st.stale_done = 0;
+  }
+  // Recomputing more than the graph holds again is no patch.
+  if (st.targets.count > 2 * st.live + (size_t{1} << 16)) {
+    st.patching = false;
+    return false;
+  }
+  if (st.patched_to != now) {
+    bool memory = true;
+    const bool single = wall_changes_since(grid.changes, st.patched_to, [&](const WallChange& change) {
+      memory = memory && mark_stale(st, change);
+    });
+    if (!memory) {
+      st.build_for = now;
+      return give_up(st, true);
+    }
+    if (!single) {
+      st.patching = false;
+      return false;
+    }
+    st.patched_to = now;
+    // Not yet recomputed, each once.
+    std::sort(st.stale.begin() + st.stale_done, st.stale.end());
+    st.stale.count =
+        static_cast<size_t>(std::unique(st.stale.begin() + st.stale_done, st.stale.end()) - st.stale.begin());
+  }
+  uint32_t taken = 0;
+  while (st.stale_done < st.stale.count) {
+    const bool memory = recompute(grid, st, st.stale[st.stale_done++]);
+    if (!memory || st.live > most_edges(grid)) {
+      st.build_for = now;
+      return give_up(st, !memory);
+    }
+    if (past(deadline, taken)) return false;
+  }
+  st.patching = false;
+  st.stale.clear();
+  st.stale_done = 0;
   return true;
 }
 
@@ -206,22 +357,32 @@ bool advance(const Grid& grid, CornerGraphState& st, bool to_the_end) {
     st.seen_for = now;
     return false;
   }
-  if ((!st.building || st.build_for != now) && !start_build(grid, st)) return false;
   st.steps.fetch_add(1, std::memory_order_relaxed);
   const int64_t step_ns = std::max<int64_t>(kLeastStepNs, static_cast<int64_t>(st.search_ns.load() / 4));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(step_ns);
-  if (!build_until(grid, st, to_the_end ? nullptr : &deadline)) return false;
-  st.building = false;
+  const auto* until = to_the_end ? nullptr : &deadline;
+  if (patch(grid, st, until)) {
+    st.patches.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    if (st.patching || (st.given_up && st.build_for == now)) return false;
+    if ((!st.building || st.build_for != now) && !start_build(grid, st)) return false;
+    if (!build_until(grid, st, until)) return false;
+    st.building = false;
+    st.builds.fetch_add(1, std::memory_order_relaxed);
+  }
+  // The build's scratch goes back; the graph stays.
+  pool_array_free(st.found);
+  sweep_memory_free(st.sweep);
+  pool_array_free(st.stale);
   st.ready_at.store(now, std::memory_order_relaxed);
   st.ready.store(true, std::memory_order_release);
-  st.builds.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
 void give(const CornerGraphState& st, CornerGraph* out) {
   out->first = st.first.data();
   out->targets = st.targets.data();
-  out->sees_far = st.targets.count > kFarSightEdges * st.corners;
+  out->sees_far = st.live > (kFarSightEdges + kHeader) * st.corners;
 }
 
 }  // namespace
@@ -266,14 +427,17 @@ CornerGraphStats corner_graph_stats(const Grid& grid) {
   if (!st) return s;
   std::lock_guard<std::mutex> hold(st->lock);
   s.builds = st->builds.load(std::memory_order_relaxed);
+  s.patches = st->patches.load(std::memory_order_relaxed);
   s.steps = st->steps.load(std::memory_order_relaxed);
   s.ready = usable(grid, *st);
   s.given_up = st->given_up && st->build_for == grid.changes.version;
   if (s.ready) {
     s.corners = st->corners;
-    s.edges = st->targets.count;
+    s.edges = st->live - kHeader * st->corners;
   }
-  s.bytes = (st->first.capacity + st->targets.capacity + st->found.capacity) * sizeof(uint32_t) +
+  s.bytes = (st->first.capacity + st->targets.capacity + st->found.capacity + st->stale.capacity) *
+                sizeof(uint32_t) +
+            st->records.capacity * sizeof(CornerRecord) +
             (st->sweep.current.capacity + st->sweep.next.capacity) * sizeof(SlopeInterval);
   return s;
 }

@@ -13,15 +13,24 @@
 // Start and goal are joined as before (a sweep from the start, a segment
 // test to the goal).
 //
-// Storage: per grid point of the area ((width + 1) x (height + 1)) the start
-// of its edges (4 bytes), then 4 bytes per edge (the target's grid point);
-// lengths are recomputed (exact squares, one root). From the list pool.
+// Storage: per grid point of the area ((width + 1) x (height + 1)) where
+// its edges start (4 bytes); per corner a 12-byte header and a 12-byte
+// record (its grid point and the box of cells its sweeps read); 4 bytes
+// per edge (the target's grid point); lengths are recomputed (exact
+// squares, one root). From the list pool.
 //
-// Exact under edits by version: any wall edit or a new area sets the graph
-// aside (queries search online meanwhile) and it is rebuilt corner by
-// corner in steps over the queries from the second after the edit, each
-// step about a quarter of the previous query's time (at least 50 us), or
-// at once by corvath_grid_prepare (corner_graph_finish). A graph that
+// Exact under edits by version: any wall edit sets the graph aside
+// (queries search online meanwhile) until it is brought up to date, in
+// steps over the queries from the second after the edit, each step about
+// a quarter of the previous query's time (at least 50 us), or at once by
+// corvath_grid_prepare (corner_graph_finish). Single-cell edits (the
+// grid's ring of numbered changes) are patched in: a change can touch the
+// edges only of corners whose sweeps read the cell (a sight line the cell
+// now stops met it, and so did one that now passes through it) and of the
+// cell's own four grid points, and only those are recomputed; their new
+// edges go to the end of the array. A bulk edit, a new area, more changes
+// than the ring holds, or replaced edges past the size of the graph
+// rebuild it corner by corner. A graph that
 // would pass kMostEdgesPerPoint edges per grid point (open ground with
 // scattered walls, where corners see far) is given up until the next edit:
 // the online sweep serves those grids.
@@ -35,11 +44,16 @@
 
 struct Grid;
 
+// The header before a corner's edges: the count of its first quadrant's
+// edges, the count of all, and the corner's record (corner_graph.cpp).
+inline constexpr uint32_t kHeader = 3;
+
 struct CornerGraph {
-  const uint32_t* first = nullptr;  // per grid point; its edges are targets[first[p] .. first[p + 1])
-  // Per corner the count of its first quadrant's edges, then those edges
-  // and the second quadrant's (corner_graph.cpp), each a grid point packed
-  // as (y << 16) | x (pack_corner): sides stay below 2^16.
+  // Per grid point of a corner, where its header lies in `targets`; the
+  // first quadrant's edges follow it, then the second's (corner_graph.cpp),
+  // each a grid point packed as (y << 16) | x (pack_corner): sides stay
+  // below 2^16.
+  const uint32_t* first = nullptr;
   const uint32_t* targets = nullptr;
   // Corners see far on the whole (more than kFarSightEdges edges each):
   // open ground, where the sweep from the start reaches far unless a known
@@ -75,6 +89,7 @@ void corner_graph_set_off(const Grid& grid, bool off);
 
 struct CornerGraphStats {
   uint64_t builds = 0;   // completed builds
+  uint64_t patches = 0;  // completed patches after single-cell edits
   uint64_t steps = 0;    // build steps taken
   uint64_t corners = 0;  // of the latest build
   uint64_t edges = 0;

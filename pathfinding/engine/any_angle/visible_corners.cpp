@@ -152,7 +152,20 @@ struct Sweep {
   SweepMemory& memory;
   void (*found)(void*, AnyAnglePoint);
   void* context;
+  SweepExtent* extent;
 };
+
+// Cells first .. last of the cone's row j, added to the extent.
+void note_cells(SweepExtent& e, Cone cone, int64_t first, int64_t last, int64_t j) {
+  const int64_t line = cone == kDown || cone == kRight ? j : -j - 1;
+  const bool rows = cone == kDown || cone == kUp;
+  const int64_t x0 = rows ? first : line, x1 = rows ? last : line;
+  const int64_t y0 = rows ? line : first, y1 = rows ? line : last;
+  e.x0 = std::min(e.x0, x0);
+  e.x1 = std::max(e.x1, x1);
+  e.y0 = std::min(e.y0, y0);
+  e.y1 = std::max(e.y1, y1);
+}
 
 // The convex corners on the line between rows j and j + 1 (depth `depth`)
 // inside the interval: only points beside a wall cell of either row can be
@@ -233,6 +246,12 @@ bool sweep_cone(Sweep& s, Cone cone, AnyAnglePoint origin, Slope lo, Slope hi, c
       const int64_t umax =
           ou + static_cast<int64_t>(std::ceil(hi_slope * static_cast<double>(in.hi.n > 0 ? d1 : d0))) + 1;
       const int64_t first = ceil_div(umin, 2) - 1, last = floor_div(umax, 2);
+      // The row and the next, whose cells report_points() reads, a cell
+      // wider each way.
+      if (s.extent) {
+        note_cells(*s.extent, cone, first - 1, last + 1, j);
+        note_cells(*s.extent, cone, first - 1, last + 1, j + 1);
+      }
       Slope open = in.lo;
       bool closed = false;  // the interval ends with the run under way
       for (int64_t i = first; i <= last && !closed;) {
@@ -262,8 +281,9 @@ bool sweep_cone(Sweep& s, Cone cone, AnyAnglePoint origin, Slope lo, Slope hi, c
 }  // namespace
 
 bool sweep_visible_corners(const Grid& grid, AnyAnglePoint origin, const SweepWedge& wedge,
-                           SweepMemory& memory, void (*found)(void*, AnyAnglePoint), void* context) {
-  Sweep s{grid, memory, found, context};
+                           SweepMemory& memory, void (*found)(void*, AnyAnglePoint), void* context,
+                           SweepExtent* extent) {
+  Sweep s{grid, memory, found, context, extent};
   for (Cone cone : {kDown, kUp, kRight, kLeft}) {
     Slope lo{-1, 1}, hi{1, 1};
     bool open = true;

@@ -56,12 +56,21 @@ struct SweepWedge {
   double reach = HUGE_VAL;
 };
 
+// The cells a sweep read, as a box of cells (inclusive; it may reach past
+// the area): it holds every point the origin sees inside the wedge, and
+// every wall cell that stopped its sight there.
+struct SweepExtent {
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX;
+  int64_t x1 = INT64_MIN, y1 = INT64_MIN;
+};
+
 // Calls found(context, point) for every convex wall corner (a grid point
 // with exactly one wall among its four cells) in the wedge whose segment
 // from `origin` meets no wall's interior; a point on a cone's edge may be
 // reported twice. False when memory ran out (the report is then partial).
+// With `extent`, the cells read are added to it.
 bool sweep_visible_corners(const Grid& grid, AnyAnglePoint origin, const SweepWedge& wedge,
                            SweepMemory& memory, void (*found)(void* context, AnyAnglePoint point),
-                           void* context);
+                           void* context, SweepExtent* extent = nullptr);
 
 void sweep_memory_free(SweepMemory& memory);
