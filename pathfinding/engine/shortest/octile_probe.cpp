@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint64_t kMostWords = uint64_t{1} << 17;
+constexpr uint64_t kMostWords = uint64_t{1} << 11;
 
 // Positions run along a line from `base`, 64 to a word, the first at the
 // most significant bit (as the wall maps keep them).
