@@ -9,9 +9,17 @@
 // narrow. Entries leave in exactly the order one heap of them all would
 // give, so answers do not depend on the bucket width.
 //
+// Entries of buckets past the window (kWindowBuckets from where the
+// buckets were last counted from) wait in one unsorted overflow chain, and
+// are spread over buckets again, counted from the least of them, when the
+// buckets before run out. A search with a
+// sharp estimate pushes many entries far above the f it ends at (the ends
+// of long scans); without the window each query would clear a bucket per
+// half step of their f, tens of kilobytes a query on a 4096 x 4096 area.
+//
 // Memory, from the library's list pool and kept for the next query: 16
-// bytes an entry of the current bucket, 24 an entry of a later one, 4 a
-// bucket between the start's f and the highest f pushed. A push the pool
+// bytes an entry of the current bucket, 24 an entry of a later one or of
+// the overflow, 4 a bucket up to the window's end. A push the pool
 // refuses returns false and leaves the list as it was. `later` keeps every
 // entry pushed since the reset; with kReuse (a pass over a whole area,
 // where that would be about 30 bytes per cell) the slots of buckets taken
@@ -19,6 +27,7 @@
 // still waiting. Push and pop must then both reuse.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,11 +51,13 @@ struct ShortestQueue {
   size_t current = 0;                     // the bucket in `heap`
   size_t last = 0;                        // the highest bucket pushed to
   uint32_t free_slots = 0;  // with kReuse: 1 + index of the first slot of `later` taken out; 0 none
+  uint32_t overflow = 0;    // 1 + index in `later` of the first entry beyond the window; 0 none
 };
 
 namespace shortest_queue {
 
 constexpr int kBucketShift = 33;
+constexpr size_t kWindowBuckets = 1024;  // 512 straight steps of f
 
 // One 128-bit comparison, which compiles without branches.
 inline unsigned __int128 key(const ShortestHeapEntry& e) {
@@ -79,12 +90,66 @@ inline bool shortest_queue_reset(ShortestQueue& q, uint64_t base) {
   q.current = 0;
   q.last = 0;
   q.free_slots = 0;
+  q.overflow = 0;
   if (!pool_array_reserve(q.heap, 16) || !pool_array_reserve(q.heads, 16)) return false;
   q.heap.items[0] = shortest_queue::kAboveAll;
   return true;
 }
 
-inline bool shortest_queue_empty(const ShortestQueue& q) { return q.heap.empty() && q.current >= q.last; }
+inline bool shortest_queue_empty(const ShortestQueue& q) {
+  return q.heap.empty() && q.current >= q.last && q.overflow == 0;
+}
+
+namespace shortest_queue {
+
+// A slot of `later` holding the entry and `next`: 1 + its index, 0 without
+// memory.
+template <bool kReuse>
+inline uint32_t take_slot(ShortestQueue& q, const ShortestHeapEntry& e, uint32_t next) {
+  if (kReuse && q.free_slots != 0) {
+    const uint32_t slot = q.free_slots;
+    q.free_slots = q.later.items[slot - 1].next;
+    q.later.items[slot - 1] = ShortestChainedEntry{e, next};
+    return slot;
+  }
+  if (!pool_array_reserve(q.later, q.later.count + 1)) return 0;
+  q.later.items[q.later.count] = ShortestChainedEntry{e, next};
+  return static_cast<uint32_t>(++q.later.count);
+}
+
+// With every bucket taken: the overflow's entries go to buckets counted
+// from the least of them, which lands in bucket 1 (the next one taken);
+// those still beyond the window go back to the overflow. False without
+// memory for the buckets, the overflow left as it was.
+inline bool spread_overflow(ShortestQueue& q) {
+  uint64_t least = ~uint64_t{0};
+  for (uint32_t at = q.overflow; at != 0; at = q.later.items[at - 1].next)
+    least = std::min(least, q.later.items[at - 1].entry.f);
+  if (!pool_array_reserve(q.heads, kWindowBuckets + 2)) return false;
+  // Every bucket is empty: they may be counted from anywhere.
+  q.base = least - (uint64_t{1} << kBucketShift);
+  q.current = 0;
+  q.last = 0;
+  uint32_t at = q.overflow;
+  q.overflow = 0;
+  while (at != 0) {
+    ShortestChainedEntry& c = q.later.items[at - 1];
+    const uint32_t next = c.next;
+    const size_t b = static_cast<size_t>((c.entry.f - q.base) >> kBucketShift);
+    if (b > kWindowBuckets) {
+      c.next = q.overflow;
+      q.overflow = at;
+    } else {
+      c.next = q.heads.items[b];
+      q.heads.items[b] = at;
+      q.last = std::max(q.last, b);
+    }
+    at = next;
+  }
+  return true;
+}
+
+}  // namespace shortest_queue
 
 // An entry whose f is at least the f last taken. `kShift`: the buckets'
 // width, 2^kShift units; entries past bucket `kLastBucket` go to that one
@@ -103,18 +168,16 @@ inline bool shortest_queue_push(ShortestQueue& q, const ShortestHeapEntry& e) {
     shortest_queue::sift_up(h, i, e);
     return true;
   }
-  if (b >= q.heads.capacity && !pool_array_reserve(q.heads, b + 1)) return false;
-  if (kReuse && q.free_slots != 0) {
-    const uint32_t slot = q.free_slots;
-    q.free_slots = q.later.items[slot - 1].next;
-    q.later.items[slot - 1] = ShortestChainedEntry{e, q.heads.items[b]};
-    q.heads.items[b] = slot;
-    if (b > q.last) q.last = b;
+  if (b > shortest_queue::kWindowBuckets) {
+    const uint32_t slot = shortest_queue::take_slot<kReuse>(q, e, q.overflow);
+    if (slot == 0) return false;
+    q.overflow = slot;
     return true;
   }
-  if (!pool_array_reserve(q.later, q.later.count + 1)) return false;
-  q.later.items[q.later.count] = ShortestChainedEntry{e, q.heads.items[b]};
-  q.heads.items[b] = static_cast<uint32_t>(++q.later.count);
+  if (b >= q.heads.capacity && !pool_array_reserve(q.heads, b + 1)) return false;
+  const uint32_t slot = shortest_queue::take_slot<kReuse>(q, e, q.heads.items[b]);
+  if (slot == 0) return false;
+  q.heads.items[b] = slot;
   if (b > q.last) q.last = b;
   return true;
 }
@@ -127,7 +190,14 @@ inline bool shortest_queue_pop(ShortestQueue& q, ShortestHeapEntry* out, bool* o
   using shortest_queue::kAboveAll;
   using shortest_queue::less;
   while (q.heap.count == 0) {
-    if (q.current >= q.last) return false;
+    if (q.current >= q.last) {
+      if (q.overflow == 0) return false;
+      if (!shortest_queue::spread_overflow(q)) {
+        *out_of_memory = true;
+        return false;
+      }
+      continue;
+    }
     const uint32_t first = q.heads.items[++q.current];
     if (first == 0) continue;
     q.heads.items[q.current] = 0;
