@@ -12,8 +12,9 @@
 //
 // Before the search a probe (octile_probe.h) asks whether a path as short as
 // the octile distance joins the two cells; where one does (on open ground,
-// most pairs), it is the answer and no node is expanded. A traced query
-// skips the probe, so that the trace shows the search.
+// most pairs), it is the answer and no node is expanded. Boxes too large
+// for the probe to pay (octile_probe.h) and traced queries skip it, the
+// latter so that the trace shows the search.
 //
 // An expansion's relaxations wait until its scans and walks are done, the
 // nodes' memory being fetched meanwhile: the cache misses of one expansion
