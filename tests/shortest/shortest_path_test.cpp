@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "pathfinding/engine/shortest/octile_probe.h"
 #include "pathfinding/engine/shortest/shortest_path.h"
 #include "test_support/grid_builders.h"
 #include "test_support/grid_reference.h"
@@ -243,6 +244,42 @@ TEST(ShortestPath, NodeRecordsArePerCellOfTheArea) {
     check_query(memory, g, packed.view, {1, 1}, {st.width - 2, st.height - 2}, MoveRule::kToolkit, what);
     EXPECT_EQ(memory.nodes.size(), st.records) << what;
   }
+}
+
+// Pairs far apart on a large, thinly walled grid, whose probe boxes are too
+// large for the probe to run before the search: the probe then runs once
+// the search has expanded a node per 32 words of its sets (one expansion
+// past: the answer is the probe's), and the answer is exact either way.
+// A search that finds no path that short goes on to the end.
+TEST(ShortestPath, LargeBoxesProbeOnceTheSearchRunsLong) {
+  const uint32_t seed = testsupport::test_seed(5150);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  constexpr int32_t kSide = 1200;
+  const GridView g = testsupport::random_walls_view(kSide, kSide, 0.08, 0, rng);
+  const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+  ShortestMemory memory;
+  const testsupport::FreedAtEnd freed{memory};
+  int probed = 0, searched = 0;
+  for (int i = 0; i < 16 && !HasFailure() && (probed == 0 || searched == 0 || i < 6); ++i) {
+    // Opposite corners' regions: boxes of 1000 lines or more, 10 words or more across.
+    const auto free_cell = [&](int32_t from) {
+      for (;;) {
+        const Cell c{from + testsupport::pick(rng, 0, 60), from + testsupport::pick(rng, 0, 200)};
+        if (!g.wall(c.x, c.y)) return c;
+      }
+    };
+    const Cell s = free_cell(1), t = free_cell(kSide - 202);
+    const MoveRule rule = kRules[i % 2];
+    const uint64_t words = octile_probe_words({s.x, s.y}, {t.x, t.y});
+    ASSERT_GT(words, uint64_t{1} << 13) << "the pair's box is small enough to be probed first";
+    if (check_query(memory, g, packed.view, s, t, rule, "pair " + std::to_string(i)) !=
+        ShortestStatus::kFound)
+      continue;
+    (memory.expanded == words / 32 ? probed : searched) += 1;
+  }
+  EXPECT_GT(probed, 0) << "no query was answered by the probe put off";
+  EXPECT_GT(searched, 0) << "every query was answered by the probe put off";
 }
 
 }  // namespace

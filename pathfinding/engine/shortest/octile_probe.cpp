@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint64_t kMostWords = uint64_t{1} << 11;
+constexpr uint64_t kMostWords = uint64_t{1} << 17;
 
 // Positions run along a line from `base`, 64 to a word, the first at the
 // most significant bit (as the wall maps keep them).
@@ -128,6 +128,16 @@ bool fill_sets_across(const Lines& l, uint64_t* sets, int32_t across) {
 
 }  // namespace
 
+uint64_t octile_probe_words(ShortestCell start, ShortestCell goal) {
+  const int32_t dx = goal.x - start.x, dy = goal.y - start.y;
+  const bool x_longer = std::abs(dx) >= std::abs(dy);
+  const int32_t pos0 = x_longer ? start.y : start.x, pos1 = x_longer ? goal.y : goal.x;
+  const int32_t base = std::min(pos0, pos1) & ~63;
+  const uint64_t steps = static_cast<uint64_t>(std::max(std::abs(dx), std::abs(dy)));
+  const uint64_t words = (steps + 1) * static_cast<uint64_t>(((std::max(pos0, pos1) - base) >> 6) + 1);
+  return steps == 0 || words > kMostWords ? 0 : words;
+}
+
 bool octile_probe(const WallView& w, MoveRule rule, ShortestCell start, ShortestCell goal,
                   PoolArray<uint64_t>& sets, PoolArray<ShortestCell>& waypoints) {
   const int32_t dx = goal.x - start.x, dy = goal.y - start.y;
@@ -146,8 +156,8 @@ bool octile_probe(const WallView& w, MoveRule rule, ShortestCell start, Shortest
   l.base = std::min(l.pos0, l.pos1) & ~63;
   l.words = ((std::max(l.pos0, l.pos1) - l.base) >> 6) + 1;
   const int32_t across = (l.pos1 > l.pos0) - (l.pos1 < l.pos0);
-  const uint64_t words = static_cast<uint64_t>(l.steps + 1) * static_cast<uint64_t>(l.words);
-  if (l.steps == 0 || words > kMostWords || !pool_array_reserve(sets, words)) return false;
+  const uint64_t words = octile_probe_words(start, goal);
+  if (words == 0 || !pool_array_reserve(sets, words)) return false;
   uint64_t* s = sets.items;
   const bool reached = rule == MoveRule::kNoCornerCut ? fill_sets_across<MoveRule::kNoCornerCut>(l, s, across)
                                                       : fill_sets_across<MoveRule::kToolkit>(l, s, across);

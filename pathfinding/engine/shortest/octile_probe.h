@@ -19,13 +19,10 @@
 // Cost: a few word operations per 64 cells of band and per line along
 // (3 to 9 ns a word), stopping at the first line no path reaches; on open
 // ground, where most pairs have such a path, a few microseconds for a box
-// of a few hundred cells a side instead of a search. The search's cost
-// grows far more slowly with the box than the probe's, so boxes that would
-// need more than 2^11 words (16 KiB of sets, 300 x 300 cells or a longer,
-// thinner box) are left to it: beyond that the probe cost more than it
-// saved on every benchmark map, and on a 4096 x 4096 city map it took
-// twice the search's time. Memory: the sets of every line, from the
-// library's list pool and kept for the next query.
+// of a few hundred cells a side instead of a search. Memory: the sets of
+// every line, from the library's list pool and kept for the next query;
+// boxes that would need more than 2^17 words (1 MiB) are left to the
+// search.
 #pragma once
 
 #include <cstdint>
@@ -40,3 +37,8 @@
 // search then answers); `waypoints` is left alone.
 bool octile_probe(const WallView& w, MoveRule rule, ShortestCell start, ShortestCell goal,
                   PoolArray<uint64_t>& sets, PoolArray<ShortestCell>& waypoints);
+
+// The words of sets the probe of this pair would take, which its cost
+// follows; 0 for a pair it leaves to the search (the same cell, or too
+// large a box).
+uint64_t octile_probe_words(ShortestCell start, ShortestCell goal);

@@ -22,6 +22,12 @@ constexpr uint32_t kClosed = 1u << 8;
 constexpr uint32_t kArrivals = 0xFF;
 constexpr int kStampShift = 9;
 constexpr int kActiveLandmarks = 6;
+// The octile probe runs before the search on boxes of up to
+// kProbeFirstWords words of sets; on larger ones once the search has
+// expanded a node per kProbeWordsPerNode words (a node's expansion costs
+// about as much as that many words of the probe).
+constexpr uint64_t kProbeFirstWords = uint64_t{1} << 13;
+constexpr uint64_t kProbeWordsPerNode = 32;
 constexpr uint32_t kStampLimit = 1u << (32 - kStampShift);
 
 // Directions, as bits of a node's arrivals and of its successors.
@@ -102,6 +108,13 @@ struct Search {
   static constexpr int kMostPending = 32;
   Pending pending[kMostPending] = {};
   int pending_count = 0;
+  // The octile probe put off on a large box (see shortest_path): run once
+  // the search has expanded `probe_after` nodes without taking the goal.
+  uint64_t probe_after = 0;  // 0: none
+  ShortestMemory* probe_memory = nullptr;
+  const WallView* probe_walls = nullptr;
+  int32_t start_x = 0, start_y = 0;
+  bool probed = false;  // the probe answered: the path is in probe_memory's waypoints
 
   // The estimate at (x, y): its octile distance `straight_line`, or an active landmark's bound where
   // that is larger.
@@ -416,7 +429,12 @@ struct Search {
       if (tag & kClosed) continue;  // a costlier entry of a node already expanded
       tag |= kClosed;
       if (cell == goal) return true;
-      ++expanded;
+      if (++expanded == probe_after &&
+          octile_probe(*probe_walls, kRule, ShortestCell{start_x, start_y}, ShortestCell{goal_x, goal_y},
+                       probe_memory->probe, probe_memory->waypoints)) {
+        probed = true;
+        return true;
+      }
       tracer.expanded(x, y);
       expand(x, y, n.g, cell, tag & kArrivals);
     }
@@ -489,10 +507,11 @@ bool finish_answer(ShortestMemory& m, bool want_cells) {
   return true;
 }
 
-// 1: the goal reached, 0: out of reach, -1: no memory for the open list.
+// 1: the goal reached, 2: the probe put off answered (the path in the
+// waypoints), 0: out of reach, -1: no memory for the open list.
 template <MoveRule kRule, bool kLeap, class Tracer, bool kNarrow = false>
 int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
-                const ShortestLandmarks* l, Tracer tracer) {
+                const ShortestLandmarks* l, uint64_t probe_after, Tracer tracer) {
   Search<kRule, kLeap, Tracer, kNarrow> s{m.nodes.data(),
                                           &m.open,
                                           false,
@@ -509,23 +528,29 @@ int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
                                           kLeap ? e->words : 0,
                                           tracer};
   s.use_landmarks(l, q.start_x, q.start_y);
+  s.probe_after = probe_after;
+  s.probe_memory = &m;
+  s.probe_walls = &w;
+  s.start_x = q.start_x;
+  s.start_y = q.start_y;
   const bool found = s.run(q.start_x, q.start_y, m.expanded);
-  return s.out_of_memory ? -1 : found ? 1 : 0;
+  return s.out_of_memory ? -1 : s.probed ? 2 : found ? 1 : 0;
 }
 
 // The traced search is kept apart, so that the untraced one has no test for
 // it; it finds map lines as on any area.
 template <MoveRule kRule>
 int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
-                const ShortestLandmarks* l, const SearchTrace* trace) {
+                const ShortestLandmarks* l, const SearchTrace* trace, uint64_t probe_after) {
   const bool leap = e && e->maps;
   if (trace)
-    return leap ? search_with<kRule, true>(m, w, q, e, l, TraceTo{trace})
-                : search_with<kRule, false>(m, w, q, e, l, TraceTo{trace});
-  if (!leap) return search_with<kRule, false>(m, w, q, e, l, NoTrace{});
+    return leap ? search_with<kRule, true>(m, w, q, e, l, 0, TraceTo{trace})
+                : search_with<kRule, false>(m, w, q, e, l, 0, TraceTo{trace});
+  if (!leap) return search_with<kRule, false>(m, w, q, e, l, probe_after, NoTrace{});
   // Squares and tall areas find a walk's map line without the wide areas' test.
-  return w.width <= w.height ? search_with<kRule, true, NoTrace, true>(m, w, q, e, l, NoTrace{})
-                             : search_with<kRule, true, NoTrace, false>(m, w, q, e, l, NoTrace{});
+  return w.width <= w.height
+             ? search_with<kRule, true, NoTrace, true>(m, w, q, e, l, probe_after, NoTrace{})
+             : search_with<kRule, true, NoTrace, false>(m, w, q, e, l, probe_after, NoTrace{});
 }
 
 bool scaled_rule_out_octile(const ShortestLandmarks& l, int32_t width, const ShortestQuery& q) {
@@ -628,15 +653,24 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
   // Where a path as short as the octile distance exists, it is the answer
   // without a search. A traced query shows the search's own work instead;
   // where a landmark shows the way longer, the probe would find nothing.
-  if (!trace && !landmarks_rule_out_octile(landmarks, w.width, q) &&
-      octile_probe(w, q.rule, ShortestCell{q.start_x, q.start_y}, ShortestCell{q.goal_x, q.goal_y}, m.probe,
-                   m.waypoints))
+  // The probe's cost grows with the box's area, the search's far more
+  // slowly: on a large box the probe waits until the search has expanded
+  // a node per kProbeWordsPerNode words of its sets (about as long as the
+  // probe would take), and runs then, once. A search that ends sooner pays
+  // nothing for it; one that would run long pays at most about twice.
+  const ShortestCell start{q.start_x, q.start_y}, goal{q.goal_x, q.goal_y};
+  const uint64_t probe_words =
+      trace || landmarks_rule_out_octile(landmarks, w.width, q) ? 0 : octile_probe_words(start, goal);
+  if (probe_words != 0 && probe_words <= kProbeFirstWords &&
+      octile_probe(w, q.rule, start, goal, m.probe, m.waypoints))
     return finish_answer(m, q.want_cells) ? ShortestStatus::kFound : no_memory();
+  const uint64_t probe_after = probe_words > kProbeFirstWords ? probe_words / kProbeWordsPerNode : 0;
   const int found = q.rule == MoveRule::kNoCornerCut
-                        ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, landmarks, trace)
-                        : search_rule<MoveRule::kToolkit>(m, w, q, events, landmarks, trace);
+                        ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, landmarks, trace, probe_after)
+                        : search_rule<MoveRule::kToolkit>(m, w, q, events, landmarks, trace, probe_after);
   if (found < 0) return no_memory();
   if (found == 0) return ShortestStatus::kNoPath;
+  if (found == 2) return finish_answer(m, q.want_cells) ? ShortestStatus::kFound : no_memory();
   const uint32_t width = static_cast<uint32_t>(w.width);
   if (!write_answer(m, w.width, static_cast<uint32_t>(q.start_y) * width + static_cast<uint32_t>(q.start_x),
                     static_cast<uint32_t>(q.goal_y) * width + static_cast<uint32_t>(q.goal_x), q.want_cells))

@@ -117,11 +117,21 @@ inline uint32_t take_slot(ShortestQueue& q, const ShortestHeapEntry& e, uint32_t
   return static_cast<uint32_t>(++q.later.count);
 }
 
+// Kept out of the push, so that the push stays small enough to be inlined
+// into the searches.
+template <bool kReuse>
+[[gnu::noinline]] bool push_overflow(ShortestQueue& q, const ShortestHeapEntry& e) {
+  const uint32_t slot = take_slot<kReuse>(q, e, q.overflow);
+  if (slot == 0) return false;
+  q.overflow = slot;
+  return true;
+}
+
 // With every bucket taken: the overflow's entries go to buckets counted
 // from the least of them, which lands in bucket 1 (the next one taken);
 // those still beyond the window go back to the overflow. False without
 // memory for the buckets, the overflow left as it was.
-inline bool spread_overflow(ShortestQueue& q) {
+[[gnu::noinline]] inline bool spread_overflow(ShortestQueue& q) {
   uint64_t least = ~uint64_t{0};
   for (uint32_t at = q.overflow; at != 0; at = q.later.items[at - 1].next)
     least = std::min(least, q.later.items[at - 1].entry.f);
@@ -168,16 +178,20 @@ inline bool shortest_queue_push(ShortestQueue& q, const ShortestHeapEntry& e) {
     shortest_queue::sift_up(h, i, e);
     return true;
   }
-  if (b > shortest_queue::kWindowBuckets) {
-    const uint32_t slot = shortest_queue::take_slot<kReuse>(q, e, q.overflow);
-    if (slot == 0) return false;
-    q.overflow = slot;
+  if (b > shortest_queue::kWindowBuckets) [[unlikely]]
+    return shortest_queue::push_overflow<kReuse>(q, e);
+  if (b >= q.heads.capacity && !pool_array_reserve(q.heads, b + 1)) return false;
+  if (kReuse && q.free_slots != 0) {
+    const uint32_t slot = q.free_slots;
+    q.free_slots = q.later.items[slot - 1].next;
+    q.later.items[slot - 1] = ShortestChainedEntry{e, q.heads.items[b]};
+    q.heads.items[b] = slot;
+    if (b > q.last) q.last = b;
     return true;
   }
-  if (b >= q.heads.capacity && !pool_array_reserve(q.heads, b + 1)) return false;
-  const uint32_t slot = shortest_queue::take_slot<kReuse>(q, e, q.heads.items[b]);
-  if (slot == 0) return false;
-  q.heads.items[b] = slot;
+  if (!pool_array_reserve(q.later, q.later.count + 1)) return false;
+  q.later.items[q.later.count] = ShortestChainedEntry{e, q.heads.items[b]};
+  q.heads.items[b] = static_cast<uint32_t>(++q.later.count);
   if (b > q.last) q.last = b;
   return true;
 }
