@@ -21,6 +21,9 @@ namespace {
 
 constexpr uint64_t kBucket = uint64_t{1} << shortest_queue::kBucketShift;
 constexpr uint64_t kWindow = kBucket * shortest_queue::kWindowBuckets;
+// The least-cost search's buckets are narrower, and it caps their count.
+constexpr int kNarrowShift = 27;
+constexpr size_t kNarrowLastBucket = size_t{1} << 20;
 
 using Key = std::pair<uint64_t, uint64_t>;
 
@@ -41,7 +44,7 @@ const Spread kSpreads[] = {
     {"past the window, some pushes below", 8 * kBucket, 3 * kWindow, 4, true},
 };
 
-template <bool kReuse>
+template <bool kReuse, int kShift = shortest_queue::kBucketShift, size_t kLastBucket = SIZE_MAX>
 void run_against_reference(const Spread& s, uint32_t seed, int rounds) {
   std::mt19937_64 rng(seed);
   ShortestQueue q;
@@ -52,7 +55,7 @@ void run_against_reference(const Spread& s, uint32_t seed, int rounds) {
     uint64_t taken = base, order = 0;
     const auto push = [&](uint64_t f) {
       const ShortestHeapEntry e{f, order++};
-      ASSERT_TRUE(shortest_queue_push<kReuse>(q, e));
+      ASSERT_TRUE((shortest_queue_push<kReuse, kShift, kLastBucket>(q, e)));
       reference.insert({e.f, e.order});
     };
     push(base);
@@ -91,6 +94,8 @@ TEST(ShortestQueue, TakesEntriesInOrderAcrossBucketsAndTheOverflow) {
     SCOPED_TRACE(s.name);
     run_against_reference<false>(s, seed, 6);
     run_against_reference<true>(s, seed + 1, 6);
+    // The same spreads over buckets 64 times narrower: many more windows.
+    run_against_reference<false, kNarrowShift, kNarrowLastBucket>(s, seed + 2, 3);
   }
 }
 

@@ -52,12 +52,13 @@ struct ShortestQueue {
   size_t last = 0;                        // the highest bucket pushed to
   uint32_t free_slots = 0;  // with kReuse: 1 + index of the first slot of `later` taken out; 0 none
   uint32_t overflow = 0;    // 1 + index in `later` of the first entry beyond the window; 0 none
+  int overflow_shift = 0;   // the width of the buckets the overflow's entries are spread to (the push's)
 };
 
 namespace shortest_queue {
 
 constexpr int kBucketShift = 33;
-constexpr size_t kWindowBuckets = 1024;  // 512 straight steps of f
+constexpr size_t kWindowBuckets = 1024;  // 512 straight steps of f at the default width
 
 // One 128-bit comparison, which compiles without branches.
 inline unsigned __int128 key(const ShortestHeapEntry& e) {
@@ -119,11 +120,12 @@ inline uint32_t take_slot(ShortestQueue& q, const ShortestHeapEntry& e, uint32_t
 
 // Kept out of the push, so that the push stays small enough to be inlined
 // into the searches.
-template <bool kReuse>
+template <bool kReuse, int kShift>
 [[gnu::noinline]] bool push_overflow(ShortestQueue& q, const ShortestHeapEntry& e) {
   const uint32_t slot = take_slot<kReuse>(q, e, q.overflow);
   if (slot == 0) return false;
   q.overflow = slot;
+  q.overflow_shift = kShift;
   return true;
 }
 
@@ -137,7 +139,8 @@ template <bool kReuse>
     least = std::min(least, q.later.items[at - 1].entry.f);
   if (!pool_array_reserve(q.heads, kWindowBuckets + 2)) return false;
   // Every bucket is empty: they may be counted from anywhere.
-  q.base = least - (uint64_t{1} << kBucketShift);
+  const int shift = q.overflow_shift;
+  q.base = least - (uint64_t{1} << shift);
   q.current = 0;
   q.last = 0;
   uint32_t at = q.overflow;
@@ -145,7 +148,7 @@ template <bool kReuse>
   while (at != 0) {
     ShortestChainedEntry& c = q.later.items[at - 1];
     const uint32_t next = c.next;
-    const size_t b = static_cast<size_t>((c.entry.f - q.base) >> kBucketShift);
+    const size_t b = static_cast<size_t>((c.entry.f - q.base) >> shift);
     if (b > kWindowBuckets) {
       c.next = q.overflow;
       q.overflow = at;
@@ -179,7 +182,7 @@ inline bool shortest_queue_push(ShortestQueue& q, const ShortestHeapEntry& e) {
     return true;
   }
   if (b > shortest_queue::kWindowBuckets) [[unlikely]]
-    return shortest_queue::push_overflow<kReuse>(q, e);
+    return shortest_queue::push_overflow<kReuse, kShift>(q, e);
   if (b >= q.heads.capacity && !pool_array_reserve(q.heads, b + 1)) return false;
   if (kReuse && q.free_slots != 0) {
     const uint32_t slot = q.free_slots;
