@@ -260,12 +260,56 @@ bool build_until(const Grid& grid, CornerGraphState& st,
 // the cell (a sight line that the cell now stops, or that now passes it,
 // met the cell before), and the cell's own four corners, which may have
 // become or stopped being corners. False without memory.
-bool mark_stale(CornerGraphState& st, const WallChange& change) {
+void ignore_corner(void*, AnyAnglePoint) {}
+
+// Whether the corner's sight reaches the cell: a sweep of the narrow wedge
+// from the corner to the cell's square, kept to a thin ellipse round the
+// segments to it, that reads cells within a cell of it. It runs on the
+// walls after the change (after every change being patched in): a sight
+// line of the walls before that met the cell first at p is clear to p on
+// both, so the sweep comes to p. Several cells are exact; a cell's wide
+// margins make it err towards reaching. False in `memory` when memory ran out.
+bool sight_reaches(const Grid& grid, CornerGraphState& st, uint32_t packed, int32_t cx, int32_t cy,
+                   bool& memory) {
+  const AnyAnglePoint c{2 * corner_x(packed), 2 * corner_y(packed)};
+  AnyAnglePoint q[4];
+  for (int k = 0; k < 4; ++k) q[k] = {2 * cx + 2 * (k & 1) - c.x, 2 * cy + (k & 2) - c.y};
+  // The square's two extreme directions as seen from the corner (outside
+  // it, so less than a half-turn apart).
+  int lo = 0, hi = 0;
+  for (int i = 0; i < 4; ++i) {
+    bool all_left = true, all_right = true;
+    for (int k = 0; k < 4; ++k) {
+      all_left = all_left && cross(q[i], q[k]) >= 0;
+      all_right = all_right && cross(q[i], q[k]) <= 0;
+    }
+    if (all_left) lo = i;
+    if (all_right) hi = i;
+  }
+  SweepWedge wedge;
+  wedge.bounds[0] = {q[lo], 1};
+  wedge.bounds[1] = {q[hi], -1};
+  wedge.count = 2;
+  wedge.goal = {2 * cx + 1, 2 * cy + 1};
+  wedge.reach = distance(c, wedge.goal) + 8;
+  SweepExtent probe;
+  probe.probe = true;
+  probe.px = cx;
+  probe.py = cy;
+  if (!sweep_visible_corners(grid, c, wedge, st.sweep, ignore_corner, nullptr, &probe)) memory = false;
+  return probe.touched || !memory;
+}
+
+bool mark_stale(const Grid& grid, CornerGraphState& st, const WallChange& change) {
   const int64_t x = change.x, y = change.y;
-  for (const CornerRecord& r : st.records)
-    if (r.packed != kDead && x <= r.x1 && x + 1 >= r.x0 && y <= r.y1 && y + 1 >= r.y0 &&
-        !pool_array_push(st.stale, r.packed))
-      return false;
+  bool memory = true;
+  for (const CornerRecord& r : st.records) {
+    if (r.packed == kDead || x > r.x1 || x + 1 < r.x0 || y > r.y1 || y + 1 < r.y0) continue;
+    const int64_t px = corner_x(r.packed), py = corner_y(r.packed);
+    const bool own = px >= x && px <= x + 1 && py >= y && py <= y + 1;
+    if (!own && !sight_reaches(grid, st, r.packed, change.x, change.y, memory)) continue;
+    if (!memory || !pool_array_push(st.stale, r.packed)) return false;
+  }
   for (int32_t dy = 0; dy <= 1; ++dy)
     for (int32_t dx = 0; dx <= 1; ++dx)
       if (!pool_array_push(st.stale, pack_corner(change.x + dx, change.y + dy))) return false;
@@ -317,7 +361,7 @@ bool patch(const Grid& grid, CornerGraphState& st, const std::chrono::steady_clo
   if (st.patched_to != now) {
     bool memory = true;
     const bool single = wall_changes_since(grid.changes, st.patched_to, [&](const WallChange& change) {
-      memory = memory && mark_stale(st, change);
+      memory = memory && mark_stale(grid, st, change);
     });
     if (!memory) {
       st.build_for = now;

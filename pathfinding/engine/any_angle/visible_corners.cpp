@@ -161,6 +161,10 @@ void note_cells(SweepExtent& e, Cone cone, int64_t first, int64_t last, int64_t 
   const bool rows = cone == kDown || cone == kUp;
   const int64_t x0 = rows ? first : line, x1 = rows ? last : line;
   const int64_t y0 = rows ? line : first, y1 = rows ? line : last;
+  if (e.probe) {
+    e.touched = e.touched || (e.px >= x0 - 1 && e.px <= x1 + 1 && e.py >= y0 - 1 && e.py <= y1 + 1);
+    return;
+  }
   e.x0 = std::min(e.x0, x0);
   e.x1 = std::max(e.x1, x1);
   e.y0 = std::min(e.y0, y0);

@@ -59,9 +59,14 @@ struct SweepWedge {
 // The cells a sweep read, as a box of cells (inclusive; it may reach past
 // the area): it holds every point the origin sees inside the wedge, and
 // every wall cell that stopped its sight there.
+// With `probe`, only whether the cells read came within a cell of cell
+// (px, py), in `touched`.
 struct SweepExtent {
   int64_t x0 = INT64_MAX, y0 = INT64_MAX;
   int64_t x1 = INT64_MIN, y1 = INT64_MIN;
+  bool probe = false;
+  int64_t px = 0, py = 0;
+  bool touched = false;
 };
 
 // Calls found(context, point) for every convex wall corner (a grid point
