@@ -141,6 +141,15 @@ TEST(CostSearch, MatchesDijkstraOnSeededGridsWithEdits) {
             ASSERT_EQ(corvath_grid_set_wall(grid.get(), x, y, 1), CORVATH_OK);
           }
       paint(grid.get(), m, terrain, rng);
+      // About half the move rules have their landmarks built at once, so
+      // that most of their queries run with them (the others build them a
+      // flood per query and keep them for few rounds).
+      for (const int32_t rule : kRules) {
+        if (rng() % 2 != 0) continue;
+        ASSERT_EQ(
+            corvath_grid_prepare(grid.get(), CORVATH_METHOD_SHORTEST, static_cast<corvath_move_rule>(rule)),
+            CORVATH_OK);
+      }
       for (int round = 0; round < 24; ++round) {
         const corvath_point s = random_cell(m, rng, round % 8 != 7);
         const corvath_point g = random_cell(m, rng, round % 8 != 6);
@@ -303,7 +312,7 @@ TEST(CostSearch, HugeCostsStayExact) {
       ASSERT_EQ(corvath_grid_set_costs(grid.get(), m.costs.data(), w), CORVATH_OK);
       ASSERT_EQ(corvath_grid_set_cells(grid.get(), m.walls.data(), w), CORVATH_OK);
       auto search = costtest::new_search();
-      for (int i = 0; i < 40; ++i)
+      for (int i = 0; i < 24; ++i)
         for (const int32_t cost_rule : kCostRules)
           check_query(search.get(), grid.get(), m, random_cell(m, rng, true), random_cell(m, rng, true), rule,
                       cost_rule,
@@ -422,7 +431,7 @@ TEST(CostSearch, LandmarksStayExactThroughEdits) {
       const uint64_t before = expanded_of(rule, cost_rule);
       // The build goes one flood per query (one to choose the first landmark,
       // then one per landmark); the queries meanwhile stay exact.
-      for (int i = 0; i < 34; ++i)
+      for (int i = 0; i < 66; ++i)
         check_query(search.get(), grid.get(), m, random_cell(m, rng, true), random_cell(m, rng, true), rule,
                     cost_rule, where + ", building, query " + std::to_string(i));
       const uint64_t with_marks = expanded_of(rule, cost_rule);

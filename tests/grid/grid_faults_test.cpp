@@ -320,6 +320,10 @@ const Scenario kScenarios[] = {
        return any_angle_answer(s, {0, 0}, the_far_cell(), CORVATH_QUERY_CENTRES);
      },
      true},
+    {"landmarks under costs built and packed by prepare", with_grid_and_costs,
+     [](State& s) {
+       return Answer{corvath_grid_prepare(s.grid.get(), CORVATH_METHOD_SHORTEST, CORVATH_RULE_FREE_DIAGONAL)};
+     }},
     {"any-angle corner graph built by prepare", with_grid_after_cell_edits,
      [](State& s) {
        return Answer{corvath_grid_prepare(s.grid.get(), CORVATH_METHOD_ANY_ANGLE, CORVATH_RULE_PASS_CORNER)};

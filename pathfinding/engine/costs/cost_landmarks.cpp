@@ -12,10 +12,10 @@
 namespace {
 
 constexpr int kKeys = 8;  // 4 move rules x 2 cost rules
-// The tables of one key take at most this many bytes: as many landmarks
-// as fit, up to kMostCostLandmarks, in steps of 4, and none where fewer
-// than 4 would.
-constexpr int64_t kMostTableBytes = int64_t{32} << 20;
+// The packed tables of one key take at most this many bytes (twice as
+// many while they are built, as floats): as many landmarks as fit, up to
+// kMostCostLandmarks, in steps of 4, and none where fewer than 4 would.
+constexpr int64_t kMostTableBytes = int64_t{16} << 20;
 // Lowered costs keep the tables while the slack they cost the estimate is
 // at most this many times the least cost (a few cells lowered by a few
 // units); more is a rebuild.
@@ -24,12 +24,14 @@ constexpr double kMostSlack = 16;
 // The tables of one move rule and cost rule, and how far their build got.
 struct KeyState {
   DerivedSync sync;
-  float* table = nullptr;  // cells x count
-  int32_t count = 0;       // landmarks wanted
-  int32_t built = 0;       // columns done
-  bool seeded = false;     // the first landmark is chosen
-  uint32_t next_cell = 0;  // the landmark of column `built`
-  int64_t cells = 0;       // of the area the table was made for
+  float* table = nullptr;      // cells x count, while they are built
+  uint16_t* packed = nullptr;  // cells x count, once built (cost_landmarks.h)
+  double quantum = 0;          // of `packed`
+  int32_t count = 0;           // landmarks wanted
+  int32_t built = 0;           // columns done
+  bool seeded = false;         // the first landmark is chosen
+  uint32_t next_cell = 0;      // the landmark of column `built`
+  int64_t cells = 0;           // of the area the table was made for
   uint64_t start_walls = 0;
   double start_lowered = 0;  // the layer's lowered_total when the build began
   CostMemory scratch;        // the floods' memory, given back once the tables are done
@@ -42,6 +44,8 @@ struct CostLandmarksState {
 void free_key(KeyState& k) {
   pool_free(bitmap_pool(), k.table);
   k.table = nullptr;
+  pool_free(bitmap_pool(), k.packed);
+  k.packed = nullptr;
   k.built = 0;
   k.seeded = false;
   cost_memory_free(k.scratch);
@@ -57,7 +61,7 @@ void release_state(CostLandmarksState& state) {
 const int kSlot = derived_map_register(DerivedMapOf<CostLandmarksState, release_state>::kind);
 
 int32_t landmarks_for(int64_t cells) {
-  const int64_t fit = kMostTableBytes / (static_cast<int64_t>(sizeof(float)) * (cells > 0 ? cells : 1));
+  const int64_t fit = kMostTableBytes / (static_cast<int64_t>(sizeof(uint16_t)) * (cells > 0 ? cells : 1));
   return static_cast<int32_t>(std::min<int64_t>(fit, kMostCostLandmarks) / 4 * 4);
 }
 
@@ -72,7 +76,7 @@ double slack_of(const Grid& grid, const KeyState& k) {
 // saves), and so little cost lowered that the tables, less the slack, still
 // bound well; past that they are built again.
 bool still_lower_bounds(const Grid& grid, const KeyState& k) {
-  return k.table && k.cells == grid_cells(grid) && grid.changes.area_version <= k.start_walls &&
+  return (k.table || k.packed) && k.cells == grid_cells(grid) && grid.changes.area_version <= k.start_walls &&
          grid.changes.freed_version <= k.start_walls &&
          slack_of(grid, k) <= kMostSlack * grid_least_cost(grid);
 }
@@ -107,6 +111,29 @@ bool farthest_cell(const KeyState& k, const Grid& grid, uint32_t* out) {
   return found;
 }
 
+// The finished floods in 15 bits each (cost_landmarks.h), the floats given
+// back. False without memory.
+bool pack(KeyState& k) {
+  const size_t values = static_cast<size_t>(k.cells * k.count);
+  k.packed = static_cast<uint16_t*>(pool_alloc(bitmap_pool(), values * sizeof(uint16_t)));
+  if (!k.packed) return false;
+  double farthest = 0;
+  for (size_t i = 0; i < values; ++i)
+    if (!std::isinf(k.table[i]) && k.table[i] > farthest) farthest = k.table[i];
+  k.quantum = farthest > 0 ? farthest / kCostLandmarkMost : 1.0;
+  // Rounded down with room for the division's rounding: u x quantum <= the
+  // stored distance, which is at most the true one.
+  const double scale = (1 - 0x1.0p-30) / k.quantum;
+  for (size_t i = 0; i < values; ++i) {
+    const float t = k.table[i];
+    const double u = std::isinf(t) ? kCostLandmarkUnreached : std::floor(t * scale);
+    k.packed[i] = static_cast<uint16_t>(u < kCostLandmarkMost ? u : kCostLandmarkMost);
+  }
+  pool_free(bitmap_pool(), k.table);
+  k.table = nullptr;
+  return true;
+}
+
 // One flood: from the first free cell to choose the first landmark, then
 // from each landmark to fill its column and choose the next.
 DerivedUpdate build_step(const Grid& grid, KeyState& k, MoveRule rule, CostRule cost_rule) {
@@ -123,7 +150,7 @@ DerivedUpdate build_step(const Grid& grid, KeyState& k, MoveRule rule, CostRule 
       std::fill_n(k.table, k.cells * k.count, 0.0f);
       k.built = k.count;
       cost_memory_free(k.scratch);
-      return DerivedUpdate::Current;
+      return pack(k) ? DerivedUpdate::Current : DerivedUpdate::NoMemory;
     }
     if (!cost_flood(grid, k.scratch, static_cast<int32_t>(first % width), static_cast<int32_t>(first / width),
                     rule, cost_rule))
@@ -142,7 +169,7 @@ DerivedUpdate build_step(const Grid& grid, KeyState& k, MoveRule rule, CostRule 
   ++k.built;
   if (k.built == k.count) {
     cost_memory_free(k.scratch);
-    return DerivedUpdate::Current;
+    return pack(k) ? DerivedUpdate::Current : DerivedUpdate::NoMemory;
   }
   if (!farthest_cell(k, grid, &k.next_cell)) k.next_cell = from;
   return DerivedUpdate::Deferred;
@@ -154,7 +181,7 @@ bool restart(const Grid& grid, KeyState& k) {
   const int32_t count = landmarks_for(cells);
   if (count == 0) return false;
   if (!k.table || k.cells != cells || k.count != count) {
-    free_key(k);
+    free_key(k);  // the packed tables too: a finished build packs anew
     k.table =
         static_cast<float*>(pool_alloc(bitmap_pool(), static_cast<size_t>(cells * count) * sizeof(float)));
     if (!k.table) return false;
@@ -178,6 +205,9 @@ bool current(const Grid& grid, MoveRule rule, CostRule cost_rule, bool finish, C
   if (!state) return false;
   KeyState& k = state->keys[key_of(rule, cost_rule)];
   const uint64_t now = wall_version(grid.changes) + grid.costs.edits;
+  // A build asked for now tries again after a failure for want of memory;
+  // queries leave the tables alone until the next edit.
+  if (finish) derived_retry(k.sync, now);
   const bool ready = derived_current(k.sync, now, [&](uint64_t) {
     if (!still_lower_bounds(grid, k) && !restart(grid, k)) {
       free_key(k);
@@ -191,7 +221,8 @@ bool current(const Grid& grid, MoveRule rule, CostRule cost_rule, bool finish, C
     }
   });
   if (!ready) return false;
-  out->table = k.table;
+  out->table = k.packed;
+  out->quantum = k.quantum;
   out->count = k.count;
   out->slack = slack_of(grid, k);
   out->both_ways = cost_rule == CostRule::kMean;

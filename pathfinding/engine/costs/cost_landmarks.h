@@ -35,10 +35,16 @@
 
 struct Grid;
 
-inline constexpr int32_t kMostCostLandmarks = 32;
+inline constexpr int32_t kMostCostLandmarks = 64;
+// A packed distance: u, with u x quantum <= the least cost <= (u + 1.01) x
+// quantum, u at most kCostLandmarkMost; kCostLandmarkUnreached where the
+// landmark does not reach the cell.
+inline constexpr uint16_t kCostLandmarkMost = 0xfffe;
+inline constexpr uint16_t kCostLandmarkUnreached = 0xffff;
 
 struct CostLandmarks {
-  const float* table = nullptr;  // per cell, `count` distances (infinity: unreached)
+  const uint16_t* table = nullptr;  // per cell, `count` packed distances
+  double quantum = 1;               // the cost of a unit of a packed distance
   int32_t count = 0;
   bool both_ways = false;  // the mean rule: the second bound holds too
   double slack = 0;        // to take off each bound: what lowered costs may have saved since the build

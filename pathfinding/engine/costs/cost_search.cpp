@@ -14,7 +14,6 @@
 namespace {
 
 constexpr double kDiagonal = M_SQRT2;
-constexpr double kMarkMargin = 1.0 + 0x1.0p-22;
 constexpr uint32_t kClosed = 8;
 constexpr uint32_t kStepBits = 7;
 
@@ -115,66 +114,70 @@ uint32_t open_steps(const Grid& grid, int32_t x, int32_t y) {
 // (or Manhattan) distance, sharpened by landmark distances when there are
 // any. A flood (no goal) has no estimate.
 //
-// The landmarks that do not reach the goal take no part (their bounds are
-// set to -infinity), and those that do reach every cell the search meets:
-// steps are reversible under every move rule, so a landmark reaches all of
-// a connected stretch of free cells or none of it, and the walls added
-// since the tables were made only cut stretches apart (a freed cell voids
-// the tables). A start that one of them reaches and the goal not, or the
-// other way round, is cut off from the goal (landmarks_part_start_and_goal).
+// Each landmark bounds by its packed distances (cost_landmarks.h): with u
+// at the goal and v here, d(L, goal) - d(L, here) >= (u - v - 1.01) x
+// quantum, and under the mean rule (costs the same both ways) d(here,
+// goal) >= (v - u - 1.01) x quantum as well; the estimate takes the largest
+// difference, once, in integers. A landmark that does not reach the goal
+// reaches no cell the search meets either, so its differences are 0: steps
+// are reversible under every move rule, so a landmark reaches all of a
+// connected stretch of free cells or none of it, and the walls added since
+// the tables were made only cut stretches apart (a freed cell voids the
+// tables). A start that one of them reaches and the goal not, or the other
+// way round, is cut off from the goal (landmarks_part_start_and_goal).
 struct Estimate {
   double least = 1;
   bool four_way = false;
   bool none = false;
   int32_t gx = 0, gy = 0;
-  const float* marks = nullptr;  // per cell, `count` distances
+  const uint16_t* marks = nullptr;  // per cell, `count` packed distances
   int32_t count = 0;
-  // Per landmark: the goal's distance less the slack (ahead), and the
-  // goal's distance with its float margin plus the slack (behind; infinity
-  // where costs differ by direction and only the first bound holds).
-  double ahead[kMostCostLandmarks] = {};
-  double behind[kMostCostLandmarks] = {};
+  bool both_ways = false;
+  double quantum = 0;  // with the margins of the bound and its rounding
+  double slack = 0;
+  uint16_t at_goal[kMostCostLandmarks] = {};
 
   double operator()(int32_t x, int32_t y, uint32_t cell) const {
     if (none) return 0;
     const int32_t dx = std::abs(x - gx), dy = std::abs(y - gy);
     const int32_t low = dx < dy ? dx : dy, high = dx < dy ? dy : dx;
-    double h = four_way ? least * (dx + dy) : least * ((high - low) + low * kDiagonal);
+    const double h = four_way ? least * (dx + dy) : least * ((high - low) + low * kDiagonal);
     if (count == 0) return h;
-    const float* here = marks + static_cast<size_t>(cell) * static_cast<size_t>(count);
-    // Four running maxima, so that the landmarks' bounds do not wait on one
-    // another (count is a multiple of 4).
-    double best[4] = {h, h, h, h};
-    for (int32_t i = 0; i < count; i += 4)
-      for (int32_t j = 0; j < 4; ++j) {
-        // Each stored distance is at most the true one and above it / (1 + 2^-22).
-        const double to_here = here[i + j];
-        const double a = ahead[i + j] - to_here * kMarkMargin, b = to_here - behind[i + j];
-        const double m = a > b ? a : b;  // NaN (infinity less infinity) only where no bound is taken
-        best[j] = m > best[j] ? m : best[j];
+    const uint16_t* here = marks + static_cast<size_t>(cell) * static_cast<size_t>(count);
+    uint16_t most = 0;
+    if (both_ways) {
+      for (int32_t i = 0; i < count; ++i) {
+        const uint16_t g = at_goal[i], v = here[i];
+        const uint16_t size = static_cast<uint16_t>(g > v ? g - v : v - g);
+        most = size > most ? size : most;
       }
-    const double first = best[0] > best[1] ? best[0] : best[1];
-    const double second = best[2] > best[3] ? best[2] : best[3];
-    return first > second ? first : second;
+    } else {
+      for (int32_t i = 0; i < count; ++i) {
+        const uint16_t g = at_goal[i], v = here[i];
+        const uint16_t ahead = static_cast<uint16_t>(g > v ? g - v : 0);
+        most = ahead > most ? ahead : most;
+      }
+    }
+    const double bound = (most - 1.01) * quantum - slack;
+    return bound > h ? bound : h;
   }
 };
 
 void use_landmarks(Estimate& e, const CostLandmarks& marks, uint32_t goal) {
   e.marks = marks.table;
   e.count = marks.count;
-  const float* at_goal = marks.table + static_cast<size_t>(goal) * static_cast<size_t>(marks.count);
-  for (int32_t i = 0; i < marks.count; ++i) {
-    const bool reaches = !std::isinf(at_goal[i]);
-    e.ahead[i] = reaches ? at_goal[i] - marks.slack : -INFINITY;
-    e.behind[i] = reaches && marks.both_ways ? at_goal[i] * kMarkMargin + marks.slack : INFINITY;
-  }
+  e.both_ways = marks.both_ways;
+  e.quantum = marks.quantum * (1 - 0x1.0p-40);  // the product's rounding
+  e.slack = marks.slack;
+  const uint16_t* at_goal = marks.table + static_cast<size_t>(goal) * static_cast<size_t>(marks.count);
+  for (int32_t i = 0; i < marks.count; ++i) e.at_goal[i] = at_goal[i];
 }
 
 bool landmarks_part_start_and_goal(const CostLandmarks& marks, uint32_t start, uint32_t goal) {
-  const float* a = marks.table + static_cast<size_t>(start) * static_cast<size_t>(marks.count);
-  const float* b = marks.table + static_cast<size_t>(goal) * static_cast<size_t>(marks.count);
+  const uint16_t* a = marks.table + static_cast<size_t>(start) * static_cast<size_t>(marks.count);
+  const uint16_t* b = marks.table + static_cast<size_t>(goal) * static_cast<size_t>(marks.count);
   for (int32_t i = 0; i < marks.count; ++i)
-    if (std::isinf(a[i]) != std::isinf(b[i])) return true;
+    if ((a[i] == kCostLandmarkUnreached) != (b[i] == kCostLandmarkUnreached)) return true;
   return false;
 }
 
