@@ -26,10 +26,11 @@
  *                         scaled ones)
  *   cost layer            4 bytes per cell, once a cost other than 1 is set;
  *                         the least-cost search, per move rule and cost rule
- *                         used on it: landmark distances within 32 MiB, 128
- *                         bytes per cell (32 landmarks) up to 2^18 cells,
- *                         then fewer: 64 at 2^19, 32 at 2^20, 16 at 2^21,
- *                         none beyond
+ *                         used on it: landmark distances within 16 MiB, 128
+ *                         bytes per cell (64 landmarks) up to 2^17 cells,
+ *                         then fewer: 64 at 2^18, 32 at 2^19, 16 at 2^20,
+ *                         8 at 2^21, none beyond (twice that, and 16 bytes
+ *                         per cell, while they are built)
  *   any-angle search      its corner graph: 4 bytes per grid point and 4
  *                         per edge (about 5 to 70 bytes per cell on the
  *                         benchmark maps; none past 24 edges per grid
@@ -342,7 +343,7 @@ CORVATH_GRID_API corvath_query corvath_query_init(void);
  * query). For a caller who would rather pay at a loading screen. Queries
  * give paths of the same length either way. On a grid with costs it also
  * builds the landmark distances under costs of the move rule, for both cost
- * rules (up to 33 floods of the grid each; queries otherwise build them
+ * rules (up to 65 floods of the grid each; queries otherwise build them
  * one flood per query). For CORVATH_METHOD_ANY_ANGLE the region labels and the
  * corner graph, the corners each convex wall corner sees along which a
  * shortest path may run (6 ms to 3 s on the benchmark maps; without this

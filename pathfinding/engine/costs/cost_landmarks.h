@@ -18,15 +18,22 @@
 // octile bound serves.
 //
 // Memory, from the bitmap pool, per (move rule, cost rule) used on a grid
-// with costs: as many landmarks of a float each as 32 MiB holds, in steps
-// of 4 and at most 32: 128 bytes per cell up to 2^18 cells (a 512 x 512
-// grid's area, 267,000 cells, keeps 28), 64 bytes at 2^19, 32 at 2^20, 16
-// at 2^21, none beyond. More landmarks cost more floods to build and more
-// bytes a node reads, and pay back in nodes (on the benchmark maps' smooth
-// terrain 32 expand about half as many as 8). Distances are stored
-// rounded down and read back with a margin of 2^-22 (float rounding), so
-// every bound stays below the true cost; the search reopens a closed node
-// that a tighter way reaches, so that the rounding cannot cost exactness.
+// with costs: as many landmarks of 2 bytes each as 16 MiB holds, in steps
+// of 4 and at most 64: 128 bytes per cell up to 2^17 cells, 64 at 2^18 (a
+// 512 x 512 grid's area, 267,000 cells, keeps 28), 32 at 2^19, 16 at 2^20,
+// 8 at 2^21, none beyond; while they are built, a float per landmark and
+// cell and the floods' 16-byte node records. More landmarks cost more
+// floods to build and more bytes a node reads, and pay back in nodes (on
+// the benchmark maps' smooth terrain 32 expand about half as many as 8; on
+// arena2 64 expand 28 % fewer than 32).
+//
+// Packing: the floods' distances are rounded down to floats, then to units
+// of quantum = the largest distance / 65534, u = floor(distance x (1 -
+// 2^-30) / quantum), so that u x quantum <= d <= (u + 1.01) x quantum (the
+// float rounding loses less than 2^-23 of d, 0.008 of a unit); 65535 marks
+// a cell the landmark does not reach. A bound loses at most 1.01 units.
+// The search reopens a closed node that a tighter way reaches, so that the
+// bounds' slight inconsistency cannot cost exactness.
 #pragma once
 
 #include <cstdint>
