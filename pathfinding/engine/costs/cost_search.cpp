@@ -38,13 +38,12 @@ constexpr uint32_t kSides[8] = {0, 0, 0, 0, kEast | kSouth, kWest | kSouth, kEas
 // order is exact to a unit in the last place of f, whatever the costs. A
 // bucket then spans 2^-15 of f's magnitude (a 32nd of a unit of cost where
 // f is about 1000, a 32nd of a cell's cost where f is a path of 1000 such
-// cells), about 2^15 buckets per doubling of f, and entries beyond 2^20
-// buckets (f past 2^32) share the last one: the bucket heads stay within
-// 4 MiB.
+// cells), about 2^15 buckets per doubling of f; entries past the list's
+// window wait in its overflow, so that large costs cannot make the bucket
+// heads grow.
 constexpr double kFixedUnit = 0x1.0p32;
 constexpr int kFixedBucketShift = 27;
 constexpr int kValueBucketShift = 37;
-constexpr size_t kMostBuckets = size_t{1} << 20;
 
 template <bool kCosts>
 ShortestHeapEntry queue_entry(double f, double h, uint32_t cell) {
@@ -63,8 +62,8 @@ ShortestHeapEntry queue_entry(double f, double h, uint32_t cell) {
 
 template <bool kCosts>
 bool push_entry(ShortestQueue& open, const ShortestHeapEntry& e) {
-  return shortest_queue_push < false, kCosts ? kValueBucketShift : kFixedBucketShift,
-         kMostBuckets > (open, e);
+  constexpr int kShift = kCosts ? kValueBucketShift : kFixedBucketShift;
+  return shortest_queue_push<false, kShift>(open, e);
 }
 
 uint32_t entry_cell(const ShortestHeapEntry& e) { return static_cast<uint32_t>(e.order); }
