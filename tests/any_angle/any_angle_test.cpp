@@ -440,4 +440,41 @@ TEST(AnyAngleGraph, BuildsInStepsWhileQueriesGoOn) {
   EXPECT_FALSE(graph_stats(online).ready);
 }
 
+// Scattered walls make many equally short paths (two steps of (2, 1) and
+// (1, 2) in either order): the tie must not hang on whether a corner's
+// successors come from the graph or from a sweep.
+TEST(AnyAngleGraph, EquallyShortPathsAreTheSameWithAndWithoutTheGraph) {
+  std::mt19937 rng(seed_from_environment());
+  const int32_t w = 80, h = 60;
+  Fixture f(w, h), online(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (rng() % 10 < 3) {
+        f.set(x, y, true);
+        online.set(x, y, true);
+      }
+  prepare(f);
+  ASSERT_TRUE(graph_stats(f).ready);
+  corner_graph_set_off(online.grid->grid, true);
+  int compared = 0;
+  for (int k = 0; k < 600; ++k) {
+    const int32_t sx = static_cast<int32_t>(rng() % w), sy = static_cast<int32_t>(rng() % h);
+    const int32_t gx = static_cast<int32_t>(rng() % w), gy = static_cast<int32_t>(rng() % h);
+    if (f.walls.wall(sx, sy) || f.walls.wall(gx, gy)) continue;
+    SCOPED_TRACE("query " + std::to_string(k));
+    const corvath_query q = any_angle_query(sx, sy, gx, gy, k % 2 == 1);
+    const corvath_status want = corvath_find_path(online.search, online.grid, &q);
+    ASSERT_EQ(corvath_find_path(f.search, f.grid, &q), want);
+    if (want != CORVATH_OK) continue;
+    const corvath_real_point *got = nullptr, *expected = nullptr;
+    size_t count = 0, expected_count = 0;
+    ASSERT_EQ(corvath_path_real_points(f.search, &got, &count), CORVATH_OK);
+    ASSERT_EQ(corvath_path_real_points(online.search, &expected, &expected_count), CORVATH_OK);
+    ASSERT_EQ(count, expected_count);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(doubled(got[i]), doubled(expected[i])) << "waypoint " << i;
+    ++compared;
+  }
+  EXPECT_GT(compared, 100);
+}
+
 }  // namespace

@@ -42,13 +42,20 @@ constexpr uint32_t kClosed = 1;
 bool touched(const Search& s, int32_t node) { return (s.m.nodes[node].tag >> 1) == s.stamp; }
 bool closed(const Search& s, int32_t node) { return touched(s, node) && (s.m.nodes[node].tag & 1); }
 
+// Ties taken by node, and equal costs kept from the lower-numbered parent
+// (relax), so that the order in which successors are found cannot change
+// the answer: a query gives the same path whether its corners are expanded
+// from the corner graph or by sweeps, before and after the graph is built.
+bool later(const AnyAngleEntry& a, const AnyAngleEntry& b) {
+  return a.f > b.f || (a.f == b.f && a.node > b.node);
+}
+
 void push_open(Search& s, int32_t node, double f) {
   if (!pool_array_push(s.m.open, AnyAngleEntry{f, node})) {
     s.out_of_memory = true;
     return;
   }
-  std::push_heap(s.m.open.begin(), s.m.open.end(),
-                 [](const AnyAngleEntry& a, const AnyAngleEntry& b) { return a.f > b.f; });
+  std::push_heap(s.m.open.begin(), s.m.open.end(), later);
 }
 
 // What is known of the segment to a successor.
@@ -71,7 +78,7 @@ void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, Sight sight =
   if (closed(s, node)) return;
   const double g = s.from_g + distance(s.from_point, p);
   AnyAngleNode& n = s.m.nodes[node];
-  if (touched(s, node) && g >= n.g) return;
+  if (touched(s, node) && (g > n.g || (g == n.g && s.from >= n.parent))) return;
   const double f = g + distance(p, s.goal_point);
   if (f > s.bound) return;
   if (sight == Sight::kUnknown ? !segment_clear(s.grid, s.from_point, p)
@@ -267,7 +274,6 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
   memory.open.clear();
   memory.nodes[start] = AnyAngleNode{0, -1, memory.stamp << 1};
   push_open(s, start, distance(start_point, goal_point));
-  const auto later = [](const AnyAngleEntry& a, const AnyAngleEntry& b) { return a.f > b.f; };
   while (!memory.open.empty() && !s.out_of_memory) {
     std::pop_heap(memory.open.begin(), memory.open.end(), later);
     const int32_t node = memory.open.back().node;
