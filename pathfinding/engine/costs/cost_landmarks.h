@@ -3,8 +3,10 @@
 // that the least-cost search's estimate can be sharper than least cost x
 // octile distance. For a landmark L, d(L, goal) - d(L, v) <= d(v, goal)
 // (the triangle inequality), and under the mean rule, where costs are the
-// same both ways, d(L, v) - d(L, goal) too; the estimate takes the largest
-// of these and the octile bound.
+// same both ways, d(L, v) - d(L, goal) too; under the enter rule with
+// four-way steps, where a path and its reverse differ by the costs of
+// their ends, d(L, v) - d(L, goal) + cost(goal) - cost(v). The estimate
+// takes the largest of these and the octile bound.
 //
 // Exact under edits without a rebuild where that holds: an added wall or a
 // raised cost only lengthens paths, so distances of the walls and costs

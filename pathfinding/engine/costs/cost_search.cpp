@@ -117,7 +117,14 @@ uint32_t open_steps(const Grid& grid, int32_t x, int32_t y) {
 // at the goal and v here, d(L, goal) - d(L, here) >= (u - v - 1.01) x
 // quantum, and under the mean rule (costs the same both ways) d(here,
 // goal) >= (v - u - 1.01) x quantum as well; the estimate takes the largest
-// difference, once, in integers. A landmark that does not reach the goal
+// difference, once, in integers. Under the enter rule with four-way steps
+// the second bound holds in a form of its own: a path's cost and its
+// reverse's differ by the costs of its ends (each crosses the same cells,
+// one step each, and leaves out the other end), so d(here, goal) =
+// d(goal, here) + cost(goal) - cost(here) >= (v - u - 1.01) x quantum +
+// cost(goal) - cost(here), with the costs of now (the tables' distances,
+// of the walls and costs they were built for, less the slack, still bound
+// d(goal, here) of now from below). A landmark that does not reach the goal
 // reaches no cell the search meets either, so its differences are 0: steps
 // are reversible under every move rule, so a landmark reaches all of a
 // connected stretch of free cells or none of it, and the walls added since
@@ -132,6 +139,8 @@ struct Estimate {
   const uint16_t* marks = nullptr;  // per cell, `count` packed distances
   int32_t count = 0;
   bool both_ways = false;
+  const float* costs = nullptr;  // enter rule, four-way: the reverse bound with the costs of its ends
+  double goal_cost = 0;
   double quantum = 0;  // with the margins of the bound and its rounding
   double slack = 0;
   uint16_t at_goal[kMostCostLandmarks] = {};
@@ -150,6 +159,19 @@ struct Estimate {
         const uint16_t size = static_cast<uint16_t>(g > v ? g - v : v - g);
         most = size > most ? size : most;
       }
+    } else if (costs) {
+      uint16_t most_behind = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        const uint16_t g = at_goal[i], v = here[i];
+        const uint16_t ahead = static_cast<uint16_t>(g > v ? g - v : 0);
+        const uint16_t behind = static_cast<uint16_t>(v > g ? v - g : 0);
+        most = ahead > most ? ahead : most;
+        most_behind = behind > most_behind ? behind : most_behind;
+      }
+      const double reverse = (most_behind - 1.01) * quantum - slack + (goal_cost - costs[cell]);
+      const double bound = (most - 1.01) * quantum - slack;
+      const double sharper = reverse > bound ? reverse : bound;
+      return sharper > h ? sharper : h;
     } else {
       for (int32_t i = 0; i < count; ++i) {
         const uint16_t g = at_goal[i], v = here[i];
@@ -359,6 +381,10 @@ ShortestStatus cost_search(const Grid& grid, CostMemory& m, const CostQuery& q, 
     const uint32_t goal = static_cast<uint32_t>(q.goal_y * grid.width + q.goal_x);
     if (landmarks_part_start_and_goal(marks, start, goal)) return ShortestStatus::kNoPath;
     use_landmarks(e, marks, goal);
+    if (q.rule == MoveRule::kFourWay && q.cost_rule == CostRule::kEnter) {
+      e.costs = grid.costs.values;
+      e.goal_cost = grid.costs.values[goal];
+    }
   }
   const ShortestStatus status =
       trace ? search_rule<true>(grid, m, q, e, trace) : search_rule<false>(grid, m, q, e, nullptr);
