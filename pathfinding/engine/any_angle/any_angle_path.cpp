@@ -46,9 +46,10 @@ bool closed(const Search& s, int32_t node) { return touched(s, node) && (s.m.nod
 // (relax), so that the order in which successors are found cannot change
 // the answer: a query gives the same path whether its corners are expanded
 // from the corner graph or by sweeps, before and after the graph is built.
-bool later(const AnyAngleEntry& a, const AnyAngleEntry& b) {
+// A lambda rather than a function, so that the heap's calls are inlined.
+constexpr auto later = [](const AnyAngleEntry& a, const AnyAngleEntry& b) {
   return a.f > b.f || (a.f == b.f && a.node > b.node);
-}
+};
 
 void push_open(Search& s, int32_t node, double f) {
   if (!pool_array_push(s.m.open, AnyAngleEntry{f, node})) {
@@ -78,7 +79,8 @@ void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, Sight sight =
   if (closed(s, node)) return;
   const double g = s.from_g + distance(s.from_point, p);
   AnyAngleNode& n = s.m.nodes[node];
-  if (touched(s, node) && (g > n.g || (g == n.g && s.from >= n.parent))) return;
+  const bool tie = touched(s, node) && g == n.g;
+  if (touched(s, node) && (g > n.g || (tie && s.from >= n.parent))) return;
   const double f = g + distance(p, s.goal_point);
   if (f > s.bound) return;
   if (sight == Sight::kUnknown ? !segment_clear(s.grid, s.from_point, p)
@@ -92,7 +94,7 @@ void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, Sight sight =
   if (s.trace)
     s.trace->record(s.trace->context, TraceKind::Scan, s.from_point.x / 2, s.from_point.y / 2, p.x / 2,
                     p.y / 2);
-  push_open(s, node, f);
+  if (!tie) push_open(s, node, f);  // a tie leaves the node's entry as it is
 }
 
 void found_corner(void* context, AnyAnglePoint p) {
