@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "bench/pathbench/api_grid.h"
 #include "bench/pathbench/bench_files.h"
 #include "bench/pathbench/move_rules.h"
 #include "bench/pathbench/grid.h"
@@ -31,16 +32,11 @@ size_t run_fields(const std::vector<std::string>& maps, const Options& options, 
   corvath_search* search = nullptr;
   if (corvath_search_create(&search) != CORVATH_OK) throw std::runtime_error("fields: no memory");
   for (const std::string& path : maps) {
-    const std::string text = read_text_file(path);
-    const BenchMap map = parse_map(text, path);
-    corvath_grid* grid = nullptr;
-    if (corvath_grid_load_map_text(text.data(), text.size(), &grid, nullptr, 0) != CORVATH_OK)
-      throw std::runtime_error(path + ": the grid API does not load the map");
+    const ApiGrid loaded = load_api_grid(path);
+    const BenchMap& map = loaded.map;
+    corvath_grid* grid = loaded.grid;
     const int32_t w = map.cells.width, h = map.cells.height;
-    std::vector<corvath_point> free;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if (!grid_is_wall(map.cells, x, y)) free.push_back({x, y});
+    const std::vector<corvath_point> free = free_cells(map.cells);
     if (free.empty()) {
       corvath_grid_free(grid);
       continue;

@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "bench/pathbench/api_grid.h"
 #include "bench/pathbench/bench_files.h"
 #include "bench/pathbench/grid.h"
 #include "bench/pathbench/stats.h"
@@ -74,15 +75,10 @@ size_t run_nearest(const std::vector<std::string>& maps, const Options& options,
   corvath_search* search = nullptr;
   if (corvath_search_create(&search) != CORVATH_OK) throw std::runtime_error("nearest: no memory");
   for (const std::string& path : maps) {
-    const std::string text = read_text_file(path);
-    const BenchMap map = parse_map(text, path);
-    corvath_grid* grid = nullptr;
-    if (corvath_grid_load_map_text(text.data(), text.size(), &grid, nullptr, 0) != CORVATH_OK)
-      throw std::runtime_error(path + ": the grid API does not load the map");
-    std::vector<corvath_point> free;
-    for (int32_t y = 0; y < map.cells.height; ++y)
-      for (int32_t x = 0; x < map.cells.width; ++x)
-        if (!grid_is_wall(map.cells, x, y)) free.push_back({x, y});
+    const ApiGrid loaded = load_api_grid(path);
+    const BenchMap& map = loaded.map;
+    corvath_grid* grid = loaded.grid;
+    const std::vector<corvath_point> free = free_cells(map.cells);
     for (const Rule& rule : kRules) {
       // The landmark distances now, not in steps over the timed queries.
       corvath_grid_prepare(grid, CORVATH_METHOD_SHORTEST, rule.rule);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "bench/pathbench/api_grid.h"
 #include "bench/pathbench/bench_files.h"
 #include "bench/pathbench/move_rules.h"
 #include "bench/pathbench/stats.h"
@@ -60,20 +61,20 @@ size_t run_terrain(const std::vector<std::string>& maps, const Options& options,
   corvath_search* search = nullptr;
   if (corvath_search_create(&search) != CORVATH_OK) throw std::runtime_error("terrain: no memory");
   for (const std::string& path : maps) {
-    const std::string text = read_text_file(path);
-    const BenchMap map = parse_map(text, path);
+    const ApiGrid loaded = load_api_grid(path);
+    const BenchMap& map = loaded.map;
+    corvath_grid* grid = loaded.grid;
     const std::vector<Scenario> all = parse_scenarios(read_text_file(path + ".scen"), path + ".scen", map);
     std::vector<Scenario> scenarios;
     for (const Scenario& s : all)
       if (s.bucket >= options.bucket_first && s.bucket <= options.bucket_last) scenarios.push_back(s);
-    corvath_grid* grid = nullptr;
-    if (corvath_grid_load_map_text(text.data(), text.size(), &grid, nullptr, 0) != CORVATH_OK)
-      throw std::runtime_error(path + ": the grid API does not load the map");
     for (const MoveRuleName& rule : kMoveRules) {
-      corvath_grid_prepare(grid, CORVATH_METHOD_SHORTEST, rule.rule);
       Line none;
       for (const Terrain terrain : kTerrains) {
         paint(grid, terrain, map.cells.width, map.cells.height, options.seed);
+        // The derived maps for these costs now, not in steps over the timed
+        // queries (a short run would time the build).
+        corvath_grid_prepare(grid, CORVATH_METHOD_SHORTEST, rule.rule);
         Line line;
         std::vector<double> times;
         double nodes = 0, cost_sum = 0;
