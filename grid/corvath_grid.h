@@ -261,11 +261,12 @@ typedef enum corvath_method {
    * cells, or with CORVATH_QUERY_CENTRES their centres; the waypoints are
    * real points (corvath_path_real_points), bending only at wall corners.
    * Rule CORVATH_RULE_PASS_CORNER only; no CORVATH_QUERY_CELLS. The search
-   * is A* over the convex wall corners, the corners each one sees found by a
-   * sweep of the wedge of directions a shortest path may take from it, and
-   * every segment checked exactly; it preprocesses nothing, so edits cost it
-   * nothing. It ignores terrain costs: corvath_path_cost() gives its
-   * length. */
+   * is A* over the convex wall corners, the corners each one sees taken
+   * from the grid's corner graph (corvath_grid_prepare) or, while that is
+   * not built, found by a sweep of the wedge of directions a shortest path
+   * may take from it; every segment is checked exactly. Of equally short
+   * paths it returns the same one with the graph as without it. It ignores
+   * terrain costs: corvath_path_cost() gives its length. */
   CORVATH_METHOD_ANY_ANGLE = 3
 } corvath_method;
 
