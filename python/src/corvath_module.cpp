@@ -679,18 +679,8 @@ class Grid {
                                      std::string(py::str(given.dtype())));
     }
     py::array all = costs().attr("copy")();
-    py::object target = all[py::make_tuple(py::slice(rows.begin, rows.begin + rows.count, 1),
-                                           py::slice(columns.begin, columns.begin + columns.count, 1))];
-    py::tuple shape = py::make_tuple(rows.count, columns.count);
-    py::object fitted;
-    try {
-      fitted = np.attr("broadcast_to")(
-          given.attr("reshape")(rows.single || columns.single ? py::object(shape) : given.attr("shape")),
-          shape);
-    } catch (py::error_already_set&) {
-      fail(CORVATH_BAD_ARGUMENT, "costs of shape " + std::string(py::str(given.attr("shape"))) +
-                                     " do not fit the rectangle of shape " + std::string(py::str(shape)));
-    }
+    py::object target = rectangle_of(all, rows, columns);
+    const py::object fitted = fitted_to_rectangle(np, given, rows, columns, "costs");
     // A float64 cost beyond float32's range lands as inf and is refused.
     py::object errstate = np.attr("errstate")(py::arg("over") = "ignore", py::arg("invalid") = "ignore");
     errstate.attr("__enter__")();
@@ -774,6 +764,27 @@ class Grid {
     return {index, 1, true};
   }
 
+  static py::object rectangle_of(const py::handle& all, const Span& rows, const Span& columns) {
+    return all[py::make_tuple(py::slice(rows.begin, rows.begin + rows.count, 1),
+                              py::slice(columns.begin, columns.begin + columns.count, 1))];
+  }
+
+  // `given` broadcast to the rectangle's shape; a single row or column takes
+  // any array of its length. `what` names the values in the error.
+  static py::object fitted_to_rectangle(const py::module_& np, const py::array& given, const Span& rows,
+                                        const Span& columns, const char* what) {
+    py::tuple shape = py::make_tuple(rows.count, columns.count);
+    try {
+      return np.attr("broadcast_to")(
+          given.attr("reshape")(rows.single || columns.single ? py::object(shape) : given.attr("shape")),
+          shape);
+    } catch (py::error_already_set&) {
+      fail(CORVATH_BAD_ARGUMENT, std::string(what) + " of shape " +
+                                     std::string(py::str(given.attr("shape"))) +
+                                     " do not fit the rectangle of shape " + std::string(py::str(shape)));
+    }
+  }
+
   std::pair<Span, Span> spans_of(const py::handle& key) const {
     if (!py::isinstance<py::tuple>(key) || py::len(key) != 2) {
       fail(CORVATH_BAD_ARGUMENT, "index a grid as grid[y, x] or grid[y0:y1, x0:x1] (rows first), got " +
@@ -826,18 +837,8 @@ class Grid {
                                      std::string(py::str(given.dtype())));
     }
     py::array_t<bool> all = walls();
-    py::object target = all[py::make_tuple(py::slice(rows.begin, rows.begin + rows.count, 1),
-                                           py::slice(columns.begin, columns.begin + columns.count, 1))];
-    py::tuple shape = py::make_tuple(rows.count, columns.count);
-    py::object fitted;
-    try {
-      fitted = np.attr("broadcast_to")(
-          given.attr("reshape")(rows.single || columns.single ? py::object(shape) : given.attr("shape")),
-          shape);
-    } catch (py::error_already_set&) {
-      fail(CORVATH_BAD_ARGUMENT, "walls of shape " + std::string(py::str(given.attr("shape"))) +
-                                     " do not fit the rectangle of shape " + std::string(py::str(shape)));
-    }
+    py::object target = rectangle_of(all, rows, columns);
+    const py::object fitted = fitted_to_rectangle(np, given, rows, columns, "walls");
     np.attr("copyto")(target, fitted, "unsafe");
     load_walls(all);
   }
