@@ -128,11 +128,13 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
   if (!pool_array_reserve(candidates, query->goal_count)) return CORVATH_NO_MEMORY;
   ShortestLandmarks landmarks;
   const bool marks = shortest_landmarks_current(g, rule, &landmarks);
-  for (size_t i = 0; i < query->goal_count; ++i) {
-    const corvath_point goal = query->goals[i];
-    candidates.items[candidates.count++] = {field_estimate(rule, goal.x + 1 - from.x, goal.y + 1 - from.y),
-                                            static_cast<uint32_t>(i), goal, !marks};
-  }
+  const size_t goals = query->goal_count;
+  if (goals > kNearestScanned)
+    for (size_t i = 0; i < goals; ++i) {
+      const corvath_point goal = query->goals[i];
+      candidates.items[candidates.count++] = {field_estimate(rule, goal.x + 1 - from.x, goal.y + 1 - from.y),
+                                              static_cast<uint32_t>(i), goal, !marks};
+    }
   corvath_query q = corvath_query_init();
   q.method = CORVATH_METHOD_SHORTEST;
   q.rule = query->rule;
@@ -176,13 +178,25 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
     return true;
   };
   size_t pending = candidates.count;
-  if (pending <= kNearestScanned) {
+  if (goals <= kNearestScanned) {
     // A few goals: the bounds scanned for the least each time, in listed
     // order (the first listed taken on equal bounds), which costs less than
-    // ordering them all when only the nearest few are taken.
-    if (!pool_array_reserve(search->nearest_bounds, pending)) return CORVATH_NO_MEMORY;
+    // ordering them all when only the nearest few are taken. Only the
+    // bound is made for every goal (the octile distance, in one tight
+    // loop); a goal's candidate record when it first comes to the front.
+    if (!pool_array_reserve(search->nearest_bounds, goals)) return CORVATH_NO_MEMORY;
     double* bound = search->nearest_bounds.items;
-    for (size_t i = 0; i < pending; ++i) bound[i] = candidates.items[i].bound;
+    const corvath_point* listed = query->goals;
+    const int32_t fx = from.x - 1, fy = from.y - 1;
+    const double diagonal_step = rule == MoveRule::kFourWay ? 2.0 : kFieldSqrt2;
+    for (size_t i = 0; i < goals; ++i) {
+      const int32_t dx = std::abs(listed[i].x - fx), dy = std::abs(listed[i].y - fy);
+      const int32_t across = std::min(dx, dy);
+      bound[i] = (dx + dy - 2 * across) + across * diagonal_step;
+    }
+    pending = goals;
+    candidates.count = goals;
+    uint64_t fronted[kNearestScanned / 64] = {};
     for (;;) {
       double least[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
       size_t j = 0;
@@ -194,6 +208,10 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
       size_t i = 0;
       while (bound[i] != lowest) ++i;
       NearestCandidate& c = candidates.items[i];
+      if ((fronted[i / 64] >> (i % 64) & 1) == 0) {
+        fronted[i / 64] |= uint64_t{1} << (i % 64);
+        c = {bound[i], static_cast<uint32_t>(i), listed[i], !marks};
+      }
       if (!c.refined) {
         refine(c);
         bound[i] = c.bound;
