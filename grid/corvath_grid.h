@@ -26,10 +26,10 @@
  *                         scaled ones)
  *   cost layer            4 bytes per cell, once a cost other than 1 is set;
  *                         the least-cost search, per move rule and cost rule
- *                         used on it: landmark distances within 16 MiB, 128
- *                         bytes per cell (64 landmarks) up to 2^17 cells,
- *                         then fewer: 64 at 2^18, 32 at 2^19, 16 at 2^20,
- *                         8 at 2^21, none beyond (twice that, and 16 bytes
+ *                         used on it: landmark distances within 34 MiB, 128
+ *                         bytes per cell (64 landmarks) up to 2^18 cells,
+ *                         then fewer: 64 at 2^19, 32 at 2^20, 16 at 2^21,
+ *                         8 at 2^22, none beyond (twice that, and 16 bytes
  *                         per cell, while they are built)
  *   any-angle search      its corner graph: 4 bytes per grid point and 4
  *                         per edge (about 5 to 70 bytes per cell on the

@@ -15,7 +15,7 @@ constexpr int kKeys = 8;  // 4 move rules x 2 cost rules
 // The packed tables of one key take at most this many bytes (twice as
 // many while they are built, as floats): as many landmarks as fit, up to
 // kMostCostLandmarks, in steps of 4, and none where fewer than 4 would.
-constexpr int64_t kMostTableBytes = int64_t{16} << 20;
+constexpr int64_t kMostTableBytes = int64_t{34} << 20;
 // Lowered costs keep the tables while the slack they cost the estimate is
 // at most this many times the least cost (a few cells lowered by a few
 // units); more is a rebuild.

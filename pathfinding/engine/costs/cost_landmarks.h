@@ -20,14 +20,17 @@
 // octile bound serves.
 //
 // Memory, from the bitmap pool, per (move rule, cost rule) used on a grid
-// with costs: as many landmarks of 2 bytes each as 16 MiB holds, in steps
-// of 4 and at most 64: 128 bytes per cell up to 2^17 cells, 64 at 2^18 (a
-// 512 x 512 grid's area, 267,000 cells, keeps 28), 32 at 2^19, 16 at 2^20,
-// 8 at 2^21, none beyond; while they are built, a float per landmark and
-// cell and the floods' 16-byte node records. More landmarks cost more
+// with costs: as many landmarks of 2 bytes each as 34 MiB holds, in steps
+// of 4 and at most 64: 128 bytes per cell up to 2^18 cells (a 512 x 512
+// grid's area, 267,000 cells, keeps 64), 64 at 2^19, 32 at 2^20, 16 at
+// 2^21, 8 at 2^22, none beyond; while they are built, a float per landmark
+// and cell and the floods' 16-byte node records. More landmarks cost more
 // floods to build and more bytes a node reads, and pay back in nodes (on
 // the benchmark maps' smooth terrain 32 expand about half as many as 8; on
-// arena2 64 expand 28 % fewer than 32).
+// arena2 64 expand 28 % fewer than 32, on the 512 x 512 maps 33 % fewer
+// than 28, for about 20 % less time a query). A byte a landmark, with a
+// base per tile of cells, halved the bytes but cost more time than it
+// saved on arena2.
 //
 // Packing: the floods' distances are rounded down to floats, then to units
 // of quantum = the largest distance / 65534, u = floor(distance x (1 -
