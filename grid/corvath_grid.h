@@ -29,7 +29,7 @@
  *                         used on it: landmark distances within 34 MiB, 128
  *                         bytes per cell (64 landmarks) up to 2^18 cells,
  *                         then fewer: 64 at 2^19, 32 at 2^20, 16 at 2^21,
- *                         8 at 2^22, none beyond (twice that, and 16 bytes
+ *                         8 at 2^22, none beyond (twice that, and 20 bytes
  *                         per cell, while they are built)
  *   any-angle search      its corner graph: 4 bytes per grid point and 4
  *                         per edge (about 5 to 70 bytes per cell on the

@@ -24,7 +24,7 @@ constexpr double kMostSlack = 16;
 // The tables of one move rule and cost rule, and how far their build got.
 struct KeyState {
   DerivedSync sync;
-  float* table = nullptr;      // cells x count, while they are built
+  float* table = nullptr;      // cells x count, then nearest_landmark, while they are built
   uint16_t* packed = nullptr;  // cells x count, once built (cost_landmarks.h)
   double quantum = 0;          // of `packed`
   int32_t count = 0;           // landmarks wanted
@@ -88,26 +88,28 @@ float rounded_down(double d) {
   return f;
 }
 
-// The cell farthest (in least cost) from every landmark so far, among the
-// cells the last flood reached; false when it reached none but its start.
-bool farthest_cell(const KeyState& k, const Grid& grid, uint32_t* out) {
+// Each cell's least distance from the landmarks so far, kept after the
+// table's columns while they are built, so that choosing the next
+// landmark reads one column, not all of them.
+float* nearest_landmark(const KeyState& k) { return k.table + k.cells * k.count; }
+
+// The cell farthest (in least cost) from every landmark so far (from the
+// first flood's cell before there is any), among the cells the last flood
+// reached; false when it reached none but its start.
+bool farthest_cell(const KeyState& k, uint32_t* out) {
+  const float* nearest = nearest_landmark(k);
   double best = 0;
   bool found = false;
   for (int64_t c = 0; c < k.cells; ++c) {
     const double reached = cost_flood_distance(k.scratch, static_cast<uint32_t>(c));
     if (std::isinf(reached)) continue;
-    double nearest = reached;
-    for (int32_t i = 0; i < k.built; ++i) {
-      const double d = k.table[c * k.count + i];
-      nearest = d < nearest ? d : nearest;
-    }
-    if (nearest > best) {
-      best = nearest;
+    const double far = k.built == 0 ? reached : nearest[c];
+    if (far > best) {
+      best = far;
       *out = static_cast<uint32_t>(c);
       found = true;
     }
   }
-  (void)grid;
   return found;
 }
 
@@ -156,7 +158,7 @@ DerivedUpdate build_step(const Grid& grid, KeyState& k, MoveRule rule, CostRule 
                     rule, cost_rule))
       return DerivedUpdate::NoMemory;
     k.next_cell = first;
-    farthest_cell(k, grid, &k.next_cell);
+    farthest_cell(k, &k.next_cell);
     k.seeded = true;
     return DerivedUpdate::Deferred;
   }
@@ -164,14 +166,18 @@ DerivedUpdate build_step(const Grid& grid, KeyState& k, MoveRule rule, CostRule 
   if (!cost_flood(grid, k.scratch, static_cast<int32_t>(from % width), static_cast<int32_t>(from / width),
                   rule, cost_rule))
     return DerivedUpdate::NoMemory;
-  for (int64_t c = 0; c < k.cells; ++c)
-    k.table[c * k.count + k.built] = rounded_down(cost_flood_distance(k.scratch, static_cast<uint32_t>(c)));
+  float* nearest = nearest_landmark(k);
+  for (int64_t c = 0; c < k.cells; ++c) {
+    const float d = rounded_down(cost_flood_distance(k.scratch, static_cast<uint32_t>(c)));
+    k.table[c * k.count + k.built] = d;
+    nearest[c] = k.built == 0 || d < nearest[c] ? d : nearest[c];
+  }
   ++k.built;
   if (k.built == k.count) {
     cost_memory_free(k.scratch);
     return pack(k) ? DerivedUpdate::Current : DerivedUpdate::NoMemory;
   }
-  if (!farthest_cell(k, grid, &k.next_cell)) k.next_cell = from;
+  if (!farthest_cell(k, &k.next_cell)) k.next_cell = from;
   return DerivedUpdate::Deferred;
 }
 
@@ -182,8 +188,8 @@ bool restart(const Grid& grid, KeyState& k) {
   if (count == 0) return false;
   if (!k.table || k.cells != cells || k.count != count) {
     free_key(k);  // the packed tables too: a finished build packs anew
-    k.table =
-        static_cast<float*>(pool_alloc(bitmap_pool(), static_cast<size_t>(cells * count) * sizeof(float)));
+    k.table = static_cast<float*>(
+        pool_alloc(bitmap_pool(), static_cast<size_t>(cells * (count + 1)) * sizeof(float)));
     if (!k.table) return false;
   }
   k.cells = cells;

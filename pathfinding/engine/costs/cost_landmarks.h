@@ -24,7 +24,8 @@
 // of 4 and at most 64: 128 bytes per cell up to 2^18 cells (a 512 x 512
 // grid's area, 267,000 cells, keeps 64), 64 at 2^19, 32 at 2^20, 16 at
 // 2^21, 8 at 2^22, none beyond; while they are built, a float per landmark
-// and cell and the floods' 16-byte node records. More landmarks cost more
+// and cell, one more per cell (its distance from the nearest landmark so
+// far, for choosing the next) and the floods' 16-byte node records. More landmarks cost more
 // floods to build and more bytes a node reads, and pay back in nodes (on
 // the benchmark maps' smooth terrain 32 expand about half as many as 8; on
 // arena2 64 expand 28 % fewer than 32, on the 512 x 512 maps 33 % fewer
