@@ -145,7 +145,8 @@ struct Estimate {
   double slack = 0;
   uint16_t at_goal[kMostCostLandmarks] = {};
 
-  double operator()(int32_t x, int32_t y, uint32_t cell) const {
+  // Inlined into the search, which makes it once per new node.
+  [[gnu::always_inline]] double operator()(int32_t x, int32_t y, uint32_t cell) const {
     if (none) return 0;
     const int32_t dx = std::abs(x - gx), dy = std::abs(y - gy);
     const int32_t low = dx < dy ? dx : dy, high = dx < dy ? dy : dx;
@@ -206,7 +207,12 @@ bool landmarks_part_start_and_goal(const CostLandmarks& marks, uint32_t start, u
 // below the cost to go.
 float kept_estimate(double h) {
   float f = static_cast<float>(h);
-  if (static_cast<double>(f) > h) f = std::nextafter(f, 0.0f);
+  if (static_cast<double>(f) > h) {  // h >= 0, so f > 0: the float below it is one less in its bits
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    --bits;
+    std::memcpy(&f, &bits, sizeof f);
+  }
   return f;
 }
 
