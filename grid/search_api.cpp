@@ -236,7 +236,7 @@ corvath_status run_any_angle(corvath_search* s, const Grid& g, const corvath_que
   const auto began = std::chrono::steady_clock::now();
   // The octile bound costs about as much as a search over the graph, and
   // pays only where corners see far (corner_graph.h).
-  if (!with_graph || graph.sees_far) q.bound = octile_bound(s, g, q);
+  if (!with_graph || (graph.sees_far && !graph.block_first)) q.bound = octile_bound(s, g, q);
   const AnyAngleStatus status = any_angle_path(g, s->any_angle, q, traced);
   if (!with_graph) {
     // The next build step takes a share of this.

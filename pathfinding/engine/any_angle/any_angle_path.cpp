@@ -38,21 +38,32 @@ AnyAnglePoint point_of(const Search& s, int32_t node) {
   return {2 * (node % s.columns), 2 * (node / s.columns)};
 }
 
+// A node's tag: the query's stamp above two flags.
 constexpr uint32_t kClosed = 1;
-bool touched(const Search& s, int32_t node) { return (s.m.nodes[node].tag >> 1) == s.stamp; }
-bool closed(const Search& s, int32_t node) { return touched(s, node) && (s.m.nodes[node].tag & 1); }
+// In the goal's block's list (CornerGraph::block_first): the only corners
+// from which the goal's segment can be clear and taut.
+constexpr uint32_t kSeesGoal = 2;
+constexpr int kFlagBits = 2;
+bool touched(const Search& s, int32_t node) { return (s.m.nodes[node].tag >> kFlagBits) == s.stamp; }
+bool closed(const Search& s, int32_t node) { return touched(s, node) && (s.m.nodes[node].tag & kClosed); }
+// The tag of a node given a cost now: the flags it was given for this query stay.
+uint32_t reached_tag(const Search& s, int32_t node) {
+  return (s.stamp << kFlagBits) | (touched(s, node) ? s.m.nodes[node].tag & kSeesGoal : 0);
+}
 
 // Ties taken by node, and equal costs kept from the lower-numbered parent
 // (relax), so that the order in which successors are found cannot change
 // the answer: a query gives the same path whether its corners are expanded
 // from the corner graph or by sweeps, before and after the graph is built.
 // A lambda rather than a function, so that the heap's calls are inlined.
+// An untested entry comes before a settled one of the same node and f, so
+// that its parent is weighed as the tie rule says (settle).
 constexpr auto later = [](const AnyAngleEntry& a, const AnyAngleEntry& b) {
-  return a.f > b.f || (a.f == b.f && a.node > b.node);
+  return a.f > b.f || (a.f == b.f && (a.node > b.node || (a.node == b.node && a.via > b.via)));
 };
 
-void push_open(Search& s, int32_t node, double f) {
-  if (!pool_array_push(s.m.open, AnyAngleEntry{f, node})) {
+void push_open(Search& s, int32_t node, double f, int32_t via = kSettled) {
+  if (!pool_array_push(s.m.open, AnyAngleEntry{f, node, via})) {
     s.out_of_memory = true;
     return;
   }
@@ -88,19 +99,65 @@ void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, Sight sight =
                                : false)
     return;
   if (is_goal) s.bound = std::min(s.bound, g * (1 + 1e-12));
+  n.tag = reached_tag(s, node);
   n.g = g;
   n.parent = s.from;
-  n.tag = s.stamp << 1;
   if (s.trace)
     s.trace->record(s.trace->context, TraceKind::Scan, s.from_point.x / 2, s.from_point.y / 2, p.x / 2,
                     p.y / 2);
   if (!tie) push_open(s, node, f);  // a tie leaves the node's entry as it is
 }
 
+// An untested entry at the front: true when its segment is clear, with
+// the node's record then holding what relax() would have left there had
+// the segment been tested when the entry was made.
+bool settle(Search& s, const AnyAngleEntry& e) {
+  if (closed(s, e.node)) return false;
+  const AnyAnglePoint from = point_of(s, e.via), p = point_of(s, e.node);
+  if (!segment_clear(s.grid, from, p)) return false;
+  const double g = s.m.nodes[e.via].g + distance(from, p);
+  AnyAngleNode& n = s.m.nodes[e.node];
+  if (touched(s, e.node) && (n.g < g || (n.g == g && n.parent < e.via))) return true;
+  n.tag = reached_tag(s, e.node);
+  n.g = g;
+  n.parent = e.via;
+  if (s.trace) s.trace->record(s.trace->context, TraceKind::Scan, from.x / 2, from.y / 2, p.x / 2, p.y / 2);
+  return true;
+}
+
 void found_corner(void* context, AnyAnglePoint p) {
   auto* s = static_cast<Search*>(context);
   const int32_t node = (p.y / 2) * s->columns + p.x / 2;
   relax(*s, node, p, node == s->goal, Sight::kSwept);
+}
+
+// The start's first turns from its block's list instead of a sweep: the
+// corners that may see it in their quadrants, each entered at the f its
+// segment would give, the segment tested only when the entry comes to the
+// front (settle): most never do.
+bool join_start(Search& s) {
+  const CornerGraph& graph = *s.graph;
+  for_each_block_corner(graph, s.from_point.x / 2, s.from_point.y / 2, [&](uint32_t packed) {
+    const int32_t x = corner_x(packed), y = corner_y(packed);
+    const int32_t node = y * s.columns + x;
+    // The goal's segment from the start is known to be blocked.
+    if (node == s.start || node == s.goal || graph.first[node] == kNoCorner) return;
+    const AnyAnglePoint p{2 * x, 2 * y};
+    if (!taut_direction(wall_side(s.grid, p), AnyAnglePoint{s.from_point.x - p.x, s.from_point.y - p.y})) return;
+    const double f = distance(s.from_point, p) + distance(p, s.goal_point);
+    if (f > s.bound) return;
+    if (!pool_array_push(s.m.open, AnyAngleEntry{f, node, s.start})) s.out_of_memory = true;
+  });
+  std::make_heap(s.m.open.begin(), s.m.open.end(), later);
+  return !s.out_of_memory;
+}
+
+// The goal's block's corners marked (kSeesGoal) for the query.
+void mark_goal_sight(Search& s) {
+  for_each_block_corner(*s.graph, s.goal_point.x / 2, s.goal_point.y / 2, [&](uint32_t packed) {
+    const int32_t node = corner_y(packed) * s.columns + corner_x(packed);
+    s.m.nodes[node] = AnyAngleNode{HUGE_VAL, -1, (s.stamp << kFlagBits) | kSeesGoal};
+  });
 }
 
 bool expand(Search& s, int32_t node) {
@@ -121,8 +178,11 @@ bool expand(Search& s, int32_t node) {
     wedge.bounds[1] = {s.wall, -s.turn};
     wedge.count = 2;
   }
-  relax(s, s.goal, s.goal_point, true);
+  // The start's own segment to the goal was tested before the search.
+  const bool lists = s.graph && s.graph->block_first;
+  if (s.bent && (!lists || (n.tag & kSeesGoal))) relax(s, s.goal, s.goal_point, true);
   if (s.out_of_memory) return false;
+  if (!s.bent && lists) return join_start(s);
   if (s.bent && s.graph) {
     // A corner (only the start is not): its edges hold every corner the
     // sweep could report that a path may bend round in turn. Those of the
@@ -263,7 +323,7 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
     if (bytes <= kMostPopulatedBytes) populate_pages(memory.nodes.items, bytes);
   }
   memory.nodes.count = records;
-  if (++memory.stamp >= (1u << 31)) {
+  if (++memory.stamp >= (1u << 30)) {
     for (AnyAngleNode& n : memory.nodes) n.tag = 0;
     memory.stamp = 1;
   }
@@ -274,12 +334,15 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
   // Doubled, with room for the rounding of the lengths summed.
   if (q.bound > 0) s.bound = 2 * q.bound * (1 + 1e-9) + 1e-9;
   memory.open.clear();
-  memory.nodes[start] = AnyAngleNode{0, -1, memory.stamp << 1};
+  if (q.graph && q.graph->block_first) mark_goal_sight(s);
+  memory.nodes[start] = AnyAngleNode{0, -1, memory.stamp << kFlagBits};
   push_open(s, start, distance(start_point, goal_point));
   while (!memory.open.empty() && !s.out_of_memory) {
     std::pop_heap(memory.open.begin(), memory.open.end(), later);
-    const int32_t node = memory.open.back().node;
+    const AnyAngleEntry top = memory.open.back();
     memory.open.pop_back();
+    if (top.via != kSettled && !settle(s, top)) continue;
+    const int32_t node = top.node;
     if (closed(s, node)) continue;
     memory.nodes[node].tag |= kClosed;
     ++memory.expanded;

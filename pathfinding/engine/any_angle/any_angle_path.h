@@ -54,13 +54,20 @@ enum class AnyAngleStatus { kFound = 0, kNoPath = 1, kOutOfRange = 2, kNoMemory 
 struct AnyAngleNode {
   double g;
   int32_t parent;  // a node index; -1 for the start
-  uint32_t tag;    // the query's stamp (bits 1..31) and closed (bit 0)
+  uint32_t tag;    // the query's stamp (bits 2..31) and two flags
 };
 
 struct AnyAngleEntry {
   double f;
   int32_t node;
+  // kSettled: the node's record holds its cost and parent. Otherwise the
+  // parent that would give f, its segment to the node not yet tested (a
+  // corner the start may see, the goal from a corner): tested only when the
+  // entry comes to the front.
+  int32_t via;
 };
+
+inline constexpr int32_t kSettled = INT32_MAX;
 
 struct AnyAngleMemory {
   PoolArray<AnyAngleNode> nodes;  // grid points, then the start and the goal

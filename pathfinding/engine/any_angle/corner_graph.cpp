@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int64_t kLeastStepNs = 50000;
-constexpr uint32_t kNoEdges = UINT32_MAX;
+constexpr uint32_t kNoEdges = kNoCorner;
 
 // A corner of the graph: its grid point (packed; kDead once it is no
 // corner) and the box of grid points its sweeps read (SweepExtent), which
@@ -60,12 +60,35 @@ struct CornerGraphState {
   // Per build step: the corners one sweep found, and the sweep's rows.
   PoolArray<uint32_t> found;
   SweepMemory sweep;
+  // The blocks' lists (CornerGraph::block_first): while building, a
+  // (block << 32) | corner pair per block a corner's sweeps read, then
+  // sorted into `block_first` and `block_corners`; a patch links the
+  // corners it recomputes into `block_more` and `more`. `block_seen` holds
+  // per block the latest `marking` that listed the corner being swept.
+  PoolArray<uint64_t> pairs;
+  PoolArray<uint32_t> block_first;
+  PoolArray<uint32_t> block_corners;
+  PoolArray<uint32_t> block_more;
+  PoolArray<CornerLink> more;
+  PoolArray<uint32_t> block_seen;
+  uint32_t marking = 0;
+  int32_t blocks_across = 0;
+  int32_t blocks_down = 0;
   std::atomic<uint64_t> search_ns{0};
   std::atomic<bool> off{false};
   std::atomic<uint64_t> builds{0};
   std::atomic<uint64_t> patches{0};
   std::atomic<uint64_t> steps{0};
 };
+
+void free_blocks(CornerGraphState& st) {
+  pool_array_free(st.pairs);
+  pool_array_free(st.block_first);
+  pool_array_free(st.block_corners);
+  pool_array_free(st.block_more);
+  pool_array_free(st.more);
+  pool_array_free(st.block_seen);
+}
 
 void free_graph(CornerGraphState& st) {
   pool_array_free(st.first);
@@ -74,6 +97,7 @@ void free_graph(CornerGraphState& st) {
   pool_array_free(st.stale);
   pool_array_free(st.found);
   sweep_memory_free(st.sweep);
+  free_blocks(st);
 }
 
 void release_state(CornerGraphState& st) {
@@ -130,6 +154,46 @@ void found_corner(void* context, AnyAnglePoint p) {
 
 uint16_t clamp_to(int64_t v, int64_t most) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, most)); }
 
+// The corner being swept goes to the list of each block within a cell of
+// the cells read: a pair while building, a link while patching.
+struct BlockCollect {
+  const Grid& grid;
+  CornerGraphState& st;
+  uint32_t packed;
+  bool out_of_memory = false;
+};
+
+void note_blocks(void* context, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  auto* b = static_cast<BlockCollect*>(context);
+  CornerGraphState& st = b->st;
+  const int64_t bx0 = std::max<int64_t>(x0 - 1, 0) >> kBlockShift;
+  const int64_t by0 = std::max<int64_t>(y0 - 1, 0) >> kBlockShift;
+  const int64_t bx1 = std::min<int64_t>(x1 + 1, b->grid.width - 1) >> kBlockShift;
+  const int64_t by1 = std::min<int64_t>(y1 + 1, b->grid.height - 1) >> kBlockShift;
+  for (int64_t by = by0; by <= by1; ++by)
+    for (int64_t bx = bx0; bx <= bx1; ++bx) {
+      const size_t block = static_cast<size_t>(by * st.blocks_across + bx);
+      if (st.block_seen[block] == st.marking) continue;
+      st.block_seen[block] = st.marking;
+      const bool added = st.building
+                             ? pool_array_push(st.pairs, (uint64_t{block} << 32) | b->packed)
+                             : pool_array_push(st.more, CornerLink{b->packed, st.block_more[block]});
+      if (!added) {
+        b->out_of_memory = true;
+        return;
+      }
+      if (!st.building) st.block_more[block] = static_cast<uint32_t>(st.more.count - 1);
+    }
+}
+
+// A new marking for the next corner's blocks.
+void next_marking(CornerGraphState& st) {
+  if (++st.marking == 0) {
+    std::fill(st.block_seen.begin(), st.block_seen.end(), 0u);
+    st.marking = 1;
+  }
+}
+
 // The edges of the corner at grid point (x, y), appended to the targets
 // with their header; `record` is the corner's record, kDead for a new one.
 // False without memory.
@@ -137,7 +201,11 @@ bool add_edges(const Grid& grid, CornerGraphState& st, int32_t x, int32_t y, uin
   const AnyAnglePoint origin{2 * x, 2 * y};
   const AnyAnglePoint wall = wall_side(grid, origin);
   Collect c{grid, st, origin, wall};
+  BlockCollect blocks{grid, st, pack_corner(x, y)};
   SweepExtent extent;
+  extent.cells = note_blocks;
+  extent.cells_context = &blocks;
+  next_marking(st);
   st.found.clear();
   // The two quadrants beside the wall (taut_direction), each a wedge of
   // two closed half-planes: x * wall.x >= 0 and y * wall.y <= 0, then the
@@ -147,7 +215,8 @@ bool add_edges(const Grid& grid, CornerGraphState& st, int32_t x, int32_t y, uin
     wedge.bounds[0] = {AnyAnglePoint{0, -side * wall.x}, 1};
     wedge.bounds[1] = {AnyAnglePoint{-side * wall.y, 0}, 1};
     wedge.count = 2;
-    if (!sweep_visible_corners(grid, origin, wedge, st.sweep, found_corner, &c, &extent) || c.out_of_memory)
+    if (!sweep_visible_corners(grid, origin, wedge, st.sweep, found_corner, &c, &extent) || c.out_of_memory ||
+        blocks.out_of_memory)
       return false;
   }
   std::sort(st.found.begin(), st.found.end());
@@ -203,6 +272,7 @@ bool give_up(CornerGraphState& st, bool no_memory) {
   pool_array_free(st.first);
   pool_array_free(st.records);
   pool_array_free(st.stale);
+  free_blocks(st);
   return false;
 }
 
@@ -222,6 +292,17 @@ bool start_build(const Grid& grid, CornerGraphState& st) {
   if (points >= UINT32_MAX) return give_up(st, false);
   if (!pool_array_reserve_exact(st.first, static_cast<size_t>(points))) return give_up(st, true);
   st.first.count = static_cast<size_t>(points);
+  st.blocks_across = ((grid.width - 1) >> kBlockShift) + 1;
+  st.blocks_down = ((grid.height - 1) >> kBlockShift) + 1;
+  const size_t blocks = static_cast<size_t>(st.blocks_across) * static_cast<size_t>(st.blocks_down);
+  st.pairs.clear();
+  st.more.clear();
+  if (!pool_array_reserve_exact(st.block_seen, blocks) || !pool_array_reserve_exact(st.block_more, blocks))
+    return give_up(st, true);
+  st.block_seen.count = st.block_more.count = blocks;
+  std::fill(st.block_seen.begin(), st.block_seen.end(), 0u);
+  std::fill(st.block_more.begin(), st.block_more.end(), kNoLink);
+  st.marking = 0;
   st.width = grid.width;
   st.height = grid.height;
   return true;
@@ -253,6 +334,29 @@ bool build_until(const Grid& grid, CornerGraphState& st,
     if (st.targets.count > most_edges(grid)) return give_up(st, false);
     if (past(deadline, taken)) return false;
   }
+  return true;
+}
+
+// The build's pairs sorted by block into the blocks' lists. False without
+// memory.
+bool finish_blocks(CornerGraphState& st) {
+  const size_t blocks = st.block_more.count;
+  if (!pool_array_reserve_exact(st.block_first, blocks + 1) ||
+      !pool_array_reserve_exact(st.block_corners, std::max<size_t>(st.pairs.count, 1)))
+    return false;
+  st.block_first.count = blocks + 1;
+  std::fill(st.block_first.begin(), st.block_first.end(), 0u);
+  // Each block's end, then filled from the ends backwards, which leaves
+  // each block's start.
+  for (uint64_t pair : st.pairs) ++st.block_first[pair >> 32];
+  for (size_t b = 1; b < blocks; ++b) st.block_first[b] += st.block_first[b - 1];
+  st.block_first[blocks] = static_cast<uint32_t>(st.pairs.count);
+  st.block_corners.count = st.pairs.count;
+  for (size_t k = st.pairs.count; k-- > 0;) {
+    const uint64_t pair = st.pairs[k];
+    st.block_corners[--st.block_first[pair >> 32]] = static_cast<uint32_t>(pair);
+  }
+  pool_array_free(st.pairs);
   return true;
 }
 
@@ -354,7 +458,8 @@ bool patch(const Grid& grid, CornerGraphState& st, const std::chrono::steady_clo
     st.stale_done = 0;
   }
   // Recomputing more than the graph holds again is no patch.
-  if (st.targets.count > 2 * st.live + (size_t{1} << 16)) {
+  if (st.targets.count > 2 * st.live + (size_t{1} << 16) ||
+      st.more.count > st.block_corners.count + (size_t{1} << 16)) {
     st.patching = false;
     return false;
   }
@@ -411,6 +516,7 @@ bool advance(const Grid& grid, CornerGraphState& st, bool to_the_end) {
     if (st.patching || (st.given_up && st.build_for == now)) return false;
     if ((!st.building || st.build_for != now) && !start_build(grid, st)) return false;
     if (!build_until(grid, st, until)) return false;
+    if (!finish_blocks(st)) return give_up(st, true);
     st.building = false;
     st.builds.fetch_add(1, std::memory_order_relaxed);
   }
@@ -427,6 +533,11 @@ void give(const CornerGraphState& st, CornerGraph* out) {
   out->first = st.first.data();
   out->targets = st.targets.data();
   out->sees_far = st.live > (kFarSightEdges + kHeader) * st.corners;
+  out->block_first = st.block_first.data();
+  out->block_corners = st.block_corners.data();
+  out->block_more = st.block_more.data();
+  out->more = st.more.data();
+  out->blocks_across = st.blocks_across;
 }
 
 }  // namespace
@@ -478,9 +589,14 @@ CornerGraphStats corner_graph_stats(const Grid& grid) {
   if (s.ready) {
     s.corners = st->corners;
     s.edges = st->live - kHeader * st->corners;
+    s.block_entries = st->block_corners.count + st->more.count;
   }
   s.bytes = (st->first.capacity + st->targets.capacity + st->found.capacity + st->stale.capacity) *
                 sizeof(uint32_t) +
+            (st->block_first.capacity + st->block_corners.capacity + st->block_more.capacity +
+             st->block_seen.capacity) *
+                sizeof(uint32_t) +
+            st->pairs.capacity * sizeof(uint64_t) + st->more.capacity * sizeof(CornerLink) +
             st->records.capacity * sizeof(CornerRecord) +
             (st->sweep.current.capacity + st->sweep.next.capacity) * sizeof(SlopeInterval);
   return s;

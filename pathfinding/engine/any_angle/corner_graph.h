@@ -40,6 +40,7 @@
 // do not wait: they search online). Edits are not concurrent with queries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Grid;
@@ -47,6 +48,20 @@ struct Grid;
 // The header before a corner's edges: the count of its first quadrant's
 // edges, the count of all, and the corner's record (corner_graph.cpp).
 inline constexpr uint32_t kHeader = 3;
+
+// A corner's place in a block's list added by a patch (CornerGraph::more).
+struct CornerLink {
+  uint32_t corner;  // packed (pack_corner)
+  uint32_t next;    // the block's next link, or kNoLink
+};
+inline constexpr uint32_t kNoLink = UINT32_MAX;
+
+// `first` of a grid point that is no corner.
+inline constexpr uint32_t kNoCorner = UINT32_MAX;
+
+// Blocks of 2^kBlockShift cells a side: the unit of the lists of corners a
+// point can join (CornerGraph::block_first).
+inline constexpr int32_t kBlockShift = 3;
 
 struct CornerGraph {
   // Per grid point of a corner, where its header lies in `targets`; the
@@ -59,7 +74,33 @@ struct CornerGraph {
   // open ground, where the sweep from the start reaches far unless a known
   // path's length bounds it, and that bound pays for itself.
   bool sees_far = false;
+  // Per block of cells, every corner c whose taut sight meets the block:
+  // the points it sees in its two quadrants (taut_direction), the cells
+  // its build sweep read and a cell round them. A point p can start or end
+  // a taut path's segment at c only if c sees p that way, so the corners
+  // of p's block are all a start or a goal can join (and some it cannot:
+  // the exact segment test decides). `block_first` holds blocks + 1
+  // offsets into `block_corners` (the build's lists); a patch adds the
+  // corners it recomputed to a chain per block (`block_more` heads, links
+  // in `more`), and the lists of a corner no longer there or recomputed
+  // stay, so they only ever hold more than needed. Null without lists.
+  const uint32_t* block_first = nullptr;
+  const uint32_t* block_corners = nullptr;
+  const uint32_t* block_more = nullptr;
+  const CornerLink* more = nullptr;
+  int32_t blocks_across = 0;
 };
+
+// Calls f(packed) for every corner in the lists of the block holding cell
+// (x, y); a corner may come more than once, and a grid point that is no
+// longer a corner too (its `first` is kNoCorner).
+template <typename F>
+void for_each_block_corner(const CornerGraph& g, int32_t x, int32_t y, F&& f) {
+  const size_t block =
+      static_cast<size_t>(y >> kBlockShift) * static_cast<size_t>(g.blocks_across) + (x >> kBlockShift);
+  for (uint32_t k = g.block_first[block], end = g.block_first[block + 1]; k < end; ++k) f(g.block_corners[k]);
+  for (uint32_t k = g.block_more[block]; k != kNoLink; k = g.more[k].next) f(g.more[k].corner);
+}
 
 inline constexpr uint64_t kFarSightEdges = 64;
 
@@ -93,7 +134,8 @@ struct CornerGraphStats {
   uint64_t steps = 0;    // build steps taken
   uint64_t corners = 0;  // of the latest build
   uint64_t edges = 0;
-  uint64_t bytes = 0;  // held now
+  uint64_t block_entries = 0;  // in the blocks' lists, patches' links included
+  uint64_t bytes = 0;          // held now
   bool ready = false;  // in use for the current walls
   bool given_up = false;
 };

@@ -165,6 +165,7 @@ void note_cells(SweepExtent& e, Cone cone, int64_t first, int64_t last, int64_t 
     e.touched = e.touched || (e.px >= x0 - 1 && e.px <= x1 + 1 && e.py >= y0 - 1 && e.py <= y1 + 1);
     return;
   }
+  if (e.cells) e.cells(e.cells_context, x0, y0, x1, y1);
   e.x0 = std::min(e.x0, x0);
   e.x1 = std::max(e.x1, x1);
   e.y0 = std::min(e.y0, y0);

@@ -67,6 +67,10 @@ struct SweepExtent {
   bool probe = false;
   int64_t px = 0, py = 0;
   bool touched = false;
+  // Without `probe`: each box of cells read also goes to `cells` (the
+  // corner graph's blocks, corner_graph.h).
+  void (*cells)(void* context, int64_t x0, int64_t y0, int64_t x1, int64_t y1) = nullptr;
+  void* cells_context = nullptr;
 };
 
 // Calls found(context, point) for every convex wall corner (a grid point
