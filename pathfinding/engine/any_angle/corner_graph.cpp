@@ -14,6 +14,14 @@
 namespace {
 
 constexpr int64_t kLeastStepNs = 50000;
+// A graph given up for its size is tried again by queries only after this
+// many single-cell edits, twice as many after each further time in a row
+// (up to kLongestRetrySpan); a bulk edit or corvath_grid_prepare tries at
+// once.
+constexpr uint64_t kFirstRetrySpan = 16;
+constexpr uint64_t kLongestRetrySpan = 1 << 14;
+// The blocks' lists are dropped past this many entries per grid point.
+constexpr uint64_t kMostBlockEntriesPerPoint = 8;
 constexpr uint32_t kNoEdges = kNoCorner;
 
 // A corner of the graph: its grid point (packed; kDead once it is no
@@ -55,6 +63,7 @@ struct CornerGraphState {
   uint64_t seen_for = 0;   // the version the latest query saw; a build starts at the second
   bool given_up = false;   // for `build_for`: too many edges, or no memory
   bool lacked_memory = false;
+  uint64_t retry_span = 0;  // after a give-up for size (kFirstRetrySpan); 0 once a build completes
   uint32_t cursor = 0;  // the next grid point to take
   uint64_t corners = 0;
   // Per build step: the corners one sweep found, and the sweep's rows.
@@ -72,6 +81,7 @@ struct CornerGraphState {
   PoolArray<CornerLink> more;
   PoolArray<uint32_t> block_seen;
   uint32_t marking = 0;
+  bool no_blocks = false;  // dropped for their size (kMostBlockEntriesPerPoint)
   int32_t blocks_across = 0;
   int32_t blocks_down = 0;
   std::atomic<uint64_t> search_ns{0};
@@ -166,6 +176,7 @@ struct BlockCollect {
 void note_blocks(void* context, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   auto* b = static_cast<BlockCollect*>(context);
   CornerGraphState& st = b->st;
+  if (st.no_blocks) return;
   const int64_t bx0 = std::max<int64_t>(x0 - 1, 0) >> kBlockShift;
   const int64_t by0 = std::max<int64_t>(y0 - 1, 0) >> kBlockShift;
   const int64_t bx1 = std::min<int64_t>(x1 + 1, b->grid.width - 1) >> kBlockShift;
@@ -184,6 +195,14 @@ void note_blocks(void* context, int64_t x0, int64_t y0, int64_t x1, int64_t y1) 
       }
       if (!st.building) st.block_more[block] = static_cast<uint32_t>(st.more.count - 1);
     }
+  if (st.building && st.pairs.count > kMostBlockEntriesPerPoint * grid_points(b->grid)) {
+    // Corners that see far over open ground: the lists would outweigh the
+    // graph; the start sweeps instead.
+    st.no_blocks = true;
+    pool_array_free(st.pairs);
+    pool_array_free(st.block_first);
+    pool_array_free(st.block_corners);
+  }
 }
 
 // A new marking for the next corner's blocks.
@@ -264,6 +283,7 @@ void retire_edges(CornerGraphState& st, size_t point) {
 }
 
 bool give_up(CornerGraphState& st, bool no_memory) {
+  if (!no_memory) st.retry_span = std::clamp(2 * st.retry_span, kFirstRetrySpan, kLongestRetrySpan);
   st.building = false;
   st.patching = false;
   st.given_up = true;
@@ -303,6 +323,7 @@ bool start_build(const Grid& grid, CornerGraphState& st) {
   std::fill(st.block_seen.begin(), st.block_seen.end(), 0u);
   std::fill(st.block_more.begin(), st.block_more.end(), kNoLink);
   st.marking = 0;
+  st.no_blocks = false;
   st.width = grid.width;
   st.height = grid.height;
   return true;
@@ -340,6 +361,7 @@ bool build_until(const Grid& grid, CornerGraphState& st,
 // The build's pairs sorted by block into the blocks' lists. False without
 // memory.
 bool finish_blocks(CornerGraphState& st) {
+  if (st.no_blocks) return true;
   const size_t blocks = st.block_more.count;
   if (!pool_array_reserve_exact(st.block_first, blocks + 1) ||
       !pool_array_reserve_exact(st.block_corners, std::max<size_t>(st.pairs.count, 1)))
@@ -497,11 +519,22 @@ bool patch(const Grid& grid, CornerGraphState& st, const std::chrono::steady_clo
   return true;
 }
 
+// Whether the graph stays given up for the current walls: for the walls it
+// was given up on, and for queries after a give-up for size while only a
+// few single-cell edits have come since (they seldom shrink it enough).
+bool still_given_up(const Grid& grid, const CornerGraphState& st, bool to_the_end) {
+  if (!st.given_up) return false;
+  const uint64_t now = grid.changes.version;
+  if (st.build_for == now) return true;
+  return !to_the_end && !st.lacked_memory && grid.changes.area_version <= st.build_for &&
+         now - st.build_for < st.retry_span;
+}
+
 // Under the lock: true when the graph is complete for the current walls.
 bool advance(const Grid& grid, CornerGraphState& st, bool to_the_end) {
   if (usable(grid, st)) return true;
   const uint64_t now = grid.changes.version;
-  if (st.given_up && st.build_for == now) return false;
+  if (still_given_up(grid, st, to_the_end)) return false;
   if (!to_the_end && st.seen_for != now) {
     st.seen_for = now;
     return false;
@@ -518,6 +551,7 @@ bool advance(const Grid& grid, CornerGraphState& st, bool to_the_end) {
     if (!build_until(grid, st, until)) return false;
     if (!finish_blocks(st)) return give_up(st, true);
     st.building = false;
+    st.retry_span = 0;
     st.builds.fetch_add(1, std::memory_order_relaxed);
   }
   // The build's scratch goes back; the graph stays.
@@ -533,7 +567,7 @@ void give(const CornerGraphState& st, CornerGraph* out) {
   out->first = st.first.data();
   out->targets = st.targets.data();
   out->sees_far = st.live > (kFarSightEdges + kHeader) * st.corners;
-  out->block_first = st.block_first.data();
+  out->block_first = st.no_blocks ? nullptr : st.block_first.data();
   out->block_corners = st.block_corners.data();
   out->block_more = st.block_more.data();
   out->more = st.more.data();
@@ -585,11 +619,11 @@ CornerGraphStats corner_graph_stats(const Grid& grid) {
   s.patches = st->patches.load(std::memory_order_relaxed);
   s.steps = st->steps.load(std::memory_order_relaxed);
   s.ready = usable(grid, *st);
-  s.given_up = st->given_up && st->build_for == grid.changes.version;
+  s.given_up = still_given_up(grid, *st, false);
   if (s.ready) {
     s.corners = st->corners;
     s.edges = st->live - kHeader * st->corners;
-    s.block_entries = st->block_corners.count + st->more.count;
+    s.block_entries = st->no_blocks ? 0 : st->block_corners.count + st->more.count;
   }
   s.bytes = (st->first.capacity + st->targets.capacity + st->found.capacity + st->stale.capacity) *
                 sizeof(uint32_t) +

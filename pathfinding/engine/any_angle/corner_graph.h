@@ -32,8 +32,10 @@
 // than the ring holds, or replaced edges past the size of the graph
 // rebuild it corner by corner. A graph that
 // would pass kMostEdgesPerPoint edges per grid point (open ground with
-// scattered walls, where corners see far) is given up until the next edit:
-// the online sweep serves those grids.
+// scattered walls, where corners see far) is given up: the online sweep
+// serves those grids. Queries try again after a bulk edit, or after 16
+// single-cell edits, twice as many after each give-up in a row (up to
+// 16384); corvath_grid_prepare tries at once.
 //
 // Threads: queries read the graph only once it is complete for the walls
 // they see; the query taking a build step holds the graph's lock (others
@@ -137,6 +139,6 @@ struct CornerGraphStats {
   uint64_t block_entries = 0;  // in the blocks' lists, patches' links included
   uint64_t bytes = 0;          // held now
   bool ready = false;  // in use for the current walls
-  bool given_up = false;
+  bool given_up = false;  // queries search online for these walls and take no build steps
 };
 CornerGraphStats corner_graph_stats(const Grid& grid);
