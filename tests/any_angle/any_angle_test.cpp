@@ -477,4 +477,177 @@ TEST(AnyAngleGraph, EquallyShortPathsAreTheSameWithAndWithoutTheGraph) {
   EXPECT_GT(compared, 100);
 }
 
+// The blocks' lists (CornerGraph::block_first) from their definition: a
+// corner that sees a start or goal point (a free cell's top-left corner or
+// centre) cleanly, by the reference's segment test, and in one of its two
+// quadrants must be in the list of that cell's block, whatever edits came
+// before. Engine cells are the caller's plus one (the border ring).
+void expect_block_lists_complete(const Fixture& f, const std::string& where) {
+  SCOPED_TRACE(where);
+  const Grid& grid = f.grid->grid;
+  CornerGraph g;
+  ASSERT_TRUE(corner_graph_current(grid, &g));
+  ASSERT_NE(g.block_first, nullptr);
+  std::vector<std::pair<AnyAnglePoint, uint32_t>> corners;  // doubled caller points
+  for (int32_t y = 0; y <= grid.height; ++y)
+    for (int32_t x = 0; x <= grid.width; ++x)
+      if (convex_corner(grid, x, y))
+        corners.push_back({AnyAnglePoint{2 * x - 2, 2 * y - 2}, pack_corner(x, y)});
+  int checked = 0;
+  for (int32_t y = 0; y < f.walls.height; ++y)
+    for (int32_t x = 0; x < f.walls.width; ++x) {
+      if (f.walls.wall(x, y)) continue;
+      std::vector<uint32_t> listed;
+      for_each_block_corner(g, x + 1, y + 1, [&](uint32_t packed) { listed.push_back(packed); });
+      std::sort(listed.begin(), listed.end());
+      for (const auto& [c, packed] : corners) {
+        const AnyAnglePoint wall = wall_side(grid, AnyAnglePoint{c.x + 2, c.y + 2});
+        for (const int32_t offset : {0, 1}) {
+          const AnyAnglePoint p{2 * x + offset, 2 * y + offset};
+          if (p == c || !taut_direction(wall, AnyAnglePoint{p.x - c.x, p.y - c.y})) continue;
+          if (!anyref::legal(f.walls, {c.x, c.y}, {p.x, p.y})) continue;
+          ++checked;
+          ASSERT_TRUE(std::binary_search(listed.begin(), listed.end(), packed))
+              << "corner (" << c.x / 2 << ", " << c.y / 2 << ") sees (" << p.x / 2.0 << ", " << p.y / 2.0
+              << ") but is not in its block's list";
+        }
+      }
+    }
+  EXPECT_GT(checked, 0);
+}
+
+// Built by prepare, patched after single-cell edits (their corners linked
+// into the lists), rebuilt after bulk ones: complete after each, and the
+// queries' answers those of the reference.
+TEST(AnyAngleGraph, BlockListsHoldEveryCornerThatSeesTheBlockAcrossEdits) {
+  std::mt19937 rng(seed_from_environment());
+  const Shape shapes[] = {Shape::kBlocks, Shape::kScattered, Shape::kCorridors, Shape::kDoubleCorners};
+  for (const Shape shape : shapes) {
+    const std::string name = "shape " + std::to_string(static_cast<int>(shape));
+    Fixture f(26, 19);
+    paint(f, shape, rng);
+    prepare(f);
+    expect_block_lists_complete(f, name + ", built");
+    for (int round = 0; round < 8 && !::testing::Test::HasFailure(); ++round) {
+      const std::string where = name + " round " + std::to_string(round);
+      if (round == 5) {
+        set_rect(f, 3, 4, 6, 5, rng() % 2 == 0);
+      } else {
+        for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+          const int32_t x = static_cast<int32_t>(rng() % 26), y = static_cast<int32_t>(rng() % 19);
+          f.set(x, y, !f.walls.wall(x, y));
+        }
+      }
+      prepare(f);
+      expect_block_lists_complete(f, where);
+      for (int k = 0; k < 4; ++k) {
+        const int32_t sx = static_cast<int32_t>(rng() % 26), sy = static_cast<int32_t>(rng() % 19);
+        const int32_t gx = static_cast<int32_t>(rng() % 26), gy = static_cast<int32_t>(rng() % 19);
+        check(f, sx, sy, gx, gy, k % 2 == 1, where + " query " + std::to_string(k));
+      }
+    }
+    EXPECT_GT(graph_stats(f).patches, 0u) << name;
+    EXPECT_GT(graph_stats(f).block_entries, 0u) << name;
+  }
+}
+
+// A graph given up for its size (open ground with scattered walls, where
+// corners see far; here a lower cap). Queries then take no build steps until enough
+// single-cell edits have come (or a bulk edit), and search online meanwhile.
+TEST(AnyAngleGraph, AGraphGivenUpForItsSizeWaitsForEditsBeforeTryingAgain) {
+  std::mt19937 rng(seed_from_environment());
+  const int32_t w = 64, h = 64;
+  Fixture f(w, h);
+  for (int k = 0; k < 200; ++k) f.set(static_cast<int32_t>(rng() % w), static_cast<int32_t>(rng() % h), true);
+  // About 6 edges per grid point: over a cap of 2, as open maps are over the real one.
+  corner_graph_set_most_edges(f.grid->grid, 2);
+  prepare(f);
+  ASSERT_TRUE(graph_stats(f).given_up) << "the walls no longer make too large a graph";
+  // Queries between free cells, each reaching the graph (the answers are
+  // checked by the tests above; these drive the graph's upkeep).
+  const auto query = [&](const std::string& where) {
+    SCOPED_TRACE(where);
+    for (int k = 0; k < 3; ++k) {
+      int32_t sx, sy, gx, gy;
+      do {
+        sx = static_cast<int32_t>(rng() % w), sy = static_cast<int32_t>(rng() % h);
+        gx = static_cast<int32_t>(rng() % w), gy = static_cast<int32_t>(rng() % h);
+      } while (f.walls.wall(sx, sy) || f.walls.wall(gx, gy));
+      const corvath_query q = any_angle_query(sx, sy, gx, gy, k == 1);
+      const corvath_status status = corvath_find_path(f.search, f.grid, &q);
+      EXPECT_TRUE(status == CORVATH_OK || status == CORVATH_NO_PATH) << status;
+    }
+  };
+  // Queries until the graph is given up again (a build in steps first).
+  const auto query_until_given_up = [&](const std::string& where) {
+    for (int k = 0; k < 400 && !graph_stats(f).given_up; ++k) query(where);
+    EXPECT_TRUE(graph_stats(f).given_up) << where;
+  };
+  const auto toggle_far_corner = [&] { f.set(w - 1, h - 1, !f.walls.wall(w - 1, h - 1)); };
+  uint64_t steps = graph_stats(f).steps;
+  for (int edit = 0; edit < 15; ++edit) {
+    toggle_far_corner();
+    query("edit " + std::to_string(edit));
+    EXPECT_TRUE(graph_stats(f).given_up);
+  }
+  EXPECT_EQ(graph_stats(f).steps, steps) << "build steps taken before the retry span";
+  toggle_far_corner();
+  query_until_given_up("the 16th edit");
+  EXPECT_GT(graph_stats(f).steps, steps) << "no retry after the retry span";
+  // Given up again: the span doubles, and a bulk edit ends it at once.
+  steps = graph_stats(f).steps;
+  for (int edit = 0; edit < 20; ++edit) toggle_far_corner();
+  query("20 edits into a span of 32");
+  EXPECT_EQ(graph_stats(f).steps, steps);
+  // A bulk edit: every cell written at once, one of them changed.
+  std::vector<uint8_t> cells(f.walls.cells.begin(), f.walls.cells.end());
+  cells[static_cast<size_t>(10) * w + 10] ^= 1;
+  ASSERT_EQ(corvath_grid_set_cells(f.grid, cells.data(), static_cast<size_t>(w)), CORVATH_OK);
+  f.walls.cells.assign(cells.begin(), cells.end());
+  query_until_given_up("after a bulk edit");
+  EXPECT_GT(graph_stats(f).steps, steps);
+  // Prepare tries at once.
+  steps = graph_stats(f).steps;
+  toggle_far_corner();
+  prepare(f);
+  EXPECT_GT(graph_stats(f).steps, steps);
+  EXPECT_TRUE(graph_stats(f).given_up);
+}
+
+// Scattered walls where the graph is kept but its blocks' lists would
+// outweigh it: the start sweeps and every corner tests the goal, with the
+// same answers as without any graph.
+TEST(AnyAngleGraph, WithoutBlockListsTheAnswersStayTheSame) {
+  std::mt19937 rng(seed_from_environment());
+  const int32_t w = 96, h = 96;
+  Fixture f(w, h), online(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (rng() % 10 == 0) {
+        f.set(x, y, true);
+        online.set(x, y, true);
+      }
+  prepare(f);
+  const CornerGraphStats stats = graph_stats(f);
+  ASSERT_TRUE(stats.ready);
+  ASSERT_EQ(stats.block_entries, 0u) << "the lists were kept: the walls no longer show the fallback";
+  corner_graph_set_off(online.grid->grid, true);
+  for (int k = 0; k < 60; ++k) {
+    const int32_t sx = static_cast<int32_t>(rng() % w), sy = static_cast<int32_t>(rng() % h);
+    const int32_t gx = static_cast<int32_t>(rng() % w), gy = static_cast<int32_t>(rng() % h);
+    if (f.walls.wall(sx, sy) || f.walls.wall(gx, gy)) continue;
+    SCOPED_TRACE("query " + std::to_string(k));
+    const corvath_query q = any_angle_query(sx, sy, gx, gy, k % 2 == 1);
+    const corvath_status want = corvath_find_path(online.search, online.grid, &q);
+    ASSERT_EQ(corvath_find_path(f.search, f.grid, &q), want);
+    if (want != CORVATH_OK) continue;
+    const corvath_real_point *got = nullptr, *expected = nullptr;
+    size_t count = 0, expected_count = 0;
+    ASSERT_EQ(corvath_path_real_points(f.search, &got, &count), CORVATH_OK);
+    ASSERT_EQ(corvath_path_real_points(online.search, &expected, &expected_count), CORVATH_OK);
+    ASSERT_EQ(count, expected_count);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(doubled(got[i]), doubled(expected[i])) << "waypoint " << i;
+  }
+}
+
 }  // namespace

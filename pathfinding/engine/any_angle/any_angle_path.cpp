@@ -143,7 +143,8 @@ bool join_start(Search& s) {
     // The goal's segment from the start is known to be blocked.
     if (node == s.start || node == s.goal || graph.first[node] == kNoCorner) return;
     const AnyAnglePoint p{2 * x, 2 * y};
-    if (!taut_direction(wall_side(s.grid, p), AnyAnglePoint{s.from_point.x - p.x, s.from_point.y - p.y})) return;
+    if (!taut_direction(wall_side(s.grid, p), AnyAnglePoint{s.from_point.x - p.x, s.from_point.y - p.y}))
+      return;
     const double f = distance(s.from_point, p) + distance(p, s.goal_point);
     if (f > s.bound) return;
     if (!pool_array_push(s.m.open, AnyAngleEntry{f, node, s.start})) s.out_of_memory = true;

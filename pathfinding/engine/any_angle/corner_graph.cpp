@@ -64,7 +64,7 @@ struct CornerGraphState {
   bool given_up = false;   // for `build_for`: too many edges, or no memory
   bool lacked_memory = false;
   uint64_t retry_span = 0;  // after a give-up for size (kFirstRetrySpan); 0 once a build completes
-  uint32_t cursor = 0;  // the next grid point to take
+  uint32_t cursor = 0;      // the next grid point to take
   uint64_t corners = 0;
   // Per build step: the corners one sweep found, and the sweep's rows.
   PoolArray<uint32_t> found;
@@ -86,6 +86,7 @@ struct CornerGraphState {
   int32_t blocks_down = 0;
   std::atomic<uint64_t> search_ns{0};
   std::atomic<bool> off{false};
+  std::atomic<uint64_t> most_edges_per_point{kMostEdgesPerPoint};
   std::atomic<uint64_t> builds{0};
   std::atomic<uint64_t> patches{0};
   std::atomic<uint64_t> steps{0};
@@ -186,9 +187,8 @@ void note_blocks(void* context, int64_t x0, int64_t y0, int64_t x1, int64_t y1) 
       const size_t block = static_cast<size_t>(by * st.blocks_across + bx);
       if (st.block_seen[block] == st.marking) continue;
       st.block_seen[block] = st.marking;
-      const bool added = st.building
-                             ? pool_array_push(st.pairs, (uint64_t{block} << 32) | b->packed)
-                             : pool_array_push(st.more, CornerLink{b->packed, st.block_more[block]});
+      const bool added = st.building ? pool_array_push(st.pairs, (uint64_t{block} << 32) | b->packed)
+                                     : pool_array_push(st.more, CornerLink{b->packed, st.block_more[block]});
       if (!added) {
         b->out_of_memory = true;
         return;
@@ -334,8 +334,9 @@ bool past(const std::chrono::steady_clock::time_point* deadline, uint32_t& taken
   return deadline && (++taken & 7) == 0 && std::chrono::steady_clock::now() >= *deadline;
 }
 
-uint64_t most_edges(const Grid& grid) {
-  return std::min<uint64_t>(kMostEdgesPerPoint * grid_points(grid), UINT32_MAX);
+uint64_t most_edges(const Grid& grid, const CornerGraphState& st) {
+  return std::min<uint64_t>(st.most_edges_per_point.load(std::memory_order_relaxed) * grid_points(grid),
+                            UINT32_MAX);
 }
 
 // Takes grid points until `deadline` (none: to the end). True when the
@@ -352,7 +353,7 @@ bool build_until(const Grid& grid, CornerGraphState& st,
     if (!convex_corner(grid, x, y)) continue;
     if (!add_edges(grid, st, x, y, kDead)) return give_up(st, true);
     ++st.corners;
-    if (st.targets.count > most_edges(grid)) return give_up(st, false);
+    if (st.targets.count > most_edges(grid, st)) return give_up(st, false);
     if (past(deadline, taken)) return false;
   }
   return true;
@@ -507,7 +508,7 @@ bool patch(const Grid& grid, CornerGraphState& st, const std::chrono::steady_clo
   uint32_t taken = 0;
   while (st.stale_done < st.stale.count) {
     const bool memory = recompute(grid, st, st.stale[st.stale_done++]);
-    if (!memory || st.live > most_edges(grid)) {
+    if (!memory || st.live > most_edges(grid, st)) {
       st.build_for = now;
       return give_up(st, !memory);
     }
@@ -608,6 +609,11 @@ void corner_graph_note_search_time(const Grid& grid, uint64_t nanoseconds) {
 
 void corner_graph_set_off(const Grid& grid, bool off) {
   if (CornerGraphState* st = graph_made(grid)) st->off.store(off, std::memory_order_relaxed);
+}
+
+void corner_graph_set_most_edges(const Grid& grid, uint64_t per_point) {
+  if (CornerGraphState* st = graph_made(grid))
+    st->most_edges_per_point.store(per_point, std::memory_order_relaxed);
 }
 
 CornerGraphStats corner_graph_stats(const Grid& grid) {

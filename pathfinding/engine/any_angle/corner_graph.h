@@ -130,6 +130,10 @@ void corner_graph_note_search_time(const Grid& grid, uint64_t nanoseconds);
 // Testing and measuring: queries go without the graph (no build either).
 void corner_graph_set_off(const Grid& grid, bool off);
 
+// Testing: the edges per grid point past which the graph is given up
+// (kMostEdgesPerPoint), so that a small grid shows it.
+void corner_graph_set_most_edges(const Grid& grid, uint64_t per_point);
+
 struct CornerGraphStats {
   uint64_t builds = 0;   // completed builds
   uint64_t patches = 0;  // completed patches after single-cell edits
@@ -138,7 +142,7 @@ struct CornerGraphStats {
   uint64_t edges = 0;
   uint64_t block_entries = 0;  // in the blocks' lists, patches' links included
   uint64_t bytes = 0;          // held now
-  bool ready = false;  // in use for the current walls
-  bool given_up = false;  // queries search online for these walls and take no build steps
+  bool ready = false;          // in use for the current walls
+  bool given_up = false;       // queries search online for these walls and take no build steps
 };
 CornerGraphStats corner_graph_stats(const Grid& grid);
