@@ -235,7 +235,7 @@ corvath_status run_any_angle(corvath_search* s, const Grid& g, const corvath_que
   if (with_graph) q.graph = &graph;
   const auto began = std::chrono::steady_clock::now();
   // The octile bound costs about as much as a search over the graph, and
-  // pays only where corners see far (corner_graph.h).
+  // pays only where corners see far and the start sweeps (corner_graph.h).
   if (!with_graph || (graph.sees_far && !graph.block_first)) q.bound = octile_bound(s, g, q);
   const AnyAngleStatus status = any_angle_path(g, s->any_angle, q, traced);
   if (!with_graph) {

@@ -168,6 +168,44 @@ TEST(AnyAngle, MatchesTheReferenceOnSeededGridsWithEdits) {
   EXPECT_GT(none, 10);
 }
 
+// The engine's segment test (word-wise runs of the wall maps) against the
+// reference's cell-by-cell one, on every kind of segment: steep, shallow,
+// along grid lines and cell centres, through the border ring and past it,
+// and on lines longer than a word of cells.
+TEST(AnyAngle, SegmentTestAgreesWithTheReference) {
+  std::mt19937 rng(seed_from_environment());
+  const Shape shapes[] = {Shape::kScattered, Shape::kDoubleCorners, Shape::kCorridors, Shape::kBorderWalls,
+                          Shape::kBlocks};
+  const int32_t sizes[][2] = {{9, 7}, {70, 6}, {5, 75}, {23, 19}};
+  int32_t clear = 0, blocked = 0;
+  for (const auto& size : sizes)
+    for (const Shape shape : shapes) {
+      Fixture f(size[0], size[1]);
+      paint(f, shape, rng);
+      const Grid& grid = f.grid->grid;
+      // Doubled caller points from the ring's outer corner to its far one.
+      const auto any_point = [&] {
+        return anyref::Point{static_cast<int64_t>(rng() % (2 * size[0] + 5)) - 2,
+                             static_cast<int64_t>(rng() % (2 * size[1] + 5)) - 2};
+      };
+      for (int k = 0; k < 3000; ++k) {
+        anyref::Point a = any_point(), b = any_point();
+        // A share along the grid's lines and its cells' centres.
+        if (k % 4 == 1) b.y = a.y;
+        if (k % 4 == 2) b.x = a.x;
+        const bool want = anyref::legal(f.walls, a, b);
+        const AnyAnglePoint ea{static_cast<int32_t>(a.x) + 2, static_cast<int32_t>(a.y) + 2};
+        const AnyAnglePoint eb{static_cast<int32_t>(b.x) + 2, static_cast<int32_t>(b.y) + 2};
+        ASSERT_EQ(segment_clear(grid, ea, eb), want)
+            << "(" << a.x / 2.0 << ", " << a.y / 2.0 << ") - (" << b.x / 2.0 << ", " << b.y / 2.0 << ") on "
+            << size[0] << " x " << size[1] << " shape " << static_cast<int>(shape);
+        (want ? clear : blocked)++;
+      }
+    }
+  EXPECT_GT(clear, 1000);
+  EXPECT_GT(blocked, 1000);
+}
+
 // Small fixtures where a wrong rule shows at once.
 struct Case {
   const char* name;

@@ -27,10 +27,14 @@
 // tightens the bound as soon as it has one.
 //
 // With the grid's corner graph (corner_graph.h), when it matches the walls,
-// a corner's successors are its edges instead of a sweep (the start still
-// sweeps, the goal is still a segment test away); without it every
-// expansion sweeps the walls as they are, which is how queries run after
-// an edit until the graph has been rebuilt.
+// a corner's successors are its edges instead of a sweep. The start's are
+// the corners of its block's list that may see it in their quadrants, each
+// entered at the f its segment would give and the segment tested only when
+// the entry comes to the front (most never do); the goal's segment is
+// tested only from the corners of the goal's block's list. Without the
+// graph every expansion sweeps the walls as they are, which is how queries
+// run after an edit until the graph has been rebuilt; without the lists
+// the start sweeps and every corner expanded tests the goal's segment.
 //
 // Memory: 16 bytes per grid point of the area ((width + 1) x (height + 1))
 // with generation stamps, an open list and the sweep's intervals, all from

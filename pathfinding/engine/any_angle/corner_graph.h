@@ -10,14 +10,19 @@
 // then keep, less the edges no path can continue from: the search takes the
 // edges of an expanded corner in place of its sweep and applies the same
 // tautness test to each, so its answers are those of the online search.
-// Start and goal are joined as before (a sweep from the start, a segment
-// test to the goal).
+// Start and goal are joined through lists per block of 8 x 8 cells of the
+// corners whose taut sight meets the block (CornerGraph::block_first):
+// the start's first turns are among its block's corners, and only the
+// goal's block's corners can see the goal on a taut path.
 //
 // Storage: per grid point of the area ((width + 1) x (height + 1)) where
 // its edges start (4 bytes); per corner a 12-byte header and a 12-byte
 // record (its grid point and the box of cells its sweeps read); 4 bytes
 // per edge (the target's grid point); lengths are recomputed (exact
-// squares, one root). From the list pool.
+// squares, one root). The blocks' lists: 4 bytes per entry and 12 per
+// block, 8 bytes per link a patch adds; dropped (the start then sweeps and
+// every corner expanded tests the goal) past 8 entries per grid point, on
+// open ground where corners see far. From the list pool.
 //
 // Exact under edits by version: any wall edit sets the graph aside
 // (queries search online meanwhile) until it is brought up to date, in
