@@ -62,12 +62,15 @@ uint32_t reached_tag(const Search& s, int32_t node) {
 // The order as one integer: f's bits (f is positive, so they order as f
 // does), then the node, then `via`, compared without branches.
 inline unsigned __int128 order_key(const AnyAngleEntry& e) {
-  const uint64_t tie = (static_cast<uint64_t>(static_cast<uint32_t>(e.node)) << 32) | static_cast<uint32_t>(e.via);
+  const uint64_t tie =
+      (static_cast<uint64_t>(static_cast<uint32_t>(e.node)) << 32) | static_cast<uint32_t>(e.via);
   uint64_t bits;
   std::memcpy(&bits, &e.f, sizeof bits);
   return (static_cast<unsigned __int128>(bits) << 64) | tie;
 }
-constexpr auto later = [](const AnyAngleEntry& a, const AnyAngleEntry& b) { return order_key(a) > order_key(b); };
+constexpr auto later = [](const AnyAngleEntry& a, const AnyAngleEntry& b) {
+  return order_key(a) > order_key(b);
+};
 
 void push_open(Search& s, int32_t node, double f, int32_t via = kSettled) {
   if (!pool_array_push(s.m.open, AnyAngleEntry{f, node, via})) {
