@@ -56,11 +56,10 @@ uint32_t reached_tag(const Search& s, int32_t node) {
 // (relax), so that the order in which successors are found cannot change
 // the answer: a query gives the same path whether its corners are expanded
 // from the corner graph or by sweeps, before and after the graph is built.
-// A lambda rather than a function, so that the heap's calls are inlined.
 // An untested entry comes before a settled one of the same node and f, so
-// that its parent is weighed as the tie rule says (settle).
-// The order as one integer: f's bits (f is positive, so they order as f
-// does), then the node, then `via`, compared without branches.
+// that its parent is weighed as the tie rule says (settle). The order as
+// one integer: f's bits (f is positive, so they order as f does), then the
+// node, then `via`, compared without branches.
 inline unsigned __int128 order_key(const AnyAngleEntry& e) {
   const uint64_t tie =
       (static_cast<uint64_t>(static_cast<uint32_t>(e.node)) << 32) | static_cast<uint32_t>(e.via);
@@ -68,16 +67,65 @@ inline unsigned __int128 order_key(const AnyAngleEntry& e) {
   std::memcpy(&bits, &e.f, sizeof bits);
   return (static_cast<unsigned __int128>(bits) << 64) | tie;
 }
-constexpr auto later = [](const AnyAngleEntry& a, const AnyAngleEntry& b) {
-  return order_key(a) > order_key(b);
-};
+
+// The open list: a 4-ary heap on order_key, half as deep as a binary one
+// (the expansions' pops dominate on mazes).
+constexpr size_t kArity = 4;
+
+void sift_down(AnyAngleEntry* heap, size_t count, size_t i, AnyAngleEntry e) {
+  const unsigned __int128 key = order_key(e);
+  for (;;) {
+    const size_t first = kArity * i + 1;
+    if (first >= count) break;
+    size_t best = first;
+    unsigned __int128 best_key = order_key(heap[first]);
+    const size_t end = std::min(first + kArity, count);
+    for (size_t c = first + 1; c < end; ++c) {
+      const unsigned __int128 k = order_key(heap[c]);
+      if (k < best_key) {
+        best = c;
+        best_key = k;
+      }
+    }
+    if (best_key >= key) break;
+    heap[i] = heap[best];
+    i = best;
+  }
+  heap[i] = e;
+}
+
+void heap_push_last(PoolArray<AnyAngleEntry>& open) {
+  AnyAngleEntry* heap = open.items;
+  size_t i = open.count - 1;
+  const AnyAngleEntry e = heap[i];
+  const unsigned __int128 key = order_key(e);
+  while (i > 0) {
+    const size_t parent = (i - 1) / kArity;
+    if (order_key(heap[parent]) <= key) break;
+    heap[i] = heap[parent];
+    i = parent;
+  }
+  heap[i] = e;
+}
+
+AnyAngleEntry heap_pop(PoolArray<AnyAngleEntry>& open) {
+  const AnyAngleEntry top = open.items[0];
+  const AnyAngleEntry last = open.items[--open.count];
+  if (open.count > 0) sift_down(open.items, open.count, 0, last);
+  return top;
+}
+
+void heap_make(PoolArray<AnyAngleEntry>& open) {
+  for (size_t i = open.count / kArity + 1; i-- > 0;)
+    if (i < open.count) sift_down(open.items, open.count, i, open.items[i]);
+}
 
 void push_open(Search& s, int32_t node, double f, int32_t via = kSettled) {
   if (!pool_array_push(s.m.open, AnyAngleEntry{f, node, via})) {
     s.out_of_memory = true;
     return;
   }
-  std::push_heap(s.m.open.begin(), s.m.open.end(), later);
+  heap_push_last(s.m.open);
 }
 
 // What is known of the segment to a successor.
@@ -159,7 +207,7 @@ bool join_start(Search& s) {
     if (f > s.bound) return;
     if (!pool_array_push(s.m.open, AnyAngleEntry{f, node, s.start})) s.out_of_memory = true;
   });
-  std::make_heap(s.m.open.begin(), s.m.open.end(), later);
+  heap_make(s.m.open);
   return !s.out_of_memory;
 }
 
@@ -349,9 +397,7 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
   memory.nodes[start] = AnyAngleNode{0, -1, memory.stamp << kFlagBits};
   push_open(s, start, distance(start_point, goal_point));
   while (!memory.open.empty() && !s.out_of_memory) {
-    std::pop_heap(memory.open.begin(), memory.open.end(), later);
-    const AnyAngleEntry top = memory.open.back();
-    memory.open.pop_back();
+    const AnyAngleEntry top = heap_pop(memory.open);
     if (top.via != kSettled && !settle(s, top)) continue;
     const int32_t node = top.node;
     if (closed(s, node)) continue;
