@@ -32,9 +32,12 @@
  *                         8 at 2^22, none beyond (twice that, and 20 bytes
  *                         per cell, while they are built)
  *   any-angle search      its corner graph: 4 bytes per grid point and 4
- *                         per edge (about 5 to 70 bytes per cell on the
- *                         benchmark maps; none past 24 edges per grid
- *                         point, where queries search without it)
+ *                         per edge, and 4 per entry of its lists of the
+ *                         corners that see each block of 8 x 8 cells
+ *                         (about 5 to 75 bytes per cell on the benchmark
+ *                         maps; no lists past 8 entries per grid point,
+ *                         no graph past 24 edges, where queries search
+ *                         without it)
  * So a 16384 x 2 grid (W * H = 16392 * 8) holds 33 KB of walls, and a
  * 1024 x 1024 one 266 KB; the README gives what grids of several shapes
  * hold after their first queries. A search memory grows with the largest
@@ -264,7 +267,9 @@ typedef enum corvath_method {
    * is A* over the convex wall corners, the corners each one sees taken
    * from the grid's corner graph (corvath_grid_prepare) or, while that is
    * not built, found by a sweep of the wedge of directions a shortest path
-   * may take from it; every segment is checked exactly. Of equally short
+   * may take from it; the start and goal meet the graph through its lists
+   * of the corners that see their blocks of cells. Every segment is checked
+   * exactly. Of equally short
    * paths it returns the same one with the graph as without it. It ignores
    * terrain costs: corvath_path_cost() gives its length. */
   CORVATH_METHOD_ANY_ANGLE = 3
@@ -347,7 +352,7 @@ CORVATH_GRID_API corvath_query corvath_query_init(void);
  * rules (up to 65 floods of the grid each; queries otherwise build them
  * one flood per query). For CORVATH_METHOD_ANY_ANGLE the region labels and the
  * corner graph, the corners each convex wall corner sees along which a
- * shortest path may run (6 ms to 3 s on the benchmark maps; without this
+ * shortest path may run (6 ms to 4 s on the benchmark maps; without this
  * call it is built in short steps over the queries from the second after
  * any edit, which search without it meanwhile; after single-cell edits
  * only the corners that see the cells are recomputed). CORVATH_NO_MEMORY when some of
