@@ -164,6 +164,7 @@ void relax(Search& s, int32_t node, AnyAnglePoint p, bool is_goal, Sight sight =
     s.trace->record(s.trace->context, TraceKind::Scan, s.from_point.x / 2, s.from_point.y / 2, p.x / 2,
                     p.y / 2);
   if (!tie) push_open(s, node, f);  // a tie leaves the node's entry as it is
+  if (s.graph && !is_goal) __builtin_prefetch(s.graph->first + node);
 }
 
 // An untested entry at the front: true when its segment is clear, with
@@ -409,6 +410,15 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
       if (take_path(s)) return AnyAngleStatus::kFound;
       s.out_of_memory = true;
       break;
+    }
+    // The next corner's edges are fetched while this one is expanded: the
+    // graph is larger than the caches on big maps.
+    if (s.graph && !memory.open.empty()) {
+      const int32_t next = memory.open[0].node;
+      if (next < static_cast<int32_t>(points)) {
+        const uint32_t at = s.graph->first[next];
+        if (at != kNoCorner) __builtin_prefetch(s.graph->targets + at);
+      }
     }
     if (!expand(s, node)) s.out_of_memory = true;
   }
