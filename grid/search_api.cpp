@@ -308,6 +308,62 @@ corvath_status run_query(corvath_search* search, const Grid& g, const corvath_qu
   return CORVATH_OK;
 }
 
+// Among the equally near cells (search->field_cells, ordered by `bound`,
+// a lower bound of their cost), the one the tie rule picks, by searches
+// toward the nearest of up to kMostShortestGoals of them at once instead
+// of a query each: mostly one search whatever their number.
+template <class Bound>
+corvath_status closest_by_one_search(corvath_search* search, const Grid& g, const corvath_query* query,
+                                     int32_t sx, int32_t sy, const Bound& bound) {
+  const PoolArray<FieldCell>& near = search->field_cells;
+  const MoveRule move = engine_move_rule(raw_option(query->rule));
+  const bool with_cells = (query->flags & CORVATH_QUERY_CELLS) != 0;
+  double best = INFINITY;
+  FieldCell pick{};
+  bool picked = false, held = false;  // held: the latest search reached `pick`
+  ShortestCell goals[kMostShortestGoals];
+  ShortestReachedGoal reached[kMostShortestGoals];
+  for (size_t first = 0; first < near.count; first += kMostShortestGoals) {
+    if (picked && bound(near.items[first]) > best + 1e-9 * (1 + best)) break;
+    const int count = static_cast<int>(std::min(near.count - first, size_t{kMostShortestGoals}));
+    for (int i = 0; i < count; ++i) goals[i] = ShortestCell{near.items[first + i].x, near.items[first + i].y};
+    int reached_count = 0;
+    const ShortestStatus st = shortest_nearest_on_grid(
+        g, search->shortest, {sx, sy, goals, count, move, true}, reached, &reached_count);
+    if (st == ShortestStatus::kNoMemory) return CORVATH_NO_MEMORY;
+    if (st != ShortestStatus::kFound && st != ShortestStatus::kNoPath) return CORVATH_BAD_ARGUMENT;
+    held = false;
+    for (int r = 0; r < reached_count; ++r) {
+      const FieldCell c = near.items[first + static_cast<size_t>(reached[r].goal)];
+      const double cost = reached[r].length, tolerance = 1e-9 * (1 + (picked ? best : 0));
+      const bool same = picked && std::abs(cost - best) <= tolerance;
+      if (!picked || (!same && cost < best) || (same && (c.y < pick.y || (c.y == pick.y && c.x < pick.x)))) {
+        pick = c;
+        held = true;
+        best = same ? std::min(best, cost) : cost;
+        picked = true;
+      }
+    }
+  }
+  if (!picked) return CORVATH_NO_PATH;  // the labels said they share the start's region
+  if (!held) {
+    clear_results(search);
+    const corvath_status st = run_query(search, g, query, sx, sy, pick.x, pick.y);
+    return st == CORVATH_OK ? CORVATH_PARTIAL_PATH : st;
+  }
+  const uint64_t expanded = search->shortest.expanded;
+  if (!shortest_take_path(search->shortest, g.width, {sx, sy}, {pick.x, pick.y}, with_cells)) {
+    clear_results(search);
+    return CORVATH_NO_MEMORY;
+  }
+  search->shortest.expanded = expanded;
+  if (!take_shortest(search, with_cells)) {
+    clear_results(search);
+    return CORVATH_NO_MEMORY;
+  }
+  return CORVATH_PARTIAL_PATH;
+}
+
 // A query with CORVATH_QUERY_CLOSEST: the goal itself where the start
 // reaches it, else the closest cell of the start's region by the rule in
 // corvath_grid.h, found by the ring walk over the region labels.
@@ -364,6 +420,9 @@ corvath_status run_to_closest(corvath_search* search, const Grid& g, const corva
     const double ba = bound(a), bb = bound(b);
     return ba != bb ? ba < bb : (a.y != b.y ? a.y < b.y : a.x < b.x);
   });
+  if (raw_option(query->method) == CORVATH_METHOD_SHORTEST && !grid_has_costs(g) &&
+      (move == MoveRule::kToolkit || move == MoveRule::kNoCornerCut) && !(query->flags & CORVATH_QUERY_TRACE))
+    return closest_by_one_search(search, g, query, sx, sy, bound);
   double best = INFINITY;
   size_t pick = 0, last = 0;
   for (size_t i = 0; i < near.count; ++i) {

@@ -195,10 +195,15 @@ void BM_ClosestInPocket(benchmark::State& state) {
   }
   const bool closest = state.range(0) != 0;
   size_t i = 0;
+  uint64_t expanded = 0;
   for (auto _ : state) {
     const Pair& p = pairs[i++ % pairs.size()];
     corvath_find_path(search, grid, closest ? &p.closest : &p.plain);
+    uint64_t n = 0;
+    corvath_search_expanded(search, &n);
+    expanded += n;
   }
+  state.counters["expanded"] = static_cast<double>(expanded) / static_cast<double>(state.iterations());
   state.SetLabel(std::string(closest ? "closest flag, goal in a pocket" : "plain query to the cell found") +
                  (state.range(1) ? " (square: 4 cells equally near)" : " (one cell nearest)"));
   corvath_search_free(search);

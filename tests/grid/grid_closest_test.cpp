@@ -172,6 +172,69 @@ TEST(ClosestReachable, Cases) {
   }
 }
 
+// A goal inside a walled disc of squared radius r2: the cells just outside
+// lie equally near it (24 at 325, more than one search takes at once; 12
+// at 50; 4 at 49), and the rule picks among them by path cost, then row,
+// then column. Starts on the axes and diagonals make mirror-image ties of
+// cost; scattered walls outside make the costs differ.
+TEST(ClosestReachable, ManyEquallyNearCellsRoundAWalledDisc) {
+  std::mt19937 rng(testsupport::test_seed(2912));
+  auto search = gridtest::new_search();
+  for (const int64_t r2 : {int64_t{325}, int64_t{50}, int64_t{49}})
+    for (const double scattered : {0.0, 0.12}) {
+      const int32_t side = 64;
+      const corvath_point goal{32, 31};
+      Cells c(side, side);
+      for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x) {
+          const int64_t d = squared({x, y}, goal);
+          c.set(x, y, d < r2 || (d > r2 + 40 && std::uniform_real_distribution<>(0, 1)(rng) < scattered));
+        }
+      auto grid = gridtest::grid_of(c);
+      std::vector<corvath_point> starts{{32, 0}, {0, 31}, {63, 63}, {0, 0}, {32, 63}};
+      for (int i = 0; i < 12; ++i) starts.push_back(gridtest::random_free(c, rng));
+      for (const bool landmarks : {false, true})
+        for (const corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT}) {
+          if (landmarks) {
+            ASSERT_EQ(corvath_grid_prepare(grid.get(), CORVATH_METHOD_SHORTEST, rule), CORVATH_OK);
+          }
+          for (const corvath_point start : starts) {
+            if (c.wall(start.x, start.y)) continue;
+            const std::vector<corvath_point> near = nearest_in_region(c, rule, start, goal);
+            if (near.empty() || squared(near.front(), goal) != r2) continue;  // shut off by scattered walls
+            SCOPED_TRACE(::testing::Message() << "r2 " << r2 << " rule " << rule << " start " << start
+                                              << " landmarks " << landmarks << " near " << near.size());
+            corvath_query q = gridtest::query(CORVATH_METHOD_SHORTEST, start, goal,
+                                              CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CELLS);
+            q.rule = rule;
+            ASSERT_EQ(corvath_find_path(search.get(), grid.get(), &q), CORVATH_PARTIAL_PATH);
+            const std::vector<corvath_point> points = gridtest::path_points(search.get());
+            const std::vector<corvath_point> cells = gridtest::path_cells(search.get());
+            ASSERT_FALSE(points.empty());
+            const corvath_point end = points.back();
+            ASSERT_EQ(end, pick_by_rule(c, rule, start, near));
+            ASSERT_EQ(points.front(), start);
+            ASSERT_EQ(gridtest::check_path(c, points, start, end, false), "");
+            ASSERT_EQ(cells.back(), end);
+            double length = 0;
+            corvath_path_length(search.get(), &length);
+            const std::vector<double> cost = fieldtest::dijkstra(c, rule, {start});
+            ASSERT_TRUE(fieldtest::close(length, cost[c.index(end.x, end.y)], 1e-9))
+                << "not a least-cost path";
+            ASSERT_TRUE(fieldtest::close(fieldtest::walked_cost(c, rule, points), length, 1e-9));
+            // The same answer as the plain query to that cell.
+            q.flags = CORVATH_QUERY_CELLS;
+            q.goal_x = end.x;
+            q.goal_y = end.y;
+            ASSERT_EQ(corvath_find_path(search.get(), grid.get(), &q), CORVATH_OK);
+            double plain = 0;
+            corvath_path_length(search.get(), &plain);
+            ASSERT_TRUE(fieldtest::close(plain, length, 1e-9));
+          }
+        }
+    }
+}
+
 TEST(ClosestReachable, StartThatIsAWallHasNoPath) {
   auto grid = gridtest::new_grid(8, 8);
   auto search = gridtest::new_search();

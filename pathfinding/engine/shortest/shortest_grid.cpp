@@ -37,3 +37,16 @@ ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, c
     region_labels_note_no_path(grid);
   return status;
 }
+
+ShortestStatus shortest_nearest_on_grid(const Grid& grid, ShortestMemory& memory, const ShortestGoalsQuery& q,
+                                        ShortestReachedGoal (&reached)[kMostShortestGoals],
+                                        int* reached_count) {
+  const WallView view{grid.wall_rows, grid.wall_columns, grid.width,
+                      grid.height,    grid.row_stride,   grid.column_stride};
+  ShortestEvents events;
+  const bool leap = shortest_events_current(grid, q.rule, &events);
+  ShortestLandmarks landmarks;
+  const bool marks = shortest_landmarks_current(grid, q.rule, &landmarks);
+  return shortest_path_to_nearest(memory, view, q, leap ? &events : nullptr, marks ? &landmarks : nullptr,
+                                  reached, reached_count);
+}

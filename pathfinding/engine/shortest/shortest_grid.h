@@ -12,3 +12,11 @@ struct Grid;
 // grid at once, each with its own memory, while no edit runs.
 ShortestStatus shortest_path_on_grid(const Grid& grid, ShortestMemory& memory, const ShortestQuery& query,
                                      const SearchTrace* trace = nullptr);
+
+// As shortest_path_to_nearest(), on the grid's area cells, with its event
+// maps and landmark distances as shortest_path_on_grid() takes them; the
+// caller drops goals in other regions.
+ShortestStatus shortest_nearest_on_grid(const Grid& grid, ShortestMemory& memory,
+                                        const ShortestGoalsQuery& query,
+                                        ShortestReachedGoal (&reached)[kMostShortestGoals],
+                                        int* reached_count);

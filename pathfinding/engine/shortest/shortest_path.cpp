@@ -72,8 +72,26 @@ struct TraceTo {
   }
 };
 
+// The goals of a search for the nearest of several, and per goal its
+// distances to the active landmarks (kLandmarkUnreached: none).
+// With `by_box`, the estimate reads the goals' bounding box and, per
+// landmark, the span of the goals' distances instead: a weaker bound (the
+// distance to the box, and to the span), but as cheap as one goal's, for
+// goals that lie close together.
+struct GoalSet {
+  int count = 0;
+  int32_t x[kMostShortestGoals] = {};
+  int32_t y[kMostShortestGoals] = {};
+  uint64_t marks[kMostShortestGoals][kActiveLandmarks] = {};
+  bool marked[kMostShortestGoals][kActiveLandmarks] = {};
+  bool by_box = false;
+  int32_t low_x = 0, high_x = 0, low_y = 0, high_y = 0;
+  uint64_t low_mark[kActiveLandmarks] = {}, high_mark[kActiveLandmarks] = {};
+};
+
 // kNarrow: with kLeap, the area is no wider than high (event_line_narrow).
-template <MoveRule kRule, bool kLeap, class Tracer = NoTrace, bool kNarrow = false>
+// kMany: toward the nearest of `goal_set`'s goals instead of (goal_x, goal_y).
+template <MoveRule kRule, bool kLeap, class Tracer = NoTrace, bool kNarrow = false, bool kMany = false>
 struct Search {
   ShortestNode* nodes;
   ShortestQueue* open;
@@ -114,7 +132,130 @@ struct Search {
   ShortestMemory* probe_memory = nullptr;
   const WallView* probe_walls = nullptr;
   int32_t start_x = 0, start_y = 0;
-  bool probed = false;  // the probe answered: the path is in probe_memory's waypoints
+  bool probed = false;          // the probe answered: the path is in probe_memory's waypoints
+  GoalSet* goal_set = nullptr;  // with kMany
+
+  // With kMany: the goal at (x, y), or -1.
+  int goal_at(int32_t x, int32_t y) const {
+    if (x < goal_set->low_x || x > goal_set->high_x || y < goal_set->low_y || y > goal_set->high_y) return -1;
+    for (int i = 0; i < goal_set->count; ++i)
+      if (goal_set->x[i] == x && goal_set->y[i] == y) return i;
+    return -1;
+  }
+
+  // With kMany: the nearest goal's position on the line through (x, y)
+  // along a row (kAlongRow) or a column, past (x, y) in direction kStep; -1
+  // for none.
+  template <bool kAlongRow, int kStep>
+  int32_t goal_on_line(int32_t x, int32_t y) const {
+    const int32_t line = kAlongRow ? y : x;
+    if (line < (kAlongRow ? goal_set->low_y : goal_set->low_x) ||
+        line > (kAlongRow ? goal_set->high_y : goal_set->high_x))
+      return -1;
+    int32_t best = -1;
+    for (int i = 0; i < goal_set->count; ++i) {
+      const int32_t across = kAlongRow ? goal_set->y[i] : goal_set->x[i];
+      const int32_t along = kAlongRow ? goal_set->x[i] : goal_set->y[i];
+      const int32_t from = kAlongRow ? x : y;
+      if (across != (kAlongRow ? y : x) || (along - from) * kStep <= 0) continue;
+      if (best < 0 || (along - best) * kStep < 0) best = along;
+    }
+    return best;
+  }
+
+  // With kMany: the least over the goals of each goal's estimate, and the
+  // least octile distance (`near`, for the order among equal f).
+  uint64_t many_estimate(int32_t x, int32_t y, uint64_t* near) const {
+    if (goal_set->by_box) return box_estimate(x, y, near);
+    uint64_t at_cell[kActiveLandmarks] = {};
+    bool reached[kActiveLandmarks] = {};
+    if (marks) {
+      const uint32_t* at = marks + static_cast<size_t>(index(x, y)) * mark_count;
+      for (int j = 0; j < active_count; ++j) {
+        reached[j] = at[active[j]] != kLandmarkUnreached;
+        at_cell[j] = landmark_cost(at[active[j]]);
+      }
+    }
+    uint64_t least = ~uint64_t{0}, nearest = ~uint64_t{0};
+    for (int i = 0; i < goal_set->count; ++i) {
+      const uint64_t straight_line = octile(goal_set->x[i] - x, goal_set->y[i] - y);
+      nearest = std::min(nearest, straight_line);
+      uint64_t h = straight_line;
+      for (int j = 0; j < active_count; ++j) {
+        if (!reached[j] || !goal_set->marked[i][j]) continue;
+        const uint64_t d = at_cell[j], gd = goal_set->marks[i][j];
+        h = std::max(h, d > gd ? d - gd : gd - d);
+      }
+      least = std::min(least, h);
+    }
+    *near = nearest;
+    return least;
+  }
+
+  uint64_t box_estimate(int32_t x, int32_t y, uint64_t* near) const {
+    const GoalSet& b = *goal_set;
+    const int32_t dx = std::max({b.low_x - x, x - b.high_x, 0}),
+                  dy = std::max({b.low_y - y, y - b.high_y, 0});
+    uint64_t h = octile(dx, dy);
+    *near = h;
+    if (!marks) return h;
+    const uint32_t* at = marks + static_cast<size_t>(index(x, y)) * mark_count;
+    for (int j = 0; j < active_count; ++j) {
+      const uint32_t v = at[active[j]];
+      if (v == kLandmarkUnreached) continue;
+      const uint64_t d = landmark_cost(v);
+      if (d < b.low_mark[j]) h = std::max(h, b.low_mark[j] - d);
+      if (d > b.high_mark[j]) h = std::max(h, d - b.high_mark[j]);
+    }
+    return h;
+  }
+
+  // With kMany: the landmarks whose bounds between the start and the goals,
+  // summed over the goals, are the largest become the active ones (exact
+  // tables only: with scaled ones the estimate is the octile distance).
+  void use_goal_landmarks(const ShortestLandmarks* l, int32_t start_x, int32_t start_y) {
+    if (!l || !l->table || l->count < 1 || l->count > kMostLandmarks) return;
+    marks = l->table;
+    mark_count = l->count;
+    const uint32_t* from = marks + static_cast<size_t>(index(start_x, start_y)) * mark_count;
+    uint64_t score[kMostLandmarks] = {};
+    bool usable[kMostLandmarks] = {};
+    for (int k = 0; k < mark_count; ++k) {
+      usable[k] = from[k] != kLandmarkUnreached;
+      for (int i = 0; i < goal_set->count && usable[k]; ++i) {
+        const uint32_t to =
+            marks[static_cast<size_t>(index(goal_set->x[i], goal_set->y[i])) * mark_count + k];
+        if (to == kLandmarkUnreached) continue;
+        const uint64_t a = landmark_cost(to), b = landmark_cost(from[k]);
+        score[k] += (a > b ? a - b : b - a) >> 8;
+      }
+    }
+    // Fewer than a single goal's where each is read once per goal.
+    const int most = goal_set->by_box || goal_set->count <= 2 ? kActiveLandmarks : 4;
+    while (active_count < most) {
+      int best = -1;
+      for (int k = 0; k < mark_count; ++k)
+        if (usable[k] && (best < 0 || score[k] > score[best])) best = k;
+      if (best < 0) break;
+      usable[best] = false;
+      uint64_t low = ~uint64_t{0}, high = 0;
+      bool all = true;
+      for (int i = 0; i < goal_set->count; ++i) {
+        const uint32_t to =
+            marks[static_cast<size_t>(index(goal_set->x[i], goal_set->y[i])) * mark_count + best];
+        goal_set->marked[i][active_count] = to != kLandmarkUnreached;
+        goal_set->marks[i][active_count] = landmark_cost(to);
+        all = all && to != kLandmarkUnreached;
+        low = std::min(low, landmark_cost(to));
+        high = std::max(high, landmark_cost(to));
+      }
+      // A goal the landmark misses leaves the span unbounded.
+      if (goal_set->by_box && !all) continue;
+      goal_set->low_mark[active_count] = low;
+      goal_set->high_mark[active_count] = high;
+      active[active_count++] = best;
+    }
+  }
 
   // The estimate at (x, y): its octile distance `straight_line`, or an active landmark's bound where
   // that is larger.
@@ -197,6 +338,11 @@ struct Search {
   }
 
   ShortestHeapEntry entry(int32_t x, int32_t y, uint64_t g) const {
+    if constexpr (kMany) {
+      uint64_t near = 0;
+      const uint64_t h = many_estimate(x, y, &near);
+      return ShortestHeapEntry{g + h, order_of(near, x, y)};
+    }
     const uint64_t straight_line = octile(goal_x - x, goal_y - y);
     return ShortestHeapEntry{g + estimate(x, y, straight_line), order_of(straight_line, x, y)};
   }
@@ -244,8 +390,10 @@ struct Search {
 
   template <int kStep>
   void scan_row(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
+    int32_t goal_pos = y == goal_y ? goal_x : -1;
+    if constexpr (kMany) goal_pos = goal_on_line<true, kStep>(x, y);
     const int32_t r = shortest_scan::scan<kRule, kStep>(
-        rows + y * row_stride, static_cast<uint32_t>(x + kStep), row_stride, y == goal_y ? goal_x : -1);
+        rows + y * row_stride, static_cast<uint32_t>(x + kStep), row_stride, goal_pos);
     if constexpr (!std::is_same_v<Tracer, NoTrace>) trace_scan(x, y, kStep, 0, r);
     if (r >= 0)
       relax(r, y, g + static_cast<uint64_t>(std::abs(r - x)) * kStraight, parent, straight_x(kStep));
@@ -253,9 +401,10 @@ struct Search {
 
   template <int kStep>
   void scan_column(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
-    const int32_t r =
-        shortest_scan::scan<kRule, kStep>(columns + x * column_stride, static_cast<uint32_t>(y + kStep),
-                                          column_stride, x == goal_x ? goal_y : -1);
+    int32_t goal_pos = x == goal_x ? goal_y : -1;
+    if constexpr (kMany) goal_pos = goal_on_line<false, kStep>(x, y);
+    const int32_t r = shortest_scan::scan<kRule, kStep>(
+        columns + x * column_stride, static_cast<uint32_t>(y + kStep), column_stride, goal_pos);
     if constexpr (!std::is_same_v<Tracer, NoTrace>) trace_scan(x, y, 0, kStep, r);
     if (r >= 0)
       relax(x, r, g + static_cast<uint64_t>(std::abs(r - y)) * kStraight, parent, straight_y(kStep));
@@ -304,6 +453,14 @@ struct Search {
     [[maybe_unused]] const int32_t goal_row_x = x + (goal_y - y) * kDx * kDy;
     [[maybe_unused]] const auto goal_stop_after = [&](int32_t at) {
       int32_t stop = kDx > 0 ? width : -1;
+      if constexpr (kMany) {
+        for (int i = 0; i < goal_set->count; ++i) {
+          const int32_t column_x = goal_set->x[i], row_x = x + (goal_set->y[i] - y) * kDx * kDy;
+          if ((column_x - at) * kDx > 0 && (column_x - stop) * kDx < 0) stop = column_x;
+          if ((row_x - at) * kDx > 0 && (row_x - stop) * kDx < 0) stop = row_x;
+        }
+        return stop;
+      }
       if ((goal_x - at) * kDx > 0) stop = goal_x;
       if ((goal_row_x - at) * kDx > 0 && (goal_row_x - stop) * kDx < 0) stop = goal_row_x;
       return stop;
@@ -344,7 +501,7 @@ struct Search {
       x += kDx;
       y += kDy;
       g += kDiagonal;
-      if (x == goal_x && y == goal_y) {
+      if (kMany ? goal_at(x, y) >= 0 : x == goal_x && y == goal_y) {
         relax(x, y, g, parent, diagonal(kDx, kDy));
         return (x - from_x) * kDx;
       }
@@ -439,6 +596,49 @@ struct Search {
       expand(x, y, n.g, cell, tag & kArrivals);
     }
     return false;
+  }
+
+  // With kMany: best first from the start until f passes the first goal
+  // taken by the margin; `taken[i]` gets goal i's cost when it was taken
+  // within that (~0 else). False when no goal was taken.
+  bool run_many(int32_t start_x, int32_t start_y, uint64_t& expanded, uint64_t (&taken)[kMostShortestGoals],
+                uint64_t* limit) {
+    const uint32_t start = index(start_x, start_y);
+    ShortestNode& s = nodes[start];
+    s.g = 0;
+    s.parent = start;
+    s.tag = stamp << kStampShift;
+    const ShortestHeapEntry first = entry(start_x, start_y, 0);
+    if (!shortest_queue_reset(*open, first.f)) {
+      out_of_memory = true;
+      return false;
+    }
+    push(first);
+    *limit = ~uint64_t{0};
+    int left = goal_set->count;
+    ShortestHeapEntry top;
+    while (!out_of_memory && shortest_queue_pop(*open, &top, &out_of_memory)) {
+      if (top.f > *limit) break;
+      const int32_t x = static_cast<int32_t>(top.order & 0xFFFF);
+      const int32_t y = static_cast<int32_t>((top.order >> 16) & 0xFFFF);
+      const uint32_t cell = index(x, y);
+      ShortestNode& n = nodes[cell];
+      uint32_t& tag = n.tag;
+      if (tag & kClosed) continue;
+      tag |= kClosed;
+      const int goal = goal_at(x, y);
+      if (goal >= 0) {
+        // Costs of equal length are equal in fixed point; the margin takes in
+        // those within the callers' tolerance of 1e-9 (and rounding).
+        if (*limit == ~uint64_t{0}) *limit = n.g + ((n.g + kStraight) >> 27);
+        if (taken[goal] == ~uint64_t{0}) --left;
+        taken[goal] = n.g;
+        if (left == 0) break;
+      }
+      ++expanded;
+      expand(x, y, n.g, cell, tag & kArrivals);
+    }
+    return *limit != ~uint64_t{0};
   }
 };
 
@@ -537,6 +737,41 @@ int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
   return s.out_of_memory ? -1 : s.probed ? 2 : found ? 1 : 0;
 }
 
+// The nearest of the goal set: 1 a goal taken, 0 none, -1 no memory.
+template <MoveRule kRule, bool kLeap, bool kNarrow>
+int search_many_with(ShortestMemory& m, const WallView& w, const ShortestGoalsQuery& q,
+                     const ShortestEvents* e, const ShortestLandmarks* l, GoalSet& goals,
+                     uint64_t (&taken)[kMostShortestGoals], uint64_t* limit) {
+  Search<kRule, kLeap, NoTrace, kNarrow, true> s{m.nodes.data(),
+                                                 &m.open,
+                                                 false,
+                                                 w.rows,
+                                                 w.columns,
+                                                 w.row_stride,
+                                                 w.column_stride,
+                                                 w.width,
+                                                 w.height,
+                                                 -1,
+                                                 -1,
+                                                 m.stamp,
+                                                 kLeap ? e->maps : nullptr,
+                                                 kLeap ? e->words : 0,
+                                                 NoTrace{}};
+  s.goal_set = &goals;
+  s.use_goal_landmarks(l, q.start_x, q.start_y);
+  const bool found = s.run_many(q.start_x, q.start_y, m.expanded, taken, limit);
+  return s.out_of_memory ? -1 : found ? 1 : 0;
+}
+
+template <MoveRule kRule>
+int search_many_rule(ShortestMemory& m, const WallView& w, const ShortestGoalsQuery& q,
+                     const ShortestEvents* e, const ShortestLandmarks* l, GoalSet& goals,
+                     uint64_t (&taken)[kMostShortestGoals], uint64_t* limit) {
+  if (!e || !e->maps) return search_many_with<kRule, false, false>(m, w, q, e, l, goals, taken, limit);
+  return w.width <= w.height ? search_many_with<kRule, true, true>(m, w, q, e, l, goals, taken, limit)
+                             : search_many_with<kRule, true, false>(m, w, q, e, l, goals, taken, limit);
+}
+
 // The traced search is kept apart, so that the untraced one has no test for
 // it; it finds map lines as on any area.
 template <MoveRule kRule>
@@ -590,7 +825,118 @@ bool landmarks_rule_out_octile(const ShortestLandmarks* l, int32_t width, const 
   return false;
 }
 
+// Node records for the view's area, and a fresh stamp. False without memory.
+bool nodes_ready(ShortestMemory& m, const WallView& w) {
+  const size_t cells = static_cast<size_t>(w.width) * static_cast<size_t>(w.height);
+  if (m.nodes.size() < cells) {
+    // Fresh records come zeroed: no query's stamp.
+    pool_array_free(m.nodes);
+    m.stamp = 0;
+    if (!pool_array_reserve_exact(m.nodes, cells)) return false;
+    m.nodes.count = cells;
+    // Mapped in now, in one call: left to the search, each thread's first
+    // queries would take a page fault per page, each flushing every
+    // thread's TLB (up to kMostPopulatedBytes).
+    const size_t bytes = cells * sizeof(ShortestNode);
+    advise_huge_pages(m.nodes.items, bytes);
+    if (bytes <= kMostPopulatedBytes) populate_pages(m.nodes.items, bytes);
+  }
+  if (++m.stamp == kStampLimit) {
+    for (ShortestNode& n : m.nodes) n.tag = 0;
+    m.stamp = 1;
+  }
+  return true;
+}
+
+bool view_fits(const WallView& w) {
+  const auto side_fits = [](int32_t side) { return side >= 8 && side <= kMostShortestSide && side % 8 == 0; };
+  return w.rows && w.columns && side_fits(w.width) && side_fits(w.height) && w.row_stride == w.width / 8 &&
+         w.column_stride == w.height / 8;
+}
+
+bool inner_cell(const WallView& w, int32_t x, int32_t y) {
+  return x >= 1 && x <= w.width - 2 && y >= 1 && y <= w.height - 2;
+}
+
+// The length of the path the parent chain holds from `start` to `goal`.
+double chain_length(const ShortestMemory& m, uint32_t width, uint32_t start, uint32_t goal) {
+  int64_t straight = 0, diagonal_steps = 0;
+  for (uint32_t c = goal; c != start; c = m.nodes[c].parent) {
+    const uint32_t p = m.nodes[c].parent;
+    const int64_t ax = std::abs(static_cast<int64_t>(c % width) - static_cast<int64_t>(p % width));
+    const int64_t ay = std::abs(static_cast<int64_t>(c / width) - static_cast<int64_t>(p / width));
+    straight += std::max(ax, ay) - std::min(ax, ay);
+    diagonal_steps += std::min(ax, ay);
+  }
+  return static_cast<double>(straight) + static_cast<double>(diagonal_steps) * M_SQRT2;
+}
+
 }  // namespace
+
+ShortestStatus shortest_path_to_nearest(ShortestMemory& m, const WallView& w, const ShortestGoalsQuery& q,
+                                        const ShortestEvents* events, const ShortestLandmarks* landmarks,
+                                        ShortestReachedGoal (&reached)[kMostShortestGoals],
+                                        int* reached_count) {
+  shortest_clear(m);
+  *reached_count = 0;
+  if (!view_fits(w) || !q.goals || q.goal_count < 1 || q.goal_count > kMostShortestGoals)
+    return ShortestStatus::kBadArgument;
+  if (!inner_cell(w, q.start_x, q.start_y)) return ShortestStatus::kOutOfRange;
+  GoalSet goals;
+  for (int i = 0; i < q.goal_count; ++i) {
+    if (!inner_cell(w, q.goals[i].x, q.goals[i].y)) return ShortestStatus::kOutOfRange;
+    if (wall_view_wall(w, q.goals[i].x, q.goals[i].y)) return ShortestStatus::kBadArgument;
+    goals.x[i] = q.goals[i].x;
+    goals.y[i] = q.goals[i].y;
+  }
+  goals.count = q.goal_count;
+  goals.by_box = q.box_estimate;
+  goals.low_x = *std::min_element(goals.x, goals.x + goals.count);
+  goals.high_x = *std::max_element(goals.x, goals.x + goals.count);
+  goals.low_y = *std::min_element(goals.y, goals.y + goals.count);
+  goals.high_y = *std::max_element(goals.y, goals.y + goals.count);
+  if (wall_view_wall(w, q.start_x, q.start_y)) return ShortestStatus::kNoPath;
+  if (!nodes_ready(m, w)) {
+    shortest_clear(m);
+    return ShortestStatus::kNoMemory;
+  }
+  uint64_t taken[kMostShortestGoals];
+  std::fill(std::begin(taken), std::end(taken), ~uint64_t{0});
+  uint64_t limit = 0;
+  const int found =
+      q.rule == MoveRule::kNoCornerCut
+          ? search_many_rule<MoveRule::kNoCornerCut>(m, w, q, events, landmarks, goals, taken, &limit)
+          : search_many_rule<MoveRule::kToolkit>(m, w, q, events, landmarks, goals, taken, &limit);
+  if (found < 0) {
+    shortest_clear(m);
+    return ShortestStatus::kNoMemory;
+  }
+  if (found == 0) return ShortestStatus::kNoPath;
+  const uint32_t width = static_cast<uint32_t>(w.width);
+  const uint32_t start = static_cast<uint32_t>(q.start_y) * width + static_cast<uint32_t>(q.start_x);
+  int count = 0;
+  for (int i = 0; i < q.goal_count; ++i) {
+    if (taken[i] > limit) continue;
+    const uint32_t goal = static_cast<uint32_t>(goals.y[i]) * width + static_cast<uint32_t>(goals.x[i]);
+    reached[count++] = ShortestReachedGoal{i, chain_length(m, width, start, goal)};
+  }
+  std::sort(reached, reached + count, [&](const ShortestReachedGoal& a, const ShortestReachedGoal& b) {
+    return taken[a.goal] != taken[b.goal] ? taken[a.goal] < taken[b.goal] : a.goal < b.goal;
+  });
+  *reached_count = count;
+  return ShortestStatus::kFound;
+}
+
+bool shortest_take_path(ShortestMemory& m, int32_t width, ShortestCell start, ShortestCell goal,
+                        bool want_cells) {
+  shortest_clear(m);
+  const uint32_t w = static_cast<uint32_t>(width);
+  if (write_answer(m, width, static_cast<uint32_t>(start.y) * w + static_cast<uint32_t>(start.x),
+                   static_cast<uint32_t>(goal.y) * w + static_cast<uint32_t>(goal.x), want_cells))
+    return true;
+  shortest_clear(m);
+  return false;
+}
 
 void shortest_clear(ShortestMemory& m) {
   m.waypoints.clear();
@@ -613,13 +959,8 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
                              const ShortestEvents* events, const SearchTrace* trace,
                              const ShortestLandmarks* landmarks) {
   shortest_clear(m);
-  const auto side_fits = [](int32_t side) { return side >= 8 && side <= kMostShortestSide && side % 8 == 0; };
-  if (!w.rows || !w.columns || !side_fits(w.width) || !side_fits(w.height) || w.row_stride != w.width / 8 ||
-      w.column_stride != w.height / 8)
-    return ShortestStatus::kBadArgument;
-  const auto inner = [](int32_t v, int32_t side) { return v >= 1 && v <= side - 2; };
-  if (!inner(q.start_x, w.width) || !inner(q.start_y, w.height) || !inner(q.goal_x, w.width) ||
-      !inner(q.goal_y, w.height))
+  if (!view_fits(w)) return ShortestStatus::kBadArgument;
+  if (!inner_cell(w, q.start_x, q.start_y) || !inner_cell(w, q.goal_x, q.goal_y))
     return ShortestStatus::kOutOfRange;
   if (wall_view_wall(w, q.start_x, q.start_y) || wall_view_wall(w, q.goal_x, q.goal_y))
     return ShortestStatus::kNoPath;
@@ -627,24 +968,7 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
     shortest_clear(m);
     return ShortestStatus::kNoMemory;
   };
-  const size_t cells = static_cast<size_t>(w.width) * static_cast<size_t>(w.height);
-  if (m.nodes.size() < cells) {
-    // Fresh records come zeroed: no query's stamp.
-    pool_array_free(m.nodes);
-    m.stamp = 0;
-    if (!pool_array_reserve_exact(m.nodes, cells)) return no_memory();
-    m.nodes.count = cells;
-    // Mapped in now, in one call: left to the search, each thread's first
-    // queries would take a page fault per page, each flushing every
-    // thread's TLB (up to kMostPopulatedBytes).
-    const size_t bytes = cells * sizeof(ShortestNode);
-    advise_huge_pages(m.nodes.items, bytes);
-    if (bytes <= kMostPopulatedBytes) populate_pages(m.nodes.items, bytes);
-  }
-  if (++m.stamp == kStampLimit) {
-    for (ShortestNode& n : m.nodes) n.tag = 0;
-    m.stamp = 1;
-  }
+  if (!nodes_ready(m, w)) return no_memory();
   if (q.start_x == q.goal_x && q.start_y == q.goal_y) {
     if (!pool_array_push(m.waypoints, ShortestCell{q.start_x, q.start_y})) return no_memory();
     if (q.want_cells && !pool_array_push(m.cells, ShortestCell{q.start_x, q.start_y})) return no_memory();

@@ -148,6 +148,51 @@ ShortestStatus shortest_path(ShortestMemory& memory, const WallView& walls, cons
                              const ShortestEvents* events = nullptr, const SearchTrace* trace = nullptr,
                              const ShortestLandmarks* landmarks = nullptr);
 
+// The nearest of a few goals: one best-first search from the start whose
+// estimate at a cell is the least over the goals of each goal's estimate
+// (octile distance, lifted by the landmarks that bound start and goals
+// apart best; octile alone with scaled tables), which stays consistent, and
+// whose scans and walks stop at every goal's line as at the one goal's. The
+// first goal taken is the nearest; the search goes on over f up to a few
+// parts in 10^9 beyond, so that every goal as near to rounding lies in the
+// answer, each with its length, for the caller's rule among equals. No
+// octile probe. Several goals cost about one search to the nearest, not
+// one search each.
+inline constexpr int kMostShortestGoals = 16;
+
+struct ShortestGoalsQuery {
+  int32_t start_x, start_y;
+  const ShortestCell* goals;  // distinct free cells inside the border
+  int goal_count;             // 1 to kMostShortestGoals
+  MoveRule rule = MoveRule::kToolkit;
+  // The estimate from the goals' bounding box and their landmark
+  // distances' spans (as cheap as one goal's), for goals close together;
+  // else the least of every goal's own.
+  bool box_estimate = false;
+};
+
+struct ShortestReachedGoal {
+  int goal;       // place in the query's goals
+  double length;  // of its least path, summed from its step counts
+};
+
+// Runs the search; `reached` gets the goals within that margin of the
+// least (`*reached_count` of them, nearest first). The memory then holds
+// the search, not an answer: shortest_take_path() writes one goal's path.
+// kNoPath when no goal is reached (or the start is a wall); kBadArgument
+// for a goal that is a wall.
+ShortestStatus shortest_path_to_nearest(ShortestMemory& memory, const WallView& walls,
+                                        const ShortestGoalsQuery& query, const ShortestEvents* events,
+                                        const ShortestLandmarks* landmarks,
+                                        ShortestReachedGoal (&reached)[kMostShortestGoals],
+                                        int* reached_count);
+
+// After shortest_path_to_nearest(), the answer to one of the goals it
+// reached, as a query to it would leave it. False without memory (the
+// memory is then cleared).
+bool shortest_take_path(ShortestMemory& memory, int32_t width, ShortestCell start, ShortestCell goal,
+                        bool want_cells);
+
 // Empties the latest answer.
 void shortest_clear(ShortestMemory& memory);
 
