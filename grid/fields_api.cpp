@@ -8,6 +8,7 @@
 #include "pathfinding/engine/grid/cell_costs.h"
 #include "pathfinding/engine/fields/nearest_goal.h"
 #include "pathfinding/engine/regions/region_labels.h"
+#include "pathfinding/engine/shortest/shortest_grid.h"
 #include "pathfinding/engine/shortest/shortest_landmarks.h"
 
 namespace {
@@ -177,6 +178,61 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
     }
     return true;
   };
+  // A goal worth a search: free, in the start's region, not the cell of
+  // one listed before it (which wins a tie) or of the one picked.
+  size_t batch[kMostShortestGoals];
+  size_t batch_count = 0;
+  const auto usable = [&](size_t i) {
+    const corvath_point goal = candidates.items[i].goal;
+    if (wall_bit(g, goal.x + 1, goal.y + 1) ||
+        (by_labels && !region_labels_same(g, from.x, from.y, goal.x + 1, goal.y + 1)))
+      return false;
+    const NearestCandidate& p = candidates.items[pick];
+    if (p.goal.x == goal.x && p.goal.y == goal.y && p.place < candidates.items[i].place) return false;
+    for (size_t k = 0; k < batch_count; ++k) {
+      const NearestCandidate& b = candidates.items[batch[k]];
+      if (b.goal.x == goal.x && b.goal.y == goal.y) {
+        if (b.place > candidates.items[i].place) batch[k] = i;
+        return false;
+      }
+    }
+    return true;
+  };
+  // One search toward the batch's goals, cut off at the cheapest path
+  // found; the answer becomes the one it picks, if any.
+  const auto try_batch = [&] {
+    ShortestCell cells[kMostShortestGoals];
+    for (size_t k = 0; k < batch_count; ++k)
+      cells[k] = ShortestCell{candidates.items[batch[k]].goal.x + 1, candidates.items[batch[k]].goal.y + 1};
+    ShortestReachedGoal reached[kMostShortestGoals];
+    int reached_count = 0;
+    const ShortestStatus st = shortest_nearest_on_grid(
+        g, search->shortest, {from.x, from.y, cells, static_cast<int>(batch_count), rule, false, best},
+        reached, &reached_count);
+    expanded += search->shortest.expanded;
+    if (st == ShortestStatus::kNoMemory) {
+      failed = CORVATH_NO_MEMORY;
+      return false;
+    }
+    const size_t before = pick;
+    for (int r = 0; r < reached_count; ++r) {
+      const size_t i = batch[reached[r].goal];
+      const double cost = reached[r].length;
+      const bool same = std::abs(cost - best) <= tolerance();
+      if ((!same && cost < best) || (same && candidates.items[i].place < candidates.items[pick].place)) {
+        pick = i;
+        best = same ? std::min(best, cost) : cost;
+      }
+    }
+    if (pick == before) return true;
+    last = pick;
+    if (take_nearest_answer(search, g.width, {from.x, from.y},
+                            {candidates.items[pick].goal.x + 1, candidates.items[pick].goal.y + 1},
+                            (query->flags & CORVATH_QUERY_CELLS) != 0))
+      return true;
+    failed = CORVATH_NO_MEMORY;
+    return false;
+  };
   size_t pending = candidates.count;
   if (goals <= kNearestScanned) {
     // A few goals: the bounds scanned for the least each time, in listed
@@ -218,7 +274,34 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
         continue;
       }
       bound[i] = INFINITY;  // taken
-      if (!try_goal(i)) break;
+      if (pick == SIZE_MAX) {
+        if (!try_goal(i)) break;
+        continue;
+      }
+      // Every goal whose bound is not above the cheapest path known
+      // (refined as they come to the front): one search toward the nearest
+      // of them, cut off at that path's cost, not a query each.
+      batch_count = 0;
+      if (usable(i)) batch[batch_count++] = i;
+      while (batch_count < kMostShortestGoals) {
+        size_t next = SIZE_MAX;
+        for (size_t k = 0; k < goals; ++k)
+          if (bound[k] <= best + tolerance() && (next == SIZE_MAX || bound[k] < bound[next])) next = k;
+        if (next == SIZE_MAX) break;
+        NearestCandidate& n = candidates.items[next];
+        if ((fronted[next / 64] >> (next % 64) & 1) == 0) {
+          fronted[next / 64] |= uint64_t{1} << (next % 64);
+          n = {bound[next], static_cast<uint32_t>(next), listed[next], !marks};
+        }
+        if (!n.refined) {
+          refine(n);
+          bound[next] = n.bound;
+          continue;
+        }
+        bound[next] = INFINITY;
+        if (usable(next)) batch[batch_count++] = next;
+      }
+      if (batch_count > 0 && !try_batch()) break;
     }
   } else {
     // Many goals: a heap, the least bound (then the first listed) on top;

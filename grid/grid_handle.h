@@ -73,6 +73,17 @@ struct alignas(kCacheLine) corvath_search {
   uint64_t expanded = 0;
 };
 
+// After shortest_path_to_nearest() on the search's memory, the path to
+// `goal` (engine cells) as the search's answer, as a query to it leaves
+// it (the nodes expanded those of the search). False without memory.
+bool take_nearest_answer(corvath_search* s, int32_t width, ShortestCell start, ShortestCell goal,
+                         bool with_cells);
+
+// The shortest-path memory's answer as the search's (its waypoints and, on
+// request, cells in the caller's coordinates, length, cost, nodes
+// expanded), as a query leaves it. False without memory.
+bool take_shortest_answer(corvath_search* s, bool with_cells);
+
 // An engine side for a caller's side: the ring added, rounded up to 8.
 inline int32_t padded_side(int32_t side) { return (side + 2 + 7) & ~7; }
 

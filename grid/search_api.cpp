@@ -351,17 +351,8 @@ corvath_status closest_by_one_search(corvath_search* search, const Grid& g, cons
     const corvath_status st = run_query(search, g, query, sx, sy, pick.x, pick.y);
     return st == CORVATH_OK ? CORVATH_PARTIAL_PATH : st;
   }
-  const uint64_t expanded = search->shortest.expanded;
-  if (!shortest_take_path(search->shortest, g.width, {sx, sy}, {pick.x, pick.y}, with_cells)) {
-    clear_results(search);
-    return CORVATH_NO_MEMORY;
-  }
-  search->shortest.expanded = expanded;
-  if (!take_shortest(search, with_cells)) {
-    clear_results(search);
-    return CORVATH_NO_MEMORY;
-  }
-  return CORVATH_PARTIAL_PATH;
+  return take_nearest_answer(search, g.width, {sx, sy}, {pick.x, pick.y}, with_cells) ? CORVATH_PARTIAL_PATH
+                                                                                      : CORVATH_NO_MEMORY;
 }
 
 // A query with CORVATH_QUERY_CLOSEST: the goal itself where the start
@@ -472,6 +463,22 @@ bool fill_real_points(const corvath_search* s) {
 }
 
 }  // namespace
+
+bool take_nearest_answer(corvath_search* s, int32_t width, ShortestCell start, ShortestCell goal,
+                         bool with_cells) {
+  clear_results(s);
+  const uint64_t expanded = s->shortest.expanded;
+  if (!shortest_take_path(s->shortest, width, start, goal, with_cells)) return false;
+  s->shortest.expanded = expanded;
+  return take_shortest_answer(s, with_cells);
+}
+
+bool take_shortest_answer(corvath_search* s, bool with_cells) {
+  clear_results(s);
+  if (take_shortest(s, with_cells)) return true;
+  clear_results(s);
+  return false;
+}
 
 extern "C" {
 

@@ -80,11 +80,15 @@ struct TraceTo {
 // goals that lie close together.
 struct GoalSet {
   int count = 0;
-  int32_t x[kMostShortestGoals] = {};
-  int32_t y[kMostShortestGoals] = {};
-  uint64_t marks[kMostShortestGoals][kActiveLandmarks] = {};
-  bool marked[kMostShortestGoals][kActiveLandmarks] = {};
+  // Filled for the goals and active landmarks in use only.
+  int32_t x[kMostShortestGoals];
+  int32_t y[kMostShortestGoals];
+  uint64_t marks[kMostShortestGoals][kActiveLandmarks];
+  bool marked[kMostShortestGoals][kActiveLandmarks];
   bool by_box = false;
+  // Bit x % 64 (y % 64) set for every goal's column (row): most lines
+  // hold no goal, and a test of one bit says so.
+  uint64_t columns = 0, rows = 0;
   int32_t low_x = 0, high_x = 0, low_y = 0, high_y = 0;
   uint64_t low_mark[kActiveLandmarks] = {}, high_mark[kActiveLandmarks] = {};
 };
@@ -132,12 +136,13 @@ struct Search {
   ShortestMemory* probe_memory = nullptr;
   const WallView* probe_walls = nullptr;
   int32_t start_x = 0, start_y = 0;
-  bool probed = false;          // the probe answered: the path is in probe_memory's waypoints
-  GoalSet* goal_set = nullptr;  // with kMany
+  bool probed = false;             // the probe answered: the path is in probe_memory's waypoints
+  GoalSet* goal_set = nullptr;     // with kMany
+  uint64_t cutoff = ~uint64_t{0};  // with kMany: entries above it are left out
 
   // With kMany: the goal at (x, y), or -1.
   int goal_at(int32_t x, int32_t y) const {
-    if (x < goal_set->low_x || x > goal_set->high_x || y < goal_set->low_y || y > goal_set->high_y) return -1;
+    if (!(goal_set->columns >> (x & 63) & 1) || !(goal_set->rows >> (y & 63) & 1)) return -1;
     for (int i = 0; i < goal_set->count; ++i)
       if (goal_set->x[i] == x && goal_set->y[i] == y) return i;
     return -1;
@@ -149,9 +154,7 @@ struct Search {
   template <bool kAlongRow, int kStep>
   int32_t goal_on_line(int32_t x, int32_t y) const {
     const int32_t line = kAlongRow ? y : x;
-    if (line < (kAlongRow ? goal_set->low_y : goal_set->low_x) ||
-        line > (kAlongRow ? goal_set->high_y : goal_set->high_x))
-      return -1;
+    if (!((kAlongRow ? goal_set->rows : goal_set->columns) >> (line & 63) & 1)) return -1;
     int32_t best = -1;
     for (int i = 0; i < goal_set->count; ++i) {
       const int32_t across = kAlongRow ? goal_set->y[i] : goal_set->x[i];
@@ -180,6 +183,7 @@ struct Search {
     for (int i = 0; i < goal_set->count; ++i) {
       const uint64_t straight_line = octile(goal_set->x[i] - x, goal_set->y[i] - y);
       nearest = std::min(nearest, straight_line);
+      if (straight_line >= least) continue;  // its landmarks only raise it
       uint64_t h = straight_line;
       for (int j = 0; j < active_count; ++j) {
         if (!reached[j] || !goal_set->marked[i][j]) continue;
@@ -334,6 +338,7 @@ struct Search {
   }
 
   void push(const ShortestHeapEntry& e) {
+    if (kMany && e.f > cutoff) return;
     if (!shortest_queue_push(*open, e)) out_of_memory = true;
   }
 
@@ -615,6 +620,7 @@ struct Search {
     }
     push(first);
     *limit = ~uint64_t{0};
+    bool any = false;
     int left = goal_set->count;
     ShortestHeapEntry top;
     while (!out_of_memory && shortest_queue_pop(*open, &top, &out_of_memory)) {
@@ -630,7 +636,9 @@ struct Search {
       if (goal >= 0) {
         // Costs of equal length are equal in fixed point; the margin takes in
         // those within the callers' tolerance of 1e-9 (and rounding).
-        if (*limit == ~uint64_t{0}) *limit = n.g + ((n.g + kStraight) >> 27);
+        if (!any) *limit = n.g + ((n.g + kStraight) >> 27);
+        any = true;
+        cutoff = std::min(cutoff, *limit);
         if (taken[goal] == ~uint64_t{0}) --left;
         taken[goal] = n.g;
         if (left == 0) break;
@@ -638,7 +646,7 @@ struct Search {
       ++expanded;
       expand(x, y, n.g, cell, tag & kArrivals);
     }
-    return *limit != ~uint64_t{0};
+    return any;
   }
 };
 
@@ -758,6 +766,10 @@ int search_many_with(ShortestMemory& m, const WallView& w, const ShortestGoalsQu
                                                  kLeap ? e->words : 0,
                                                  NoTrace{}};
   s.goal_set = &goals;
+  if (q.cutoff < 0x1p29) {
+    const uint64_t c = static_cast<uint64_t>(std::ceil(q.cutoff * static_cast<double>(kStraight)));
+    s.cutoff = c + ((c + kStraight) >> 27);
+  }
   s.use_goal_landmarks(l, q.start_x, q.start_y);
   const bool found = s.run_many(q.start_x, q.start_y, m.expanded, taken, limit);
   return s.out_of_memory ? -1 : found ? 1 : 0;
@@ -891,6 +903,10 @@ ShortestStatus shortest_path_to_nearest(ShortestMemory& m, const WallView& w, co
   }
   goals.count = q.goal_count;
   goals.by_box = q.box_estimate;
+  for (int i = 0; i < goals.count; ++i) {
+    goals.columns |= uint64_t{1} << (goals.x[i] & 63);
+    goals.rows |= uint64_t{1} << (goals.y[i] & 63);
+  }
   goals.low_x = *std::min_element(goals.x, goals.x + goals.count);
   goals.high_x = *std::max_element(goals.x, goals.x + goals.count);
   goals.low_y = *std::min_element(goals.y, goals.y + goals.count);

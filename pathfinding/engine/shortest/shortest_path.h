@@ -46,6 +46,7 @@
 // search one area at once while its walls do not change.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include "pathfinding/engine/grid/search_trace.h"
 #include "pathfinding/engine/shortest/shortest_queue.h"
@@ -169,6 +170,9 @@ struct ShortestGoalsQuery {
   // distances' spans (as cheap as one goal's), for goals close together;
   // else the least of every goal's own.
   bool box_estimate = false;
+  // Only paths no longer than this (and the margin) count: a search that
+  // finds none ends once f passes it.
+  double cutoff = INFINITY;
 };
 
 struct ShortestReachedGoal {
