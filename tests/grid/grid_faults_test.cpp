@@ -92,6 +92,23 @@ void with_grid(State& s) {
 
 // The grid's walls changed in bulk since its last query: the call brings
 // the derived maps (event maps, region labels) up to date.
+// Open ground with a walled disc round kDisc: the cells just outside lie
+// equally near its centre, and goals behind it lie farther than their
+// octile distance.
+constexpr corvath_point kDisc{45, 35};
+
+void with_walled_disc(State& s) {
+  s.cells = Cells(kW, kH);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      const int32_t dx = x - kDisc.x, dy = y - kDisc.y;
+      s.cells.set(x, y, dx * dx + dy * dy < 50);
+    }
+  s.grid = gridtest::grid_of(s.cells);
+  s.search = gridtest::new_search();
+  corvath_grid_prepare(s.grid.get(), CORVATH_METHOD_SHORTEST, CORVATH_RULE_PASS_CORNER);
+}
+
 void with_grid_after_bulk_edit(State& s) {
   with_grid(s);
   gridtest::find(s.search.get(), s.grid.get(), CORVATH_METHOD_JUMP_POINT, {0, 0}, {1, 0});
@@ -439,6 +456,33 @@ const Scenario kScenarios[] = {
      [](State& s) {
        return path_answer(s, CORVATH_METHOD_SHORTEST, {0, 0}, kCut,
                           CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CELLS);
+     },
+     true},
+    {"closest reachable cell among equally near ones", with_walled_disc,
+     [](State& s) {
+       return path_answer(s, CORVATH_METHOD_SHORTEST, {3, 60}, kDisc,
+                          CORVATH_QUERY_CLOSEST | CORVATH_QUERY_CELLS);
+     },
+     true},
+    {"nearest of many goals behind a wall", with_walled_disc,
+     [](State& s) {
+       const corvath_point start{kDisc.x, kDisc.y - 12};
+       const std::vector<corvath_point> goals = {{kDisc.x, kDisc.y + 9},
+                                                 {kDisc.x - 2, kDisc.y + 9},
+                                                 {kDisc.x + 3, kDisc.y + 9},
+                                                 {0, 0},
+                                                 {kW - 1, 0}};
+       corvath_nearest_query q = corvath_nearest_query_init();
+       q.starts = &start;
+       q.start_count = 1;
+       q.goals = goals.data();
+       q.goal_count = goals.size();
+       q.flags = CORVATH_QUERY_CELLS;
+       size_t goal = 0;
+       Answer a{corvath_find_nearest(s.search.get(), s.grid.get(), &q, &goal, nullptr),
+                gridtest::path_points(s.search.get())};
+       a.value = goal;
+       return a;
      },
      true},
     {"region_fill on a new search memory", with_grid,
