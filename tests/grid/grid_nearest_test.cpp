@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -227,6 +228,80 @@ TEST(NearestGoal, LandmarkBoundsKeepItExact) {
       EXPECT_EQ(goal, 300u);
     }
   }
+}
+
+// Goals of equal cost, the first listed lying farther as the crow flies
+// (so that it is tried after the other, behind walls): it is the answer,
+// whether the search toward it is a query of its own or one toward several
+// goals, and whatever farther goals come with it.
+TEST(NearestGoal, EqualCostsGoToTheFirstListedWhateverTheirBounds) {
+  std::mt19937 rng(testsupport::test_seed(2925));
+  Cells c = gridtest::room_cells(80, 60, 10, 0.35, 0.1, rng);
+  auto grid = gridtest::grid_of(c);
+  auto search = gridtest::new_search();
+  const auto octile = [](corvath_point a, corvath_point b) {
+    const int32_t dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+    return std::max(dx, dy) + (M_SQRT2 - 1) * std::min(dx, dy);
+  };
+  int32_t tied = 0;
+  for (const bool landmarks : {false, true})
+    for (const corvath_move_rule rule : {CORVATH_RULE_PASS_CORNER, CORVATH_RULE_NO_CORNER_CUT}) {
+      if (landmarks) {
+        ASSERT_EQ(corvath_grid_prepare(grid.get(), CORVATH_METHOD_SHORTEST, rule), CORVATH_OK);
+      }
+      for (int32_t round = 0; round < 12; ++round) {
+        const corvath_point start = gridtest::random_free(c, rng);
+        const std::vector<double> cost = fieldtest::dijkstra(c, rule, {start});
+        // A pair of equal cost whose octile distances differ most.
+        std::map<int64_t, std::vector<corvath_point>> by_cost;
+        for (int32_t y = 0; y < c.height; ++y)
+          for (int32_t x = 0; x < c.width; ++x) {
+            const double d = cost[c.index(x, y)];
+            if (!std::isinf(d) && d > 0) by_cost[std::llround(d * 1e6)].push_back({x, y});
+          }
+        corvath_point far{}, near{};
+        double gap = 0.5;
+        for (const auto& [key, cells] : by_cost) {
+          const auto [lo, hi] = std::minmax_element(
+              cells.begin(), cells.end(),
+              [&](corvath_point a, corvath_point b) { return octile(start, a) < octile(start, b); });
+          if (octile(start, *hi) - octile(start, *lo) > gap) {
+            gap = octile(start, *hi) - octile(start, *lo);
+            far = *hi;
+            near = *lo;
+          }
+        }
+        if (gap == 0.5) continue;
+        ++tied;
+        const double least = cost[c.index(far.x, far.y)];
+        std::vector<corvath_point> farther;
+        for (int32_t y = 0; y < c.height && farther.size() < 6; y += 7)
+          for (int32_t x = 0; x < c.width && farther.size() < 6; x += 11)
+            if (cost[c.index(x, y)] > least + 1) farther.push_back({x, y});
+        SCOPED_TRACE(::testing::Message()
+                     << "rule " << rule << " start " << start << " goals " << far << " and " << near << " at "
+                     << least << " landmarks " << landmarks);
+        for (const size_t before : {size_t{0}, farther.size()}) {
+          std::vector<corvath_point> goals(farther.begin(),
+                                           farther.begin() + static_cast<std::ptrdiff_t>(before));
+          goals.push_back(far);
+          goals.push_back(near);
+          goals.insert(goals.end(), farther.begin() + static_cast<std::ptrdiff_t>(before), farther.end());
+          const std::vector<corvath_point> starts{start};
+          const corvath_nearest_query q = nearest_query(starts, goals, rule, CORVATH_QUERY_CELLS);
+          size_t goal = 99;
+          ASSERT_EQ(corvath_find_nearest(search.get(), grid.get(), &q, &goal, nullptr), CORVATH_OK);
+          EXPECT_EQ(goal, before);
+          double length = 0;
+          corvath_path_length(search.get(), &length);
+          EXPECT_TRUE(fieldtest::close(length, least, 1e-9)) << length;
+          EXPECT_EQ(gridtest::path_points(search.get()).back(), far);
+          EXPECT_EQ(gridtest::path_cells(search.get()).back(), far);
+          EXPECT_EQ(gridtest::check_path(c, gridtest::path_points(search.get()), start, far, false), "");
+        }
+      }
+    }
+  EXPECT_GT(tied, 10) << "too few goals of equal cost to test";
 }
 
 // With a cost layer: the least cost from the starts (steps priced as
