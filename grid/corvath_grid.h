@@ -316,7 +316,10 @@ typedef enum corvath_cost_rule {
  * square of its distance from the goal, not with the region (under
  * CORVATH_RULE_FREE_DIAGONAL, whose steps join regions across corners, over
  * a distance field of the start's reach instead, which ends the search
- * memory's field). A goal the start reaches gets exactly the answer it gets
+ * memory's field). With CORVATH_METHOD_SHORTEST on a grid without costs
+ * under the pass-corner or no-corner-cut rule (untraced), equally near cells
+ * take one search toward the nearest of them (up to 16 at a time), not a
+ * query each. A goal the start reaches gets exactly the answer it gets
  * without the flag. */
 #define CORVATH_QUERY_CLOSEST 4u
 /* CORVATH_METHOD_ANY_ANGLE: start and goal at their cells' centres, not at
@@ -450,7 +453,7 @@ CORVATH_GRID_API corvath_status corvath_trace(const corvath_search* search,
  * walls and cells no source reaches. It is grown by Dijkstra's search from
  * all sources at once (without costs on two first-in first-out queues, one
  * per kind of step; with costs on a binary heap), exact, in time in
- * proportion to the cells it reaches (15 to 25 ns a cell without costs on
+ * proportion to the cells it reaches (15 to 30 ns a cell without costs on
  * the benchmark maps), and kept in the search memory: per cell of the
  * grid's padded area (W x H, as above) 8 bytes of cost and a byte of
  * direction, laid out by the first field on a grid of that size, plus 8
@@ -538,11 +541,12 @@ CORVATH_GRID_API corvath_status corvath_flow_path(corvath_search* search, int32_
  * holds, are dropped first; so are starts that are walls. Among goals of
  * equal cost, the one listed first. From one start on a grid without
  * costs under the pass-corner or no-corner-cut rule, the goals are instead
- * searched one by one with CORVATH_METHOD_SHORTEST in the order of a lower
- * bound of their cost (the octile distance, lifted by that method's
- * landmark distances where the grid has them), until that bound passes
- * the cheapest path found: the same answer, at about the cost of a query
- * or two of that method. Many starts and one goal go the same way from the
+ * taken with CORVATH_METHOD_SHORTEST in the order of a lower bound of their
+ * cost (the octile distance, lifted by that method's landmark distances
+ * where the grid has them): a query to the first, then the goals whose
+ * bound does not pass the cheapest path found in one search toward the
+ * nearest of them (up to 16 at a time), cut off at that path's cost: the
+ * same answer, at the cost of one or two queries of that method. Many starts and one goal go the same way from the
  * goal (among starts of equal cost, the one listed first). */
 typedef struct corvath_nearest_query {
   size_t struct_size; /* sizeof(corvath_nearest_query) */

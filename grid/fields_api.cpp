@@ -105,12 +105,16 @@ bool store_walk(corvath_search* s, uint32_t from, bool reversed, bool with_cells
 }
 
 // The nearest goal from one start (field_cells[0]) where the shortest-path
-// method's jump point search takes the rule: its queries to the free goals
-// in the order of a lower
-// bound on their cost, until that bound passes the cheapest path found;
-// among goals of equal cost, the one listed first. Exact like one search of
-// them all, and on most maps a query or two of that search's speed instead
-// of a search cell by cell.
+// method's jump point search takes the rule: the free goals in the order
+// of a lower bound on their cost, a query to the first (with that method's
+// octile probe), then the goals whose bound does not pass the cheapest path
+// found by one jump point search toward the nearest of them (up to
+// kMostShortestGoals at a time), cut off at that path's cost, until the
+// bound passes it; among goals of equal cost, the one listed first. Exact
+// like one search of them all, and one or two queries of that search's
+// speed instead of a search cell by cell. Where the bounds are weak (mazes,
+// dense random walls) that is one search where a query each took two to
+// four, and the best one's path need not be fetched again.
 //
 // The bound is the octile distance, lifted by the grid's landmark
 // distances for the rule where it has them (paths that wind round walls);
