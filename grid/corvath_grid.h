@@ -546,8 +546,9 @@ CORVATH_GRID_API corvath_status corvath_flow_path(corvath_search* search, int32_
  * where the grid has them): a query to the first, then the goals whose
  * bound does not pass the cheapest path found in one search toward the
  * nearest of them (up to 16 at a time), cut off at that path's cost: the
- * same answer, at the cost of one or two queries of that method. Many starts and one goal go the same way from the
- * goal (among starts of equal cost, the one listed first). */
+ * same answer, at the cost of one or two queries of that method. Many
+ * starts and one goal go the same way from the goal (among starts of equal
+ * cost, the one listed first). */
 typedef struct corvath_nearest_query {
   size_t struct_size; /* sizeof(corvath_nearest_query) */
   const corvath_point* starts;
