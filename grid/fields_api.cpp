@@ -131,9 +131,12 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
   PoolArray<NearestCandidate>& candidates = search->candidates;
   candidates.count = 0;
   if (!pool_array_reserve(candidates, query->goal_count)) return CORVATH_NO_MEMORY;
-  ShortestLandmarks landmarks;
-  const bool marks = shortest_landmarks_current(g, rule, &landmarks);
+  // One goal needs no order: its query reads its wall, region and
+  // landmarks itself.
   const size_t goals = query->goal_count;
+  const bool alone = goals == 1;
+  ShortestLandmarks landmarks;
+  const bool marks = !alone && shortest_landmarks_current(g, rule, &landmarks);
   if (goals > kNearestScanned)
     for (size_t i = 0; i < goals; ++i) {
       const corvath_point goal = query->goals[i];
@@ -161,8 +164,8 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
   // The query to candidate i; false when it failed.
   const auto try_goal = [&](size_t i) {
     const NearestCandidate& c = candidates.items[i];
-    if (wall_bit(g, c.goal.x + 1, c.goal.y + 1) ||
-        (by_labels && !region_labels_same(g, from.x, from.y, c.goal.x + 1, c.goal.y + 1)))
+    if (!alone && (wall_bit(g, c.goal.x + 1, c.goal.y + 1) ||
+                   (by_labels && !region_labels_same(g, from.x, from.y, c.goal.x + 1, c.goal.y + 1))))
       return true;
     q.goal_x = c.goal.x;
     q.goal_y = c.goal.y;
@@ -258,13 +261,30 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
     candidates.count = goals;
     uint64_t fronted[kNearestScanned / 64] = {};
     for (;;) {
+      // The least bound and the next (the least of the others), so that a
+      // goal refined and still the least, and the stop after a query, need
+      // no scan of their own.
       double least[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+      double next_least[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
       size_t j = 0;
       for (; j + 4 <= pending; j += 4)
-        for (size_t k = 0; k < 4; ++k) least[k] = std::min(least[k], bound[j + k]);
-      for (; j < pending; ++j) least[0] = std::min(least[0], bound[j]);
+        for (size_t k = 0; k < 4; ++k) {
+          next_least[k] = std::min(next_least[k], std::max(least[k], bound[j + k]));
+          least[k] = std::min(least[k], bound[j + k]);
+        }
+      for (; j < pending; ++j) {
+        next_least[0] = std::min(next_least[0], std::max(least[0], bound[j]));
+        least[0] = std::min(least[0], bound[j]);
+      }
       const double lowest = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
       if (lowest == INFINITY || lowest > best + tolerance()) break;
+      double second = INFINITY;
+      bool lowest_seen = false;
+      for (size_t k = 0; k < 4; ++k) {
+        const bool the_lowest = !lowest_seen && least[k] == lowest;
+        lowest_seen = lowest_seen || the_lowest;
+        second = std::min(second, the_lowest ? next_least[k] : least[k]);
+      }
       size_t i = 0;
       while (bound[i] != lowest) ++i;
       NearestCandidate& c = candidates.items[i];
@@ -275,11 +295,12 @@ corvath_status nearest_by_single_queries(corvath_search* search, const corvath_g
       if (!c.refined) {
         refine(c);
         bound[i] = c.bound;
-        continue;
+        if (c.bound > second) continue;
       }
       bound[i] = INFINITY;  // taken
       if (pick == SIZE_MAX) {
         if (!try_goal(i)) break;
+        if (second > best + tolerance()) break;
         continue;
       }
       // Every goal whose bound is not above the cheapest path known
@@ -526,6 +547,8 @@ corvath_status corvath_find_nearest(corvath_search* search, const corvath_grid* 
   const bool by_single_queries = query->start_count == 1 && !wall_bit(g, first.x, first.y) &&
                                  !grid_has_costs(g) &&
                                  (rule == CORVATH_RULE_PASS_CORNER || rule == CORVATH_RULE_NO_CORNER_CUT);
+  if (by_single_queries && query->goal_count == 1)
+    return nearest_by_single_queries(search, grid, query, false, goal_index, start_index);
   const bool by_labels = rule != CORVATH_RULE_FREE_DIAGONAL && region_labels_current(g, RegionQuery::Search);
   if (by_single_queries)
     return nearest_by_single_queries(search, grid, query, by_labels, goal_index, start_index);

@@ -266,7 +266,7 @@ void BM_Nearest(benchmark::State& state) {
   }
   corvath_search_free(search);
 }
-BENCHMARK(BM_Nearest)->ArgsProduct({{0, 2}, {1, 8, 64}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Nearest)->ArgsProduct({{0, 2, 3}, {1, 8, 64}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
