@@ -3,6 +3,7 @@
 // room and maze grids with every path validated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -178,6 +179,140 @@ TEST(ShortestPath, MatchesTheReferenceOnSeededGrids) {
   // The run must exercise both outcomes.
   EXPECT_GT(found, 1000);
   EXPECT_GT(none, 100);
+}
+
+// The search toward the nearest of several goals, set on one another's
+// rows, columns and diagonals (where a scan or a walk must stop at the
+// nearer and may not pass it): the least length of the reference's, every
+// goal as near in the answer with its length, the path to each valid;
+// with the box estimate too, and cut off below and above the least.
+TEST(ShortestPath, NearestOfSeveralGoalsMatchesTheReference) {
+  const uint32_t seed = testsupport::test_seed(2926);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  ShortestMemory memory;
+  const testsupport::FreedAtEnd freed{memory};
+  int tied = 0, found = 0;
+  for (int a = 0; a < 240 && !HasFailure(); ++a) {
+    std::string what;
+    const GridView g = build_grid(a, rng, what);
+    const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+    const auto free_inner = [&](Cell c) {
+      return c.x >= 1 && c.y >= 1 && c.x <= g.width - 2 && c.y <= g.height - 2 && !g.wall(c.x, c.y);
+    };
+    const Cell s{testsupport::pick(rng, 1, g.width - 2), testsupport::pick(rng, 1, g.height - 2)};
+    if (!free_inner(s)) continue;
+    const Cell anchor{testsupport::pick(rng, 1, g.width - 2), testsupport::pick(rng, 1, g.height - 2)};
+    std::vector<ShortestCell> goals;
+    const auto add = [&](Cell c) {
+      if (goals.size() < kMostShortestGoals && free_inner(c) &&
+          std::find(goals.begin(), goals.end(), ShortestCell{c.x, c.y}) == goals.end())
+        goals.push_back({c.x, c.y});
+    };
+    const int32_t count = testsupport::pick(rng, 2, kMostShortestGoals);
+    for (int32_t k = 0; k < 4 * count; ++k) {
+      const int32_t d = testsupport::pick(rng, -g.width / 2, g.width / 2);
+      switch (k % 5) {
+        case 0: add({anchor.x + d, anchor.y}); break;
+        case 1: add({anchor.x, anchor.y + d}); break;
+        case 2: add({anchor.x + d, anchor.y + d}); break;
+        case 3: add({anchor.x + d, anchor.y - d}); break;
+        default: add({testsupport::pick(rng, 1, g.width - 2), testsupport::pick(rng, 1, g.height - 2)});
+      }
+      if (static_cast<int32_t>(goals.size()) == count) break;
+    }
+    if (goals.empty()) continue;
+    std::vector<double> want(goals.size());
+    double least = -1;
+    for (const MoveRule rule : kRules) {
+      for (size_t i = 0; i < goals.size(); ++i)
+        want[i] = testsupport::reference_shortest(g, s, {goals[i].x, goals[i].y}, rule);
+      least = -1;
+      for (const double w : want)
+        if (w >= 0 && (least < 0 || w < least)) least = w;
+      for (const bool box : {false, true})
+        for (const double cutoff : {double{INFINITY}, least - 0.5, least}) {
+          SCOPED_TRACE(::testing::Message()
+                       << "grid " << a << " (" << what << ") " << rule_name(rule) << " from (" << s.x << ", "
+                       << s.y << "), " << goals.size() << " goals, box " << box << ", cutoff " << cutoff);
+          ShortestGoalsQuery q{s.x, s.y, goals.data(), static_cast<int>(goals.size()), rule, box, cutoff};
+          ShortestReachedGoal reached[kMostShortestGoals];
+          int reached_count = -1;
+          const ShortestStatus st =
+              shortest_path_to_nearest(memory, packed.view, q, nullptr, nullptr, reached, &reached_count);
+          if (least < 0 || cutoff < least) {
+            EXPECT_EQ(st, ShortestStatus::kNoPath);
+            EXPECT_EQ(reached_count, 0);
+            continue;
+          }
+          ASSERT_EQ(st, ShortestStatus::kFound);
+          ASSERT_GE(reached_count, 1);
+          ++found;
+          EXPECT_NEAR(reached[0].length, least, kTolerance);
+          int as_near = 0;
+          for (const double w : want) as_near += w >= 0 && std::abs(w - least) <= kTolerance ? 1 : 0;
+          EXPECT_EQ(reached_count, as_near);
+          tied += as_near > 1 ? 1 : 0;
+          for (int r = 0; r < reached_count; ++r)
+            EXPECT_NEAR(reached[r].length, want[static_cast<size_t>(reached[r].goal)], kTolerance);
+          // Each reached goal's path, taken after the others.
+          for (int r = reached_count - 1; r >= 0; --r) {
+            const ShortestCell goal = goals[static_cast<size_t>(reached[r].goal)];
+            ASSERT_TRUE(shortest_take_path(memory, g.width, {s.x, s.y}, goal, true));
+            double walked = 0;
+            EXPECT_EQ(testsupport::shortest_path_problem(
+                          g, std::vector<ShortestCell>(memory.waypoints.begin(), memory.waypoints.end()), s,
+                          {goal.x, goal.y}, rule, walked),
+                      "");
+            EXPECT_NEAR(memory.length, reached[r].length, kTolerance);
+            EXPECT_EQ(memory.cells.back(), goal);
+          }
+        }
+    }
+  }
+  EXPECT_GT(found, 300);
+  EXPECT_GT(tied, 5);
+}
+
+TEST(ShortestPath, NearestOfSeveralGoalsRefusesBadInput) {
+  // The rows at (1, 1): the wall at (4, 2).
+  const GridView g = testsupport::ascii_grid({"........", "...#....", "........"});
+  const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+  ShortestMemory memory;
+  const testsupport::FreedAtEnd freed{memory};
+  const ShortestCell free_goals[] = {{6, 3}, {7, 1}};
+  const ShortestCell wall_goal[] = {{6, 3}, {4, 2}};
+  const ShortestCell outside[] = {{6, 3}, {g.width - 1, 3}};
+  const struct {
+    const char* what;
+    ShortestGoalsQuery query;
+    ShortestStatus want;
+  } cases[] = {
+      {"no goals", {1, 1, free_goals, 0}, ShortestStatus::kBadArgument},
+      {"too many goals", {1, 1, free_goals, kMostShortestGoals + 1}, ShortestStatus::kBadArgument},
+      {"null goals", {1, 1, nullptr, 2}, ShortestStatus::kBadArgument},
+      {"a goal that is a wall", {1, 1, wall_goal, 2}, ShortestStatus::kBadArgument},
+      {"a cutoff that is NaN",
+       {1, 1, free_goals, 2, MoveRule::kToolkit, false, NAN},
+       ShortestStatus::kBadArgument},
+      {"a goal on the border", {1, 1, outside, 2}, ShortestStatus::kOutOfRange},
+      {"a start on the border", {0, 1, free_goals, 2}, ShortestStatus::kOutOfRange},
+      {"a start that is a wall", {4, 2, free_goals, 2}, ShortestStatus::kNoPath},
+      {"a negative cutoff", {1, 1, free_goals, 2, MoveRule::kToolkit, false, -1}, ShortestStatus::kNoPath},
+      {"the start among the goals", {6, 3, free_goals, 2}, ShortestStatus::kFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShortestReachedGoal reached[kMostShortestGoals];
+    int count = -1;
+    EXPECT_EQ(shortest_path_to_nearest(memory, packed.view, c.query, nullptr, nullptr, reached, &count),
+              c.want);
+    EXPECT_EQ(count, c.want == ShortestStatus::kFound ? 1 : 0);
+    if (c.want == ShortestStatus::kFound) {
+      EXPECT_EQ(reached[0].goal, 0);
+      EXPECT_EQ(reached[0].length, 0);
+    }
+  }
 }
 
 // Wide and tall areas, read through views of their own sides: random

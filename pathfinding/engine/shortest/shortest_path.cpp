@@ -891,7 +891,8 @@ ShortestStatus shortest_path_to_nearest(ShortestMemory& m, const WallView& w, co
                                         int* reached_count) {
   shortest_clear(m);
   *reached_count = 0;
-  if (!view_fits(w) || !q.goals || q.goal_count < 1 || q.goal_count > kMostShortestGoals)
+  if (!view_fits(w) || !q.goals || q.goal_count < 1 || q.goal_count > kMostShortestGoals ||
+      std::isnan(q.cutoff))
     return ShortestStatus::kBadArgument;
   if (!inner_cell(w, q.start_x, q.start_y)) return ShortestStatus::kOutOfRange;
   GoalSet goals;
@@ -911,7 +912,7 @@ ShortestStatus shortest_path_to_nearest(ShortestMemory& m, const WallView& w, co
   goals.high_x = *std::max_element(goals.x, goals.x + goals.count);
   goals.low_y = *std::min_element(goals.y, goals.y + goals.count);
   goals.high_y = *std::max_element(goals.y, goals.y + goals.count);
-  if (wall_view_wall(w, q.start_x, q.start_y)) return ShortestStatus::kNoPath;
+  if (wall_view_wall(w, q.start_x, q.start_y) || q.cutoff < 0) return ShortestStatus::kNoPath;
   if (!nodes_ready(m, w)) {
     shortest_clear(m);
     return ShortestStatus::kNoMemory;

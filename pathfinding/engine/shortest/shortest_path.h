@@ -183,8 +183,8 @@ struct ShortestReachedGoal {
 // Runs the search; `reached` gets the goals within that margin of the
 // least (`*reached_count` of them, nearest first). The memory then holds
 // the search, not an answer: shortest_take_path() writes one goal's path.
-// kNoPath when no goal is reached (or the start is a wall); kBadArgument
-// for a goal that is a wall.
+// kNoPath when no goal is reached within the cutoff (or the start is a
+// wall); kBadArgument for a goal that is a wall or a cutoff that is NaN.
 ShortestStatus shortest_path_to_nearest(ShortestMemory& memory, const WallView& walls,
                                         const ShortestGoalsQuery& query, const ShortestEvents* events,
                                         const ShortestLandmarks* landmarks,
