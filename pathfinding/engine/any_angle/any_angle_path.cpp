@@ -6,6 +6,7 @@
 
 #include "pathfinding/engine/any_angle/corner_geometry.h"
 #include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/grid/huge_pages.h"
 #include "pathfinding/engine/grid/populate_pages.h"
 #include "pathfinding/engine/regions/region_labels.h"
 
@@ -380,6 +381,8 @@ AnyAngleStatus any_angle_path(const Grid& grid, AnyAngleMemory& memory, const An
     memory.stamp = 0;
     if (!pool_array_reserve_exact(memory.nodes, records)) return AnyAngleStatus::kNoMemory;
     const size_t bytes = records * sizeof(AnyAngleNode);
+    // On huge pages where the kernel allows: the records are read at random.
+    advise_huge_pages(memory.nodes.items, bytes);
     if (bytes <= kMostPopulatedBytes) populate_pages(memory.nodes.items, bytes);
   }
   memory.nodes.count = records;

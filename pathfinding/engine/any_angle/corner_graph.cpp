@@ -9,6 +9,7 @@
 #include "pathfinding/engine/any_angle/visible_corners.h"
 #include "pathfinding/engine/grid/derived_maps.h"
 #include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/grid/huge_pages.h"
 #include "pathfinding/engine/grid/pool_array.h"
 
 namespace {
@@ -312,6 +313,7 @@ bool start_build(const Grid& grid, CornerGraphState& st) {
   if (points >= UINT32_MAX) return give_up(st, false);
   if (!pool_array_reserve_exact(st.first, static_cast<size_t>(points))) return give_up(st, true);
   st.first.count = static_cast<size_t>(points);
+  advise_huge_pages(st.first.items, st.first.count * sizeof(uint32_t));
   st.blocks_across = ((grid.width - 1) >> kBlockShift) + 1;
   st.blocks_down = ((grid.height - 1) >> kBlockShift) + 1;
   const size_t blocks = static_cast<size_t>(st.blocks_across) * static_cast<size_t>(st.blocks_down);
