@@ -385,6 +385,21 @@ bool finish_blocks(CornerGraphState& st) {
   return true;
 }
 
+// A large built graph's edges and blocks' lists moved to blocks of their
+// exact size on huge pages where the kernel allows (huge_pages.h): the
+// search reads them at random. Kept where they are without the memory.
+void settle_on_huge_pages(PoolArray<uint32_t>& a) {
+  constexpr size_t kLeast = size_t{4} << 20;
+  if (a.count * sizeof(uint32_t) < kLeast) return;
+  PoolArray<uint32_t> moved;
+  if (!pool_array_reserve_exact(moved, a.count)) return;
+  advise_huge_pages(moved.items, a.count * sizeof(uint32_t));
+  std::copy(a.begin(), a.end(), moved.items);
+  moved.count = a.count;
+  pool_array_free(a);
+  a = moved;
+}
+
 // Marks what a single-cell change can touch: the corners whose sweeps read
 // the cell (a sight line that the cell now stops, or that now passes it,
 // met the cell before), and the cell's own four corners, which may have
@@ -553,6 +568,8 @@ bool advance(const Grid& grid, CornerGraphState& st, bool to_the_end) {
     if ((!st.building || st.build_for != now) && !start_build(grid, st)) return false;
     if (!build_until(grid, st, until)) return false;
     if (!finish_blocks(st)) return give_up(st, true);
+    settle_on_huge_pages(st.targets);
+    settle_on_huge_pages(st.block_corners);
     st.building = false;
     st.retry_span = 0;
     st.builds.fetch_add(1, std::memory_order_relaxed);
