@@ -184,22 +184,29 @@ TEST(Area, RefusedSizesShowTheMessageAndLeaveNoArea) {
   }
 }
 
+// 4096: maps of 2 MiB, which start on a huge page of their own block (the
+// block given back from the address kept in front of the map).
 TEST(Area, FailedMapAllocationShowsTheMessage) {
-  for (uint64_t nth : {1, 2}) {  // the row map, then the column map
-    CreateArea(16);
-    const PoolStats before = pool_stats(bitmap_pool());
-    pool_fail_nth(bitmap_pool(), nth);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(CreateArea(64), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: can't allocate memory to CreateArea\n");
-    EXPECT_EQ(g_grid.width, 0);
-    EXPECT_EQ(IsWall(5, 5), 1);
-    EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, before.live_blocks - 2) << "maps leaked";
-    pool_fail_nth(bitmap_pool(), 0);
-    CreateArea(64);  // and the library recovers
-    EXPECT_EQ(IsWall(5, 5), 0);
-    EXPECT_EQ(IsWall(63, 5), 1);
+  for (int32_t side : {64, 4096}) {
+    for (uint64_t nth : {1, 2}) {  // the row map, then the column map
+      SCOPED_TRACE(testing::Message() << side << ", request " << nth);
+      CreateArea(16);
+      const PoolStats before = pool_stats(bitmap_pool());
+      pool_fail_nth(bitmap_pool(), nth);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(CreateArea(side), 0);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: can't allocate memory to CreateArea\n");
+      EXPECT_EQ(g_grid.width, 0);
+      EXPECT_EQ(IsWall(5, 5), 1);
+      EXPECT_EQ(pool_stats(bitmap_pool()).live_blocks, before.live_blocks - 2) << "maps leaked";
+      pool_fail_nth(bitmap_pool(), 0);
+      CreateArea(side);  // and the library recovers
+      EXPECT_EQ(IsWall(5, 5), 0);
+      EXPECT_EQ(IsWall(side - 1, 5), 1);
+      EXPECT_TRUE(guards_are_zero());
+    }
   }
+  CreateArea(16);  // give the memory back
 }
 
 TEST(Area, LargestAreaWorks) {
@@ -217,7 +224,10 @@ TEST(Area, LargestAreaWorks) {
 // stride and number of lines, the border is walled on all four sides, and
 // edits, bulk edits and copies keep the two maps in step.
 TEST(Area, RectangularRecordsKeepBothMapsInStep) {
-  const struct { int32_t width, height; } shapes[] = {{8, 64}, {64, 8}, {200, 40}, {40, 200}, {16392, 8}};
+  // 2048 x 8192: both maps 2 MiB, on huge pages.
+  const struct {
+    int32_t width, height;
+  } shapes[] = {{8, 64}, {64, 8}, {200, 40}, {40, 200}, {16392, 8}, {2048, 8192}};
   for (const auto& shape : shapes) {
     SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height);
     Grid grid;
@@ -227,6 +237,11 @@ TEST(Area, RectangularRecordsKeepBothMapsInStep) {
     EXPECT_EQ(grid_cells(grid), int64_t{shape.width} * shape.height);
     EXPECT_TRUE(guards_are_zero(grid));
     EXPECT_TRUE(area_border_walled(grid));
+    if (grid_cells(grid) / 8 >= int64_t{2} << 20) {
+      constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(grid.wall_rows) % kHugePage, 0u);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(grid.wall_columns) % kHugePage, 0u);
+    }
     int64_t walls = 0;
     for (int32_t y = 0; y < grid.height; ++y)
       for (int32_t x = 0; x < grid.width; ++x) walls += wall_bit(grid, x, y);

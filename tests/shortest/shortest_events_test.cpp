@@ -215,6 +215,47 @@ TEST(ShortestEvents, LeapingWalksOnWideAndTallAreasWithEditsBetweenQueries) {
   }
 }
 
+// On an area of more than 2^22 cells a walk reads ahead on its event line
+// and asks early for the wall words of its next stop (up to the border,
+// never past it): the leaping search still gives the stepping search's
+// answers, on valid paths.
+TEST(ShortestEvents, LeapingWalksOnALargeAreaGiveTheSteppingAnswers) {
+  const uint32_t seed = testsupport::test_seed(4404);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  std::mt19937 rng(seed);
+  GridFixture f(2056, 2056);
+  fill_blocks(f, rng, 0.002);
+  ShortestEvents events;
+  for (const MoveRule rule : kRules) EXPECT_TRUE(shortest_events_current(f.grid, rule, &events));
+  const testsupport::GridView view = f.view();
+  const WallView walls{f.grid.wall_rows, f.grid.wall_columns, f.grid.width,
+                       f.grid.height,    f.grid.row_stride,   f.grid.column_stride};
+  ShortestMemory leaping, stepping;
+  const testsupport::FreedAtEnd freed_leaping{leaping}, freed_stepping{stepping};
+  for (int i = 0; i < 24 && !HasFailure(); ++i) {
+    const MoveRule rule = kRules[i % 2];
+    const ShortestQuery q{testsupport::pick(rng, 1, f.width() - 2),
+                          testsupport::pick(rng, 1, f.height() - 2),
+                          testsupport::pick(rng, 1, f.width() - 2),
+                          testsupport::pick(rng, 1, f.height() - 2),
+                          rule,
+                          false};
+    const std::string what = std::string(rule_name(rule)) + " (" + std::to_string(q.start_x) + ", " +
+                             std::to_string(q.start_y) + ") -> (" + std::to_string(q.goal_x) + ", " +
+                             std::to_string(q.goal_y) + ")";
+    const ShortestStatus a = shortest_path_on_grid(f.grid, leaping, q);
+    ASSERT_EQ(a, shortest_path(stepping, walls, q)) << what;
+    if (a != ShortestStatus::kFound) continue;
+    EXPECT_NEAR(leaping.length, stepping.length, 1e-9) << what;
+    double walked = 0;
+    EXPECT_EQ(testsupport::shortest_path_problem(
+                  view, std::vector<ShortestCell>(leaping.waypoints.begin(), leaping.waypoints.end()),
+                  {q.start_x, q.start_y}, {q.goal_x, q.goal_y}, rule, walked),
+              "")
+        << what;
+  }
+}
+
 // A rule's maps take 4 x height lines of ceil(width / 64) words, from the
 // bitmap pool: sized from the area's own sides, either way round.
 TEST(ShortestEvents, MapsAreSizedFromWidthAndHeight) {

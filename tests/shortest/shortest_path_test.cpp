@@ -417,4 +417,62 @@ TEST(ShortestPath, LargeBoxesProbeOnceTheSearchRunsLong) {
   EXPECT_GT(searched, 0) << "every query was answered by the probe put off";
 }
 
+// On an area of more than 2^22 cells the walls come from memory rather than
+// the caches, and the probe goes first only on boxes of up to 2^11 words:
+// between 2^11 and 2^13 it waits for the search there, while on a smaller
+// area it goes first. The same walled-in room of thin walls sits in both
+// areas, so that the reference floods only the room; every answer is
+// exact either way.
+TEST(ShortestPath, OnLargeAreasTheProbeGoesFirstOnlyOnSmallBoxes) {
+  const uint32_t seed = testsupport::test_seed(2207);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set CORVATH_TEST_SEED to replay)");
+  // Rows 40 to 159: a pair from the top rows to the bottom ones spans three
+  // words across and about 1560 lines along.
+  constexpr int32_t kRoomWidth = 1600, kRoomHeight = 120, kRoomTop = 40;
+  const auto area_with_room = [&](int32_t width, int32_t height) {
+    std::mt19937 rng(seed);
+    GridView g = testsupport::empty_view(width, height);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const bool room = x >= 8 && x < 8 + kRoomWidth && y >= kRoomTop && y < kRoomTop + kRoomHeight;
+        g.walls[g.index(x, y)] = !room || rng() % 100 < 4;
+      }
+    return g;
+  };
+  struct Area {
+    int32_t width, height;
+    bool probe_first;
+  };
+  const Area areas[] = {{2056, 1024, true}, {2056, 2056, false}};  // 2^21 and more than 2^22 cells
+  for (const Area& a : areas) {
+    SCOPED_TRACE(testing::Message() << a.width << " x " << a.height);
+    const GridView g = area_with_room(a.width, a.height);
+    const testsupport::PackedWalls packed = testsupport::pack_walls(g);
+    ShortestMemory memory;
+    const testsupport::FreedAtEnd freed{memory};
+    std::mt19937 rng(seed + 1);
+    int first = 0;
+    for (int i = 0; i < 6 && !HasFailure(); ++i) {
+      const auto free_cell = [&](int32_t from_x, int32_t from_y) {
+        for (;;) {
+          const Cell c{from_x + testsupport::pick(rng, 0, 40), from_y + testsupport::pick(rng, 0, 19)};
+          if (!g.wall(c.x, c.y)) return c;
+        }
+      };
+      const Cell s = free_cell(8, kRoomTop), t = free_cell(8 + kRoomWidth - 41, kRoomTop + kRoomHeight - 20);
+      const uint64_t words = octile_probe_words({s.x, s.y}, {t.x, t.y});
+      ASSERT_GT(words, uint64_t{1} << 11);
+      ASSERT_LE(words, uint64_t{1} << 13);
+      if (check_query(memory, g, packed.view, s, t, kRules[i % 2], "pair " + std::to_string(i)) !=
+          ShortestStatus::kFound)
+        continue;
+      first += memory.expanded == 0;
+    }
+    if (a.probe_first)
+      EXPECT_GT(first, 0) << "the probe never answered before the search";
+    else
+      EXPECT_EQ(first, 0) << "the probe answered before the search";
+  }
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include "pathfinding/engine/grid/grid.h"
 
+#include <cstring>
+
 #include "pathfinding/engine/grid/cell_costs.h"
+#include "pathfinding/engine/grid/huge_pages.h"
 
 namespace {
 
@@ -14,15 +17,45 @@ __attribute__((destructor)) void release_pools_at_unload() {
 
 int64_t guard_bytes(int32_t row_stride) { return static_cast<int64_t>(row_stride) + kGuardExtra; }
 
-uint8_t* allocate_map(int32_t lines, int32_t stride) {
-  const int64_t guard = guard_bytes(stride);
-  const int64_t bytes = static_cast<int64_t>(lines) * stride + 2 * guard;
-  auto* block = static_cast<uint8_t*>(pool_alloc(g_bitmap_pool, static_cast<size_t>(bytes)));
-  return block ? block + guard : nullptr;
+// A map of at least a huge page starts on one, with room for it in its
+// block: a search reads its words a few at a time from all over it (a
+// column scan or the octile probe a line of its own per cell along), and
+// on 4 KiB pages each of those reads was a TLB miss too (searches on a
+// 4096 x 4096 map about 9 % slower). The block's address is kept in front
+// of the leading guard; the rest of the room is left unused.
+constexpr int64_t kHugePage = int64_t{2} << 20;
+
+bool on_huge_pages(int32_t lines, int32_t stride) {
+  return static_cast<int64_t>(lines) * stride >= kHugePage;
 }
 
-void free_map(uint8_t* map, int32_t row_stride) {
-  if (map) pool_free(g_bitmap_pool, map - guard_bytes(row_stride));
+uint8_t* allocate_map(int32_t lines, int32_t stride) {
+  const int64_t guard = guard_bytes(stride);
+  const int64_t map_bytes = static_cast<int64_t>(lines) * stride;
+  const bool huge = on_huge_pages(lines, stride);
+  const int64_t room = huge ? kHugePage + static_cast<int64_t>(sizeof(uintptr_t)) : 0;
+  const int64_t bytes = map_bytes + 2 * guard + room;
+  auto* block = static_cast<uint8_t*>(pool_alloc(g_bitmap_pool, static_cast<size_t>(bytes)));
+  if (!block || !huge) return block ? block + guard : nullptr;
+  const uintptr_t first =
+      reinterpret_cast<uintptr_t>(block) + sizeof(uintptr_t) + static_cast<uintptr_t>(guard);
+  uint8_t* map = block + ((first + kHugePage - 1) & ~static_cast<uintptr_t>(kHugePage - 1)) -
+                 reinterpret_cast<uintptr_t>(block);
+  const uintptr_t block_address = reinterpret_cast<uintptr_t>(block);
+  std::memcpy(map - guard - sizeof block_address, &block_address, sizeof block_address);
+  advise_huge_pages(map, static_cast<size_t>(map_bytes));
+  return map;
+}
+
+void free_map(uint8_t* map, int32_t lines, int32_t stride) {
+  if (!map) return;
+  uint8_t* block = map - guard_bytes(stride);
+  if (on_huge_pages(lines, stride)) {
+    uintptr_t block_address = 0;
+    std::memcpy(&block_address, block - sizeof block_address, sizeof block_address);
+    block = reinterpret_cast<uint8_t*>(block_address);
+  }
+  pool_free(g_bitmap_pool, block);
 }
 
 void set_bit(uint8_t* map, int32_t stride, int32_t line, int32_t pos) {
@@ -72,8 +105,8 @@ void grid_release(Grid& grid, PathContext** dropped, size_t* dropped_count) {
   grid.contexts_tail = nullptr;
   derived_maps_release(grid.derived);
   cell_costs_release(grid);
-  free_map(grid.wall_rows, grid.row_stride);
-  free_map(grid.wall_columns, grid.column_stride);
+  free_map(grid.wall_rows, grid.height, grid.row_stride);
+  free_map(grid.wall_columns, grid.width, grid.column_stride);
   grid.width = 0;
   grid.height = 0;
   grid.row_stride = 0;
@@ -95,8 +128,8 @@ bool grid_build(Grid& grid, int32_t width, int32_t height) {
   uint8_t* rows = allocate_map(height, row_stride);
   uint8_t* columns = allocate_map(width, column_stride);
   if (!rows || !columns) {
-    free_map(rows, row_stride);
-    free_map(columns, column_stride);
+    free_map(rows, height, row_stride);
+    free_map(columns, width, column_stride);
     return false;
   }
   grid.width = width;

@@ -12,6 +12,7 @@
 // and after its last, so that the word-wise scans can read the lines on
 // either side of a border line and a word beyond either end of a line
 // without leaving the allocation. The walls take width x height / 4 bytes.
+// A map of 2 MiB or more starts on a huge page (grid.cpp).
 //
 // A grid is edited by one thread while nothing else uses it; searches on
 // many threads may read it at once. The maps derived from the walls (the

@@ -8,6 +8,10 @@
 namespace {
 
 constexpr uint64_t kMostWords = uint64_t{1} << 17;
+// Each line is its own cache line of the map, and the loop over the lines
+// is short: the lines this far ahead are asked for early, so that their
+// misses overlap instead of each waiting for the previous line's.
+constexpr int32_t kLinesAhead = 24;
 
 // Positions run along a line from `base`, 64 to a word, the first at the
 // most significant bit (as the wall maps keep them).
@@ -19,6 +23,7 @@ struct Lines {
   // The pair, as lines along and positions across.
   int32_t first_line, along, steps;
   int32_t pos0, pos1;
+  bool fetch;  // ask for the lines ahead (a large area)
 };
 
 // The positions of line i that a path of the octile length can pass: those
@@ -56,9 +61,22 @@ uint64_t band_mask(const Lines& l, const Band& b, int32_t k) {
 // The free cells of word k of line `line`. The word may reach 7 bytes past
 // the line's end, which the maps' guards hold; what lies past it is never
 // inside a band.
+const uint8_t* word_at(const Lines& l, int32_t line, int32_t k) {
+  return l.map + static_cast<int64_t>(line) * l.stride + (l.base >> 3) + 8 * k;
+}
+
 uint64_t free_word(const Lines& l, int32_t line, int32_t k) {
-  const uint8_t* p = l.map + static_cast<int64_t>(line) * l.stride + (l.base >> 3) + 8 * k;
-  return ~jump_scan::load_be64(p);
+  return ~jump_scan::load_be64(word_at(l, line, k));
+}
+
+// The band's bytes of line i + kLinesAhead (a band moves at most a word a
+// line, and a cache line holds eight words). Inlined by force: a function
+// of prefetches alone has no effect the compiler keeps a call for.
+[[gnu::always_inline]] inline void fetch_ahead(const Lines& l, const Band& b, int32_t i) {
+  if (!l.fetch || i + kLinesAhead > l.steps) return;
+  const int32_t line = l.first_line + (i + kLinesAhead) * l.along;
+  __builtin_prefetch(word_at(l, line, b.first_word));
+  if (b.last_word > b.first_word) __builtin_prefetch(word_at(l, line, b.last_word));
 }
 
 // Word k of line i's set: only the band's words are written, the rest are 0.
@@ -87,8 +105,10 @@ bool fill_sets(const Lines& l, uint64_t* sets) {
   const int32_t at = l.pos0 - l.base;
   sets[at >> 6] = uint64_t{1} << (63 - (at & 63));
   Band before = band_of(l, 0);
+  for (int32_t i = 1; i <= std::min(l.steps, kLinesAhead); ++i) fetch_ahead(l, before, i - kLinesAhead);
   for (int32_t i = 1; i <= l.steps; ++i) {
     const Band b = band_of(l, i);
+    fetch_ahead(l, b, i);
     const int32_t line = l.first_line + i * l.along, last_line = line - l.along;
     uint64_t* now = sets + static_cast<int64_t>(i) * l.words;
     uint64_t any = 0;
@@ -155,6 +175,7 @@ bool octile_probe(const WallView& w, MoveRule rule, ShortestCell start, Shortest
   l.steps = std::abs(last_line - l.first_line);
   l.base = std::min(l.pos0, l.pos1) & ~63;
   l.words = ((std::max(l.pos0, l.pos1) - l.base) >> 6) + 1;
+  l.fetch = static_cast<uint64_t>(w.width) * static_cast<uint64_t>(w.height) > kCachedAreaCells;
   const int32_t across = (l.pos1 > l.pos0) - (l.pos1 < l.pos0);
   const uint64_t words = octile_probe_words(start, goal);
   if (words == 0 || !pool_array_reserve(sets, words)) return false;

@@ -31,6 +31,11 @@
 #include "pathfinding/engine/shortest/shortest_path.h"
 #include "pathfinding/engine/grid/wall_view.h"
 
+// Areas of more cells than this keep their walls in memory rather than in
+// the caches: there the probe and the search's walks ask for the lines
+// they read next early (on smaller areas that costs more than it saves).
+inline constexpr uint64_t kCachedAreaCells = uint64_t{1} << 22;
+
 // True when a path of the octile length joins the two free inner cells,
 // which must differ; its waypoints (start, turns, goal) then replace
 // `waypoints`. False when none does, or without memory for the probe (the

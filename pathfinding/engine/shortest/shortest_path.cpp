@@ -25,8 +25,14 @@ constexpr int kActiveLandmarks = 6;
 // The octile probe runs before the search on boxes of up to
 // kProbeFirstWords words of sets; on larger ones once the search has
 // expanded a node per kProbeWordsPerNode words (a node's expansion costs
-// about as much as that many words of the probe).
+// about as much as that many words of the probe). On areas of more than
+// kCachedAreaCells cells the probe's lines mostly come from memory rather
+// than the caches, and the probe goes first only on boxes of up to
+// kLargeAreaProbeFirstWords words (on Berlin_0_1024 scaled by 4, 2^11
+// rather than 2^13 made queries about 13 % faster; on the 1024 x 1024
+// maps 2^13 was the better one).
 constexpr uint64_t kProbeFirstWords = uint64_t{1} << 13;
+constexpr uint64_t kLargeAreaProbeFirstWords = uint64_t{1} << 11;
 constexpr uint64_t kProbeWordsPerNode = 32;
 constexpr uint32_t kStampLimit = 1u << (32 - kStampShift);
 
@@ -137,6 +143,7 @@ struct Search {
   const WallView* probe_walls = nullptr;
   int32_t start_x = 0, start_y = 0;
   bool probed = false;             // the probe answered: the path is in probe_memory's waypoints
+  bool fetch = false;              // the walks ask for their next lines early (kCachedAreaCells)
   GoalSet* goal_set = nullptr;     // with kMany
   uint64_t cutoff = ~uint64_t{0};  // with kMany: entries above it are left out
 
@@ -448,6 +455,29 @@ struct Search {
     }
   }
 
+  // Asks early for the wall words that the walk's stop after (x, y) will
+  // read (its step tests and both scans), the event line being at hand:
+  // each stop's words are cache lines of their own, and fetched only once
+  // the walk is there they would follow one another's misses. Only on a
+  // large area (`fetch`): on one the caches hold it costs more than it
+  // saves. Inlined by force: a function of prefetches alone has no effect
+  // the compiler keeps a call for.
+  template <int kDx, int kDy>
+  [[gnu::always_inline]] void fetch_after(const uint64_t* line, int32_t x, int32_t y) const {
+    if (!fetch || (kDx > 0 ? x >= width - 1 : x <= 0)) return;  // the border: nothing after it
+    const int32_t ax = next_event<kDx>(line, x);
+    const int32_t ay = y + (ax - x) * kDx * kDy;
+    if (ay < 1 || ay > height - 2) return;
+    const uint8_t* row = rows + static_cast<int64_t>(ay) * row_stride + (ax >> 3);
+    __builtin_prefetch(row - row_stride);
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + row_stride);
+    const uint8_t* column = columns + static_cast<int64_t>(ax) * column_stride + (ay >> 3);
+    __builtin_prefetch(column - column_stride);
+    __builtin_prefetch(column);
+    __builtin_prefetch(column + column_stride);
+  }
+
   // The walk itself; the number of diagonal steps it took.
   template <int kDx, int kDy>
   int32_t walk_to(int32_t x, int32_t y, uint64_t g, uint32_t parent) {
@@ -487,6 +517,7 @@ struct Search {
           next = goal_stop;
           goal_stop = goal_stop_after(next);
         }
+        fetch_after<kDx, kDy>(line, next, y + (next - x) * kDx * kDy);
         // cppcheck takes the template's integers for pointers here.
         // cppcheck-suppress AssignmentAddressToInteger
         const int32_t quiet = (next - x) * kDx - 1;  // cells before `next`, all quiet
@@ -555,8 +586,27 @@ struct Search {
     return out;
   }
 
+  // The event word a walk from (x, y) reads first: asked for before the
+  // expansion's scans, so that its miss overlaps theirs and the other
+  // walks'.
+  template <int kDx, int kDy>
+  [[gnu::always_inline]] void fetch_walk_start(int32_t x, int32_t y) const {
+    if constexpr (kLeap) {
+      if (!fetch) return;
+      const int32_t l =
+          kNarrow ? event_line_narrow(kDx == kDy, x, y, height) : event_line_any(kDx == kDy, x, y, height);
+      const uint64_t* line =
+          events + (static_cast<int64_t>(event_map_index(kDx, kDy)) * height + l) * event_words;
+      __builtin_prefetch(line + ((x + kDx) >> 6));
+    }
+  }
+
   void expand(int32_t x, int32_t y, uint64_t g, uint32_t cell, uint32_t arrivals) {
     const uint32_t next = successors(x, y, arrivals);
+    if (next & (1u << kSouthEast)) fetch_walk_start<+1, +1>(x, y);
+    if (next & (1u << kNorthEast)) fetch_walk_start<+1, -1>(x, y);
+    if (next & (1u << kSouthWest)) fetch_walk_start<-1, +1>(x, y);
+    if (next & (1u << kNorthWest)) fetch_walk_start<-1, -1>(x, y);
     if (next & (1u << kEast)) scan_row<+1>(x, y, g, cell);
     if (next & (1u << kWest)) scan_row<-1>(x, y, g, cell);
     if (next & (1u << kSouth)) scan_column<+1>(x, y, g, cell);
@@ -741,6 +791,7 @@ int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
   s.probe_walls = &w;
   s.start_x = q.start_x;
   s.start_y = q.start_y;
+  s.fetch = static_cast<uint64_t>(w.width) * static_cast<uint64_t>(w.height) > kCachedAreaCells;
   const bool found = s.run(q.start_x, q.start_y, m.expanded);
   return s.out_of_memory ? -1 : s.probed ? 2 : found ? 1 : 0;
 }
@@ -1002,10 +1053,12 @@ ShortestStatus shortest_path(ShortestMemory& m, const WallView& w, const Shortes
   const ShortestCell start{q.start_x, q.start_y}, goal{q.goal_x, q.goal_y};
   const uint64_t probe_words =
       trace || landmarks_rule_out_octile(landmarks, w.width, q) ? 0 : octile_probe_words(start, goal);
-  if (probe_words != 0 && probe_words <= kProbeFirstWords &&
+  const uint64_t area = static_cast<uint64_t>(w.width) * static_cast<uint64_t>(w.height);
+  const uint64_t probe_first = area > kCachedAreaCells ? kLargeAreaProbeFirstWords : kProbeFirstWords;
+  if (probe_words != 0 && probe_words <= probe_first &&
       octile_probe(w, q.rule, start, goal, m.probe, m.waypoints))
     return finish_answer(m, q.want_cells) ? ShortestStatus::kFound : no_memory();
-  const uint64_t probe_after = probe_words > kProbeFirstWords ? probe_words / kProbeWordsPerNode : 0;
+  const uint64_t probe_after = probe_words > probe_first ? probe_words / kProbeWordsPerNode : 0;
   const int found = q.rule == MoveRule::kNoCornerCut
                         ? search_rule<MoveRule::kNoCornerCut>(m, w, q, events, landmarks, trace, probe_after)
                         : search_rule<MoveRule::kToolkit>(m, w, q, events, landmarks, trace, probe_after);

@@ -13,9 +13,11 @@
 // Before the search a probe (octile_probe.h) asks whether a path as short as
 // the octile distance joins the two cells; where one does (on open ground,
 // most pairs), it is the answer and no node is expanded. On a large box
-// the search goes first and the probe runs once the search has run about
-// as long as the probe would (shortest_path.cpp); a traced query skips it,
-// so that the trace shows the search.
+// (more than 2^13 words of the probe's sets, 2^11 on areas of more than
+// 2^22 cells, whose walls the caches do not hold) the search goes first
+// and the probe runs once the search has run about as long as the probe
+// would (shortest_path.cpp); a traced query skips it, so that the trace
+// shows the search.
 //
 // An expansion's relaxations wait until its scans and walks are done, the
 // nodes' memory being fetched meanwhile: the cache misses of one expansion
