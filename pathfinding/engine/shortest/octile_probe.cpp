@@ -23,7 +23,7 @@ struct Lines {
   // The pair, as lines along and positions across.
   int32_t first_line, along, steps;
   int32_t pos0, pos1;
-  bool fetch;  // ask for the lines ahead (a large area)
+  bool fetch;  // ask for the lines ahead (a large area): fill_sets' kFetch
 };
 
 // The positions of line i that a path of the octile length can pass: those
@@ -73,7 +73,7 @@ uint64_t free_word(const Lines& l, int32_t line, int32_t k) {
 // line, and a cache line holds eight words). Inlined by force: a function
 // of prefetches alone has no effect the compiler keeps a call for.
 [[gnu::always_inline]] inline void fetch_ahead(const Lines& l, const Band& b, int32_t i) {
-  if (!l.fetch || i + kLinesAhead > l.steps) return;
+  if (i + kLinesAhead > l.steps) return;
   const int32_t line = l.first_line + (i + kLinesAhead) * l.along;
   __builtin_prefetch(word_at(l, line, b.first_word));
   if (b.last_word > b.first_word) __builtin_prefetch(word_at(l, line, b.last_word));
@@ -99,16 +99,18 @@ bool has(const uint64_t* sets, const Lines& l, int32_t i, int32_t pos) {
 }
 
 // Fills the sets of lines 0 .. steps; false at the first that no path
-// reaches. kAcross: the step across of a diagonal move (0: none).
-template <MoveRule kRule, int kAcross>
+// reaches. kAcross: the step across of a diagonal move (0: none); kFetch:
+// ask for the lines ahead (an area of more than kCachedAreaCells cells).
+template <MoveRule kRule, int kAcross, bool kFetch>
 bool fill_sets(const Lines& l, uint64_t* sets) {
   const int32_t at = l.pos0 - l.base;
   sets[at >> 6] = uint64_t{1} << (63 - (at & 63));
   Band before = band_of(l, 0);
-  for (int32_t i = 1; i <= std::min(l.steps, kLinesAhead); ++i) fetch_ahead(l, before, i - kLinesAhead);
+  if constexpr (kFetch)
+    for (int32_t i = 1; i <= std::min(l.steps, kLinesAhead); ++i) fetch_ahead(l, before, i - kLinesAhead);
   for (int32_t i = 1; i <= l.steps; ++i) {
     const Band b = band_of(l, i);
-    fetch_ahead(l, b, i);
+    if constexpr (kFetch) fetch_ahead(l, b, i);
     const int32_t line = l.first_line + i * l.along, last_line = line - l.along;
     uint64_t* now = sets + static_cast<int64_t>(i) * l.words;
     uint64_t any = 0;
@@ -141,9 +143,14 @@ bool fill_sets(const Lines& l, uint64_t* sets) {
 
 template <MoveRule kRule>
 bool fill_sets_across(const Lines& l, uint64_t* sets, int32_t across) {
-  if (across > 0) return fill_sets<kRule, +1>(l, sets);
-  if (across < 0) return fill_sets<kRule, -1>(l, sets);
-  return fill_sets<kRule, 0>(l, sets);
+  if (l.fetch) {
+    if (across > 0) return fill_sets<kRule, +1, true>(l, sets);
+    if (across < 0) return fill_sets<kRule, -1, true>(l, sets);
+    return fill_sets<kRule, 0, true>(l, sets);
+  }
+  if (across > 0) return fill_sets<kRule, +1, false>(l, sets);
+  if (across < 0) return fill_sets<kRule, -1, false>(l, sets);
+  return fill_sets<kRule, 0, false>(l, sets);
 }
 
 }  // namespace

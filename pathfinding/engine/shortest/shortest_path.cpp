@@ -101,7 +101,11 @@ struct GoalSet {
 
 // kNarrow: with kLeap, the area is no wider than high (event_line_narrow).
 // kMany: toward the nearest of `goal_set`'s goals instead of (goal_x, goal_y).
-template <MoveRule kRule, bool kLeap, class Tracer = NoTrace, bool kNarrow = false, bool kMany = false>
+// kFetch: with kLeap, the walks ask for their next lines early (an area of
+// more than kCachedAreaCells cells; on smaller ones even the unused code
+// cost about 2 % a query).
+template <MoveRule kRule, bool kLeap, class Tracer = NoTrace, bool kNarrow = false, bool kMany = false,
+          bool kFetch = false>
 struct Search {
   ShortestNode* nodes;
   ShortestQueue* open;
@@ -143,7 +147,6 @@ struct Search {
   const WallView* probe_walls = nullptr;
   int32_t start_x = 0, start_y = 0;
   bool probed = false;             // the probe answered: the path is in probe_memory's waypoints
-  bool fetch = false;              // the walks ask for their next lines early (kCachedAreaCells)
   GoalSet* goal_set = nullptr;     // with kMany
   uint64_t cutoff = ~uint64_t{0};  // with kMany: entries above it are left out
 
@@ -464,7 +467,7 @@ struct Search {
   // the compiler keeps a call for.
   template <int kDx, int kDy>
   [[gnu::always_inline]] void fetch_after(const uint64_t* line, int32_t x, int32_t y) const {
-    if (!fetch || (kDx > 0 ? x >= width - 1 : x <= 0)) return;  // the border: nothing after it
+    if (kDx > 0 ? x >= width - 1 : x <= 0) return;  // the border: nothing after it
     const int32_t ax = next_event<kDx>(line, x);
     const int32_t ay = y + (ax - x) * kDx * kDy;
     if (ay < 1 || ay > height - 2) return;
@@ -517,7 +520,7 @@ struct Search {
           next = goal_stop;
           goal_stop = goal_stop_after(next);
         }
-        fetch_after<kDx, kDy>(line, next, y + (next - x) * kDx * kDy);
+        if constexpr (kFetch) fetch_after<kDx, kDy>(line, next, y + (next - x) * kDx * kDy);
         // cppcheck takes the template's integers for pointers here.
         // cppcheck-suppress AssignmentAddressToInteger
         const int32_t quiet = (next - x) * kDx - 1;  // cells before `next`, all quiet
@@ -591,8 +594,7 @@ struct Search {
   // walks'.
   template <int kDx, int kDy>
   [[gnu::always_inline]] void fetch_walk_start(int32_t x, int32_t y) const {
-    if constexpr (kLeap) {
-      if (!fetch) return;
+    if constexpr (kLeap && kFetch) {
       const int32_t l =
           kNarrow ? event_line_narrow(kDx == kDy, x, y, height) : event_line_any(kDx == kDy, x, y, height);
       const uint64_t* line =
@@ -767,31 +769,30 @@ bool finish_answer(ShortestMemory& m, bool want_cells) {
 
 // 1: the goal reached, 2: the probe put off answered (the path in the
 // waypoints), 0: out of reach, -1: no memory for the open list.
-template <MoveRule kRule, bool kLeap, class Tracer, bool kNarrow = false>
+template <MoveRule kRule, bool kLeap, class Tracer, bool kNarrow = false, bool kFetch = false>
 int search_with(ShortestMemory& m, const WallView& w, const ShortestQuery& q, const ShortestEvents* e,
                 const ShortestLandmarks* l, uint64_t probe_after, Tracer tracer) {
-  Search<kRule, kLeap, Tracer, kNarrow> s{m.nodes.data(),
-                                          &m.open,
-                                          false,
-                                          w.rows,
-                                          w.columns,
-                                          w.row_stride,
-                                          w.column_stride,
-                                          w.width,
-                                          w.height,
-                                          q.goal_x,
-                                          q.goal_y,
-                                          m.stamp,
-                                          kLeap ? e->maps : nullptr,
-                                          kLeap ? e->words : 0,
-                                          tracer};
+  Search<kRule, kLeap, Tracer, kNarrow, false, kFetch> s{m.nodes.data(),
+                                                         &m.open,
+                                                         false,
+                                                         w.rows,
+                                                         w.columns,
+                                                         w.row_stride,
+                                                         w.column_stride,
+                                                         w.width,
+                                                         w.height,
+                                                         q.goal_x,
+                                                         q.goal_y,
+                                                         m.stamp,
+                                                         kLeap ? e->maps : nullptr,
+                                                         kLeap ? e->words : 0,
+                                                         tracer};
   s.use_landmarks(l, q.start_x, q.start_y);
   s.probe_after = probe_after;
   s.probe_memory = &m;
   s.probe_walls = &w;
   s.start_x = q.start_x;
   s.start_y = q.start_y;
-  s.fetch = static_cast<uint64_t>(w.width) * static_cast<uint64_t>(w.height) > kCachedAreaCells;
   const bool found = s.run(q.start_x, q.start_y, m.expanded);
   return s.out_of_memory ? -1 : s.probed ? 2 : found ? 1 : 0;
 }
@@ -846,6 +847,10 @@ int search_rule(ShortestMemory& m, const WallView& w, const ShortestQuery& q, co
                 : search_with<kRule, false>(m, w, q, e, l, 0, TraceTo{trace});
   if (!leap) return search_with<kRule, false>(m, w, q, e, l, probe_after, NoTrace{});
   // Squares and tall areas find a walk's map line without the wide areas' test.
+  if (static_cast<uint64_t>(w.width) * static_cast<uint64_t>(w.height) > kCachedAreaCells)
+    return w.width <= w.height
+               ? search_with<kRule, true, NoTrace, true, true>(m, w, q, e, l, probe_after, NoTrace{})
+               : search_with<kRule, true, NoTrace, false, true>(m, w, q, e, l, probe_after, NoTrace{});
   return w.width <= w.height
              ? search_with<kRule, true, NoTrace, true>(m, w, q, e, l, probe_after, NoTrace{})
              : search_with<kRule, true, NoTrace, false>(m, w, q, e, l, probe_after, NoTrace{});
