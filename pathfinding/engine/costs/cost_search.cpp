@@ -21,6 +21,11 @@ constexpr uint32_t kStepBits = 7;
 // the cell one step d away.
 constexpr int32_t kStepX[8] = {1, -1, 0, 0, 1, -1, 1, -1};
 constexpr int32_t kStepY[8] = {0, 0, 1, -1, 1, 1, -1, -1};
+constexpr double kStepLength[8] = {1, 1, 1, 1, kDiagonal, kDiagonal, kDiagonal, kDiagonal};
+// Halving is exact, so (a + b) x (length / 2) is length x ((a + b) / 2) to
+// the last bit.
+constexpr double kHalfStepLength[8] = {0.5,           0.5,           0.5,           0.5,
+                                       kDiagonal / 2, kDiagonal / 2, kDiagonal / 2, kDiagonal / 2};
 enum : uint32_t { kEast = 1, kWest = 2, kSouth = 4, kNorth = 8 };
 // The two straight neighbours beside each diagonal step (4 to 7).
 constexpr uint32_t kSides[8] = {0, 0, 0, 0, kEast | kSouth, kWest | kSouth, kEast | kNorth, kWest | kNorth};
@@ -89,24 +94,78 @@ uint32_t next_stamp(CostMemory& m) {
   return m.stamp << 4;
 }
 
-// Free neighbours of (x, y) that a step may reach under the rule, as a mask
-// of the steps of kStepX/kStepY.
-template <MoveRule kRule>
-uint32_t open_steps(const Grid& grid, int32_t x, int32_t y) {
+// The steps a move rule allows from a cell, by the walls of its 3 x 3
+// neighbourhood: nine bits, the row above in bits 6-8, its own row in 3-5
+// and the row below in 0-2, each row west to east from its high bit.
+constexpr uint32_t neighbourhood_steps(MoveRule rule, uint32_t walls) {
+  const uint32_t up = walls >> 6 & 7, row = walls >> 3 & 7, down = walls & 7;
+  const uint32_t wall_at[8] = {row & 1,  row >> 2 & 1, down >> 1 & 1, up >> 1 & 1,
+                               down & 1, down >> 2,    up & 1,        up >> 2};
   uint32_t free = 0;
-  for (int d = 0; d < 8; ++d)
-    free |= static_cast<uint32_t>(!wall_bit(grid, x + kStepX[d], y + kStepY[d])) << d;
+  for (int d = 0; d < 8; ++d) free |= (wall_at[d] ^ 1) << d;
   uint32_t steps = free & 0x0fu;
-  if constexpr (kRule == MoveRule::kFourWay) return steps;
+  if (rule == MoveRule::kFourWay) return steps;
   for (int d = 4; d < 8; ++d) {
     if (!(free >> d & 1)) continue;
     const uint32_t sides = free & kSides[d];
-    const bool ok = kRule == MoveRule::kFreeDiagonal  ? true
-                    : kRule == MoveRule::kNoCornerCut ? sides == kSides[d]
-                                                      : sides != 0;
+    const bool ok = rule == MoveRule::kFreeDiagonal  ? true
+                    : rule == MoveRule::kNoCornerCut ? sides == kSides[d]
+                                                     : sides != 0;
     if (ok) steps |= 1u << d;
   }
   return steps;
+}
+
+struct StepTable {
+  uint8_t steps[512];
+};
+
+constexpr StepTable step_table(MoveRule rule) {
+  StepTable t{};
+  for (uint32_t walls = 0; walls < 512; ++walls)
+    t.steps[walls] = static_cast<uint8_t>(neighbourhood_steps(rule, walls));
+  return t;
+}
+
+template <MoveRule kRule>
+constexpr StepTable kStepTable = step_table(kRule);
+
+// Walls of x - 1, x and x + 1 on line y, west in bit 2. The two bytes read
+// stay inside the map: x is inside the border, and a guard follows the
+// last line.
+inline uint32_t wall_triple(const uint8_t* line, uint32_t byte, uint32_t shift) {
+  return ((uint32_t{line[byte]} << 8 | line[byte + 1]) >> shift) & 7;
+}
+
+// Free neighbours of (x, y), inside the border, that a step may reach under
+// the rule, as a mask of the steps of kStepX/kStepY: one table read for the
+// walls of the three lines around it.
+template <MoveRule kRule>
+uint32_t open_steps(const Grid& grid, int32_t x, int32_t y) {
+  const int64_t stride = grid.row_stride;
+  const uint8_t* line = grid.wall_rows + static_cast<int64_t>(y) * stride;
+  const uint32_t byte = static_cast<uint32_t>(x - 1) >> 3;
+  const uint32_t shift = 13 - (static_cast<uint32_t>(x - 1) & 7);
+  const uint32_t walls = wall_triple(line - stride, byte, shift) << 6 | wall_triple(line, byte, shift) << 3 |
+                         wall_triple(line + stride, byte, shift);
+  return kStepTable<kRule>.steps[walls];
+}
+
+// x and y of a cell index by one multiplication: with m = floor(2^64 /
+// width) + 1 (2^64 / width for a power of two), (cell x m) >> 64 is the
+// quotient for every cell of an area (cell x width < 2^64).
+struct CellDivider {
+  uint64_t m;
+  uint32_t width;
+};
+
+CellDivider cell_divider(int32_t width) {
+  const uint32_t w = static_cast<uint32_t>(width);
+  return CellDivider{~uint64_t{0} / w + 1, w};
+}
+
+inline uint32_t cell_row(const CellDivider& d, uint32_t cell) {
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(cell) * d.m) >> 64);
 }
 
 // What the search knows of the cost still to go: least cost x the octile
@@ -255,13 +314,15 @@ bool take_answer(const Grid& grid, CostMemory& m, uint32_t start, uint32_t goal,
 // landmarks' float distances and entries in the same unit of the open list
 // make it slightly inconsistent, never inadmissible, so the answer stays the
 // least cost. Without costs the octile estimate is consistent and the search
-// is the plain one.
+// is the plain one. Flattened, so that the open list's pop is inlined too
+// (a tenth of the time a node).
 template <MoveRule kRule, bool kCosts, CostRule kCostRule, bool kTraced>
-ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const Estimate& estimate,
-                      const SearchTrace* trace) {
+[[gnu::flatten]] ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q,
+                                       const Estimate& estimate, const SearchTrace* trace) {
   const int32_t width = grid.width;
   const uint32_t stamp = next_stamp(m);
   const float* costs = grid.costs.values;
+  const CellDivider divider = cell_divider(width);
   int64_t step_index[8];
   for (int d = 0; d < 8; ++d) step_index[d] = static_cast<int64_t>(kStepY[d]) * width + kStepX[d];
 
@@ -283,8 +344,9 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
     if (node.tag & kClosed) continue;  // an entry of a node since reached cheaper
     node.tag |= kClosed;
     ++m.expanded;
-    const int32_t x = static_cast<int32_t>(at % static_cast<uint32_t>(width));
-    const int32_t y = static_cast<int32_t>(at / static_cast<uint32_t>(width));
+    const uint32_t row = cell_row(divider, at);
+    const int32_t x = static_cast<int32_t>(at - row * divider.width);
+    const int32_t y = static_cast<int32_t>(row);
     if constexpr (kTraced) trace->record(trace->context, TraceKind::Expand, x, y, x, y);
     if (at == goal)
       return take_answer(grid, m, start, goal, q.want_cells) ? ShortestStatus::kFound
@@ -300,11 +362,10 @@ ShortestStatus search(const Grid& grid, CostMemory& m, const CostQuery& q, const
       const uint32_t to_stamp = to.tag & ~(kClosed | kStepBits);
       const bool seen = to_stamp == stamp;
       if (seen && (to.tag & kClosed) && !kCosts) continue;
-      const double length = d < 4 ? 1.0 : kDiagonal;
-      double step = length;
+      double step = kStepLength[d];
       if constexpr (kCosts) {
         const double there = costs[next];
-        step = kCostRule == CostRule::kMean ? length * ((here + there) * 0.5) : length * there;
+        step = kCostRule == CostRule::kMean ? (here + there) * kHalfStepLength[d] : kStepLength[d] * there;
       }
       const double g = g_here + step;
       if (seen && g >= to.g) continue;
