@@ -8,6 +8,7 @@
 #include "pathfinding/engine/grid/derived_maps.h"
 #include "pathfinding/engine/grid/derived_sync.h"
 #include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/grid/huge_pages.h"
 
 namespace {
 
@@ -119,6 +120,9 @@ bool pack(KeyState& k) {
   const size_t values = static_cast<size_t>(k.cells * k.count);
   k.packed = static_cast<uint16_t*>(pool_alloc(bitmap_pool(), values * sizeof(uint16_t)));
   if (!k.packed) return false;
+  // Read a line or two per new node, at random across tens of MiB: with
+  // 4 KiB pages nearly every read would miss the TLB too.
+  advise_huge_pages(k.packed, values * sizeof(uint16_t));
   double farthest = 0;
   for (size_t i = 0; i < values; ++i)
     if (!std::isinf(k.table[i]) && k.table[i] > farthest) farthest = k.table[i];

@@ -8,6 +8,7 @@
 
 #include "pathfinding/engine/grid/cell_costs.h"
 #include "pathfinding/engine/grid/grid.h"
+#include "pathfinding/engine/grid/huge_pages.h"
 #include "pathfinding/engine/grid/populate_pages.h"
 #include "pathfinding/engine/regions/region_labels.h"
 
@@ -81,6 +82,7 @@ bool reserve_nodes(CostMemory& m, const Grid& grid) {
   if (m.nodes.capacity >= cells) return true;
   if (!pool_array_reserve_exact(m.nodes, cells)) return false;
   const size_t bytes = cells * sizeof(CostNode);
+  advise_huge_pages(m.nodes.items, bytes);
   if (bytes <= kMostPopulatedBytes) populate_pages(m.nodes.items, bytes);
   return true;
 }
