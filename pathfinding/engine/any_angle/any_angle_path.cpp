@@ -251,14 +251,21 @@ bool expand(Search& s, int32_t node) {
     // the path does (corner_graph.h).
     const uint32_t at = s.graph->first[node], begin = at + kHeader;
     const uint32_t turning = begin + s.graph->targets[at], end = begin + s.graph->targets[at + 1];
-    uint32_t k = s.turn > 0 ? begin : end - 1;
-    for (; s.turn > 0 ? k < turning : k >= turning; k += s.turn) {
+    // Where the turning run ends is found first, the run's records
+    // fetched on the way: they lie at random over a grid-sized array, and
+    // so their misses overlap instead of coming one per edge.
+    const uint32_t first_edge = s.turn > 0 ? begin : end - 1;
+    uint32_t stop = first_edge;
+    for (; s.turn > 0 ? stop < turning : stop >= turning; stop += s.turn) {
+      const uint32_t packed = s.graph->targets[stop];
+      const AnyAnglePoint step{2 * corner_x(packed) - s.from_point.x, 2 * corner_y(packed) - s.from_point.y};
+      if (sign_of(cross(s.incoming, step)) != s.turn) break;
+      __builtin_prefetch(&s.m.nodes[corner_y(packed) * s.columns + corner_x(packed)]);
+    }
+    for (uint32_t k = first_edge; k != stop; k += s.turn) {
       const uint32_t packed = s.graph->targets[k];
       const int32_t to = corner_y(packed) * s.columns + corner_x(packed);
-      const AnyAnglePoint p{2 * corner_x(packed), 2 * corner_y(packed)};
-      const AnyAnglePoint step{p.x - s.from_point.x, p.y - s.from_point.y};
-      if (sign_of(cross(s.incoming, step)) != s.turn) break;
-      relax(s, to, p, to == s.goal, Sight::kClear);
+      relax(s, to, AnyAnglePoint{2 * corner_x(packed), 2 * corner_y(packed)}, to == s.goal, Sight::kClear);
     }
     return !s.out_of_memory;
   }
