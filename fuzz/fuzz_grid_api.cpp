@@ -30,8 +30,8 @@ namespace {
 
 constexpr int kGrids = 3;
 constexpr int kSearches = 2;
-constexpr int32_t kMaxSide = 96;  // the sides most inputs pick; larger ones are rarer
-constexpr int64_t kMostPreparedCells = int64_t{1} << 16;
+constexpr int32_t kMaxSide = 96;                          // the sides most inputs pick; larger ones are rarer
+constexpr int64_t kMostPreparedCells = int64_t{1} << 15;  // summed over an input's whole builds
 constexpr size_t kMaxReferenceCells = 128 * 128;
 constexpr int64_t kMaxShortestCells = int64_t{2048} * 2048;
 
@@ -63,6 +63,7 @@ struct Slot {
 struct Session {
   Slot grids[kGrids];
   corvath_search* searches[kSearches] = {};
+  int64_t prepared_cells = 0;
 };
 
 // Whether the step from (x, y) by (dx, dy) keeps the rule: into a free
@@ -896,10 +897,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 9:
       case 10: do_query(in, s); break;
       case 12: {  // derived maps built ahead of the queries, any method and rule
-        // A whole build on a grid of hundreds of thousands of cells takes
-        // seconds under the fuzzer's instrumentation, long enough to count as
-        // a hang; queries still build such grids' maps in steps.
-        if (g.grid && int64_t{g.model.width} * g.model.height > kMostPreparedCells) break;
+        // A whole build floods the grid once per landmark (up to 64 per cost
+        // rule): one on 65536 cells took 5-12 s under the fuzzer's
+        // instrumentation, near its hang limit, so an input's builds share a
+        // budget of cells; queries still build the rest in steps.
+        const int64_t cells = g.grid ? int64_t{g.model.width} * g.model.height : 0;
+        if (s.prepared_cells + cells > kMostPreparedCells) break;
+        s.prepared_cells += cells;
         const int32_t method = static_cast<int32_t>(fuzzing::take_u8(in) % 5);
         const int32_t rule = static_cast<int32_t>(fuzzing::take_u8(in) % 3);
         const corvath_status status = corvath_grid_prepare(g.grid, static_cast<corvath_method>(method),
