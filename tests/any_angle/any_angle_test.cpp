@@ -481,21 +481,22 @@ TEST(AnyAngleGraph, BuildsInStepsWhileQueriesGoOn) {
 // Scattered walls make many equally short paths (two steps of (2, 1) and
 // (1, 2) in either order): the tie must not hang on whether a corner's
 // successors come from the graph or from a sweep.
-TEST(AnyAngleGraph, EquallyShortPathsAreTheSameWithAndWithoutTheGraph) {
-  std::mt19937 rng(seed_from_environment());
-  const int32_t w = 80, h = 60;
-  Fixture f(w, h), online(w, h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      if (rng() % 10 < 3) {
+// The same walls at random in both fixtures: each cell a wall with
+// probability `tenths` / 10.
+void scatter_walls(Fixture& f, Fixture& online, std::mt19937& rng, uint32_t tenths) {
+  for (int32_t y = 0; y < f.walls.height; ++y)
+    for (int32_t x = 0; x < f.walls.width; ++x)
+      if (rng() % 10 < tenths) {
         f.set(x, y, true);
         online.set(x, y, true);
       }
-  prepare(f);
-  ASSERT_TRUE(graph_stats(f).ready);
-  corner_graph_set_off(online.grid->grid, true);
-  int compared = 0;
-  for (int k = 0; k < 600; ++k) {
+}
+
+// `queries` random pairs on both fixtures: the same status and, where there
+// is a path, the same waypoints; `compared` counts those paths.
+void expect_same_paths(Fixture& f, Fixture& online, std::mt19937& rng, int queries, int* compared) {
+  const int32_t w = f.walls.width, h = f.walls.height;
+  for (int k = 0; k < queries; ++k) {
     const int32_t sx = static_cast<int32_t>(rng() % w), sy = static_cast<int32_t>(rng() % h);
     const int32_t gx = static_cast<int32_t>(rng() % w), gy = static_cast<int32_t>(rng() % h);
     if (f.walls.wall(sx, sy) || f.walls.wall(gx, gy)) continue;
@@ -510,8 +511,19 @@ TEST(AnyAngleGraph, EquallyShortPathsAreTheSameWithAndWithoutTheGraph) {
     ASSERT_EQ(corvath_path_real_points(online.search, &expected, &expected_count), CORVATH_OK);
     ASSERT_EQ(count, expected_count);
     for (size_t i = 0; i < count; ++i) ASSERT_EQ(doubled(got[i]), doubled(expected[i])) << "waypoint " << i;
-    ++compared;
+    ++*compared;
   }
+}
+
+TEST(AnyAngleGraph, EquallyShortPathsAreTheSameWithAndWithoutTheGraph) {
+  std::mt19937 rng(seed_from_environment());
+  Fixture f(80, 60), online(80, 60);
+  scatter_walls(f, online, rng, 3);
+  prepare(f);
+  ASSERT_TRUE(graph_stats(f).ready);
+  corner_graph_set_off(online.grid->grid, true);
+  int compared = 0;
+  expect_same_paths(f, online, rng, 600, &compared);
   EXPECT_GT(compared, 100);
 }
 
@@ -657,35 +669,15 @@ TEST(AnyAngleGraph, AGraphGivenUpForItsSizeWaitsForEditsBeforeTryingAgain) {
 // same answers as without any graph.
 TEST(AnyAngleGraph, WithoutBlockListsTheAnswersStayTheSame) {
   std::mt19937 rng(seed_from_environment());
-  const int32_t w = 96, h = 96;
-  Fixture f(w, h), online(w, h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      if (rng() % 10 == 0) {
-        f.set(x, y, true);
-        online.set(x, y, true);
-      }
+  Fixture f(96, 96), online(96, 96);
+  scatter_walls(f, online, rng, 1);
   prepare(f);
   const CornerGraphStats stats = graph_stats(f);
   ASSERT_TRUE(stats.ready);
   ASSERT_EQ(stats.block_entries, 0u) << "the lists were kept: the walls no longer show the fallback";
   corner_graph_set_off(online.grid->grid, true);
-  for (int k = 0; k < 60; ++k) {
-    const int32_t sx = static_cast<int32_t>(rng() % w), sy = static_cast<int32_t>(rng() % h);
-    const int32_t gx = static_cast<int32_t>(rng() % w), gy = static_cast<int32_t>(rng() % h);
-    if (f.walls.wall(sx, sy) || f.walls.wall(gx, gy)) continue;
-    SCOPED_TRACE("query " + std::to_string(k));
-    const corvath_query q = any_angle_query(sx, sy, gx, gy, k % 2 == 1);
-    const corvath_status want = corvath_find_path(online.search, online.grid, &q);
-    ASSERT_EQ(corvath_find_path(f.search, f.grid, &q), want);
-    if (want != CORVATH_OK) continue;
-    const corvath_real_point *got = nullptr, *expected = nullptr;
-    size_t count = 0, expected_count = 0;
-    ASSERT_EQ(corvath_path_real_points(f.search, &got, &count), CORVATH_OK);
-    ASSERT_EQ(corvath_path_real_points(online.search, &expected, &expected_count), CORVATH_OK);
-    ASSERT_EQ(count, expected_count);
-    for (size_t i = 0; i < count; ++i) ASSERT_EQ(doubled(got[i]), doubled(expected[i])) << "waypoint " << i;
-  }
+  int compared = 0;
+  expect_same_paths(f, online, rng, 60, &compared);
 }
 
 }  // namespace

@@ -620,9 +620,10 @@ struct Search {
     flush();
   }
 
-  // Best first from the start; true when the goal was taken from the open list.
-  bool run(int32_t start_x, int32_t start_y, uint64_t& expanded) {
-    const uint32_t start = index(start_x, start_y), goal = index(goal_x, goal_y);
+  // The start as the open list's only entry; false when the list's memory
+  // could not be had.
+  bool open_at(int32_t start_x, int32_t start_y) {
+    const uint32_t start = index(start_x, start_y);
     ShortestNode& s = nodes[start];
     s.g = 0;
     s.parent = start;
@@ -633,6 +634,13 @@ struct Search {
       return false;
     }
     push(first);
+    return true;
+  }
+
+  // Best first from the start; true when the goal was taken from the open list.
+  bool run(int32_t start_x, int32_t start_y, uint64_t& expanded) {
+    const uint32_t goal = index(goal_x, goal_y);
+    if (!open_at(start_x, start_y)) return false;
     ShortestHeapEntry top;
     while (!out_of_memory && shortest_queue_pop(*open, &top, &out_of_memory)) {
       const int32_t x = static_cast<int32_t>(top.order & 0xFFFF);
@@ -660,17 +668,7 @@ struct Search {
   // within that (~0 else). False when no goal was taken.
   bool run_many(int32_t start_x, int32_t start_y, uint64_t& expanded, uint64_t (&taken)[kMostShortestGoals],
                 uint64_t* limit) {
-    const uint32_t start = index(start_x, start_y);
-    ShortestNode& s = nodes[start];
-    s.g = 0;
-    s.parent = start;
-    s.tag = stamp << kStampShift;
-    const ShortestHeapEntry first = entry(start_x, start_y, 0);
-    if (!shortest_queue_reset(*open, first.f)) {
-      out_of_memory = true;
-      return false;
-    }
-    push(first);
+    if (!open_at(start_x, start_y)) return false;
     *limit = ~uint64_t{0};
     bool any = false;
     int left = goal_set->count;
