@@ -901,7 +901,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // rule): one on 65536 cells took 5-12 s under the fuzzer's
         // instrumentation, near its hang limit, so an input's builds share a
         // budget of cells; queries still build the rest in steps.
-        const int64_t cells = g.grid ? int64_t{g.model.width} * g.model.height : 0;
+        int64_t cells = 0;
+        if (g.grid) cells = int64_t{g.model.width} * g.model.height;
         if (s.prepared_cells + cells > kMostPreparedCells) break;
         s.prepared_cells += cells;
         const int32_t method = static_cast<int32_t>(fuzzing::take_u8(in) % 5);
